@@ -1,0 +1,26 @@
+#include "error.hpp"
+
+#include <optional>
+
+namespace toolgate {
+
+Error Error::group(Group&& group, std::string message) {
+  StreamIter trees(group.stream());
+  std::optional<TokenTree> first = trees.next();
+  const Span begin = first ? first->span() : group.span();
+  Span end = begin;
+  while (std::optional<TokenTree> tree = trees.next()) end = tree->span();
+  return new2(begin, end, std::move(message));
+}
+
+TokenStream into_compile_error(Error&& error) {
+  TokenStream message;
+  message.push(Literal::string(error.msg, error.end));
+  TokenStream out;
+  out.push(Ident("compile_error", error.begin));
+  out.push(Punct('!', Spacing::Alone, error.begin));
+  out.push(Group(Delimiter::Brace, std::move(message), error.end));
+  return out;
+}
+
+}  // namespace toolgate

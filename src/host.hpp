@@ -1,0 +1,237 @@
+// All that the library needs of a host: the token model and its operations.
+//
+// Every token object lives in the host, for the length of one macro call. The
+// library holds small handles to them. Streams, groups and trees are move-only:
+// the library hands them on, it never copies them. A stream that is passed on
+// whole (an item that is kept) goes back to the host as the handle it came in,
+// so the host never has to walk or rebuild it. The text of an identifier or a
+// literal is fetched only when a reader asks for it.
+//
+// Which host is linked decides where the tokens live: hosts/local keeps them
+// as plain C++ values, hosts/compiler keeps rustc's own proc_macro handles.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace toolgate {
+
+using Handle = std::uint32_t;
+
+enum class Delimiter : std::uint8_t { Parenthesis, Brace, Bracket, None };
+enum class Spacing : std::uint8_t { Joint, Alone };
+enum class TreeKind : std::uint8_t { Group, Ident, Punct, Literal };
+
+// A source location. Plain value; only the host knows what it points at.
+struct Span {
+  std::uint32_t id = 0;
+  static Span call_site();
+};
+
+class TokenTree;
+
+// Operations the host provides. The library reaches them only through the
+// types below; hosts implement them.
+namespace host {
+
+struct TreeInfo {
+  Handle handle;
+  TreeKind kind;
+  Delimiter delimiter;  // groups only
+  Spacing spacing;      // punctuation only
+  char32_t ch;          // punctuation only
+  Span span;
+};
+
+Span call_site();
+Handle stream_new();
+bool stream_is_empty(Handle stream);
+// Appends one tree, taking it over.
+void stream_push(Handle stream, Handle tree);
+// Appends every top-level tree of `other`, taking it over. Hosts do this
+// without walking `other`.
+void stream_extend(Handle stream, Handle other);
+// An iterator over the top-level trees of `stream`, taking it over.
+Handle stream_iter(Handle stream);
+// The next tree of an iterator; false at the end.
+bool iter_next(Handle iter, TreeInfo* out);
+Handle group_new(Delimiter delimiter, Handle stream, Span span);
+// The trees between a group's delimiters, as a new stream.
+Handle group_stream(Handle group);
+Handle ident_new(std::string_view text, Span span);
+Handle punct_new(char32_t ch, Spacing spacing, Span span);
+// A string literal whose value is exactly `text`; the host escapes it.
+Handle literal_string(std::string_view text, Span span);
+// The host's text of an identifier (raw ones keep `r#`) or a literal (its
+// source form, suffix included). Valid until the call ends.
+std::string_view text(Handle tree);
+
+}  // namespace host
+
+// Move-only base for host handles.
+class Owned {
+ public:
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+  Owned(Owned&&) noexcept = default;
+  Owned& operator=(Owned&&) noexcept = default;
+  ~Owned() = default;
+
+  Handle handle() const { return handle_; }
+
+ protected:
+  explicit Owned(Handle h) : handle_(h) {}
+
+ private:
+  Handle handle_;
+};
+
+class TokenStream : public Owned {
+ public:
+  TokenStream() : Owned(host::stream_new()) {}
+  static TokenStream adopt(Handle h) { return TokenStream(h); }
+
+  bool is_empty() const { return host::stream_is_empty(handle()); }
+  void push(TokenTree&& tree);
+  void extend(TokenStream&& other) { host::stream_extend(handle(), other.handle()); }
+
+ private:
+  explicit TokenStream(Handle h) : Owned(h) {}
+};
+
+// The host's own iterator over a stream's top-level trees: a group is one
+// tree, invisible groups included.
+class StreamIter : public Owned {
+ public:
+  explicit StreamIter(TokenStream&& stream)
+      : Owned(host::stream_iter(stream.handle())) {}
+  std::optional<TokenTree> next();
+};
+
+class Group : public Owned {
+ public:
+  Group(Delimiter delimiter, TokenStream&& stream, Span span = Span::call_site())
+      : Owned(host::group_new(delimiter, stream.handle(), span)),
+        delimiter_(delimiter),
+        span_(span) {}
+
+  Delimiter delimiter() const { return delimiter_; }
+  // From the open to the close delimiter.
+  Span span() const { return span_; }
+  TokenStream stream() const { return TokenStream::adopt(host::group_stream(handle())); }
+
+ private:
+  friend class TokenTree;
+  Group(Handle h, Delimiter d, Span s) : Owned(h), delimiter_(d), span_(s) {}
+  Delimiter delimiter_;
+  Span span_;
+};
+
+class Ident : public Owned {
+ public:
+  Ident(std::string_view text, Span span) : Owned(host::ident_new(text, span)), span_(span) {}
+
+  Span span() const { return span_; }
+  std::string_view text() const { return host::text(handle()); }
+
+ private:
+  friend class TokenTree;
+  Ident(Handle h, Span s) : Owned(h), span_(s) {}
+  Span span_;
+};
+
+class Punct : public Owned {
+ public:
+  Punct(char32_t ch, Spacing spacing, Span span = Span::call_site())
+      : Owned(host::punct_new(ch, spacing, span)), ch_(ch), spacing_(spacing), span_(span) {}
+
+  char32_t as_char() const { return ch_; }
+  Spacing spacing() const { return spacing_; }
+  Span span() const { return span_; }
+
+ private:
+  friend class TokenTree;
+  Punct(Handle h, char32_t c, Spacing sp, Span s) : Owned(h), ch_(c), spacing_(sp), span_(s) {}
+  char32_t ch_;
+  Spacing spacing_;
+  Span span_;
+};
+
+class Literal : public Owned {
+ public:
+  static Literal string(std::string_view value, Span span = Span::call_site()) {
+    return Literal(host::literal_string(value, span), span);
+  }
+
+  Span span() const { return span_; }
+  std::string_view text() const { return host::text(handle()); }
+
+ private:
+  friend class TokenTree;
+  Literal(Handle h, Span s) : Owned(h), span_(s) {}
+  Span span_;
+};
+
+// One of Group, Ident, Punct, Literal.
+class TokenTree {
+ public:
+  TokenTree(Group&& g) : info_(info_of(g, TreeKind::Group)) {  // NOLINT: implicit by design
+    info_.delimiter = g.delimiter_;
+  }
+  TokenTree(Ident&& i) : info_(info_of(i, TreeKind::Ident)) {}  // NOLINT
+  TokenTree(Punct&& p) : info_(info_of(p, TreeKind::Punct)) {   // NOLINT
+    info_.ch = p.ch_;
+    info_.spacing = p.spacing_;
+  }
+  TokenTree(Literal&& l) : info_(info_of(l, TreeKind::Literal)) {}  // NOLINT
+  explicit TokenTree(const host::TreeInfo& info) : info_(info) {}
+
+  TokenTree(const TokenTree&) = delete;
+  TokenTree& operator=(const TokenTree&) = delete;
+  TokenTree(TokenTree&&) noexcept = default;
+  TokenTree& operator=(TokenTree&&) noexcept = default;
+  ~TokenTree() = default;
+
+  TreeKind kind() const { return info_.kind; }
+  Span span() const { return info_.span; }
+  Handle handle() const { return info_.handle; }
+
+  bool is_group() const { return info_.kind == TreeKind::Group; }
+  bool is_group(Delimiter d) const { return is_group() && info_.delimiter == d; }
+  bool is_ident() const { return info_.kind == TreeKind::Ident; }
+  bool is_punct() const { return info_.kind == TreeKind::Punct; }
+  bool is_punct(char32_t c) const { return is_punct() && info_.ch == c; }
+  bool is_literal() const { return info_.kind == TreeKind::Literal; }
+
+  // Only for the kind the accessor names.
+  Delimiter delimiter() const { return info_.delimiter; }
+  char32_t as_char() const { return info_.ch; }
+  Spacing spacing() const { return info_.spacing; }
+  // The host's text of an identifier or literal.
+  std::string_view text() const { return host::text(info_.handle); }
+
+  // Conversions that take the tree over; only for the matching kind.
+  Group into_group() && { return Group(info_.handle, info_.delimiter, info_.span); }
+  Ident into_ident() && { return Ident(info_.handle, info_.span); }
+  Literal into_literal() && { return Literal(info_.handle, info_.span); }
+
+ private:
+  template <class T>
+  static host::TreeInfo info_of(const T& t, TreeKind kind) {
+    return host::TreeInfo{t.handle(), kind, Delimiter::None, Spacing::Alone, 0, t.span()};
+  }
+  host::TreeInfo info_;
+};
+
+inline Span Span::call_site() { return host::call_site(); }
+
+inline void TokenStream::push(TokenTree&& tree) { host::stream_push(handle(), tree.handle()); }
+
+inline std::optional<TokenTree> StreamIter::next() {
+  host::TreeInfo info{};
+  if (!host::iter_next(handle(), &info)) return std::nullopt;
+  return TokenTree(info);
+}
+
+}  // namespace toolgate
