@@ -104,8 +104,7 @@ class TokenStream : public Owned {
 // tree, invisible groups included.
 class StreamIter : public Owned {
  public:
-  explicit StreamIter(TokenStream&& stream)
-      : Owned(host::stream_iter(stream.handle())) {}
+  explicit StreamIter(TokenStream&& stream) : Owned(host::stream_iter(stream.handle())) {}
   std::optional<TokenTree> next();
 };
 

@@ -28,8 +28,7 @@ std::string utf8(char32_t ch) {
 Result<Group> parse_paren(const Ident& introducer, IterImpl& cursor) {
   const TokenTree* next = cursor.peek();
   if (next == nullptr) {
-    return Error(introducer.span(),
-                 "expected `(` after `" + std::string(introducer.text()) + "`");
+    return Error(introducer.span(), "expected `(` after `" + std::string(introducer.text()) + "`");
   }
   if (!next->is_group(Delimiter::Parenthesis)) return Error(next->span(), "expected `(`");
   return std::move(*cursor.next()).into_group();

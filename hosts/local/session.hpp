@@ -25,8 +25,8 @@ struct Tree {
   Delimiter delimiter = Delimiter::None;
   Spacing spacing = Spacing::Alone;
   char32_t ch = 0;
-  std::string text;       // identifiers and literals
-  Handle stream = 0;      // groups: the trees between the delimiters
+  std::string text;   // identifiers and literals
+  Handle stream = 0;  // groups: the trees between the delimiters
   Span span;
 };
 

@@ -1,0 +1,29 @@
+// What the macros expand to.
+#pragma once
+
+#include <string_view>
+
+#include "attr.hpp"
+#include "error.hpp"
+#include "host.hpp"
+#include "version.hpp"
+
+namespace toolgate::expand {
+
+// A selector attribute: the selector is `INTRODUCER(ARGS)`, or the introducer
+// alone when there are no arguments. Kept items come back behind the allow
+// attribute, untouched; the others are dropped unread.
+Result<TokenStream> try_cfg(std::string_view introducer, TokenStream&& args, TokenStream&& item,
+                            Version version);
+// try_cfg, with an error turned into its compile_error! output.
+TokenStream cfg(std::string_view introducer, TokenStream&& args, TokenStream&& item,
+                Version version);
+
+// `#[allow(clippy::incompatible_msrv)]` followed by `stream`, passed on whole.
+TokenStream allow_incompatible_msrv(TokenStream&& stream);
+
+// `attr`: the item with the attributes (through an always-true cfg_attr) or
+// `const` where the selector holds; the item unchanged where it does not.
+Result<TokenStream> try_attr(Args&& args, TokenStream&& item, Version version);
+
+}  // namespace toolgate::expand
