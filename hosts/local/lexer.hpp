@@ -1,0 +1,66 @@
+// Reads Rust source text into a TokenStream of the current Session, the way
+// rustc's proc_macro hands tokens to a macro:
+//
+//   - identifiers and keywords are Ident trees (a raw one keeps `r#`);
+//   - a lifetime or label `'a` is Punct('\'', Joint) then Ident(a);
+//   - every literal, suffix included, is one Literal tree whose text is its
+//     exact source text (`1.34` `0x1F` `1u8` `'\n'` `b"x"` `r#"x"#` `"x"suf`);
+//   - every punctuation character is its own Punct tree, Joint when the next
+//     character is one that can join it (as the first `:` of `::`), Alone
+//     otherwise;
+//   - ( ) [ ] { } make Group trees, and so do « » (never valid Rust) for the
+//     invisible groups that rustc puts around substituted fragments; a
+//     group's span runs from its open to its close delimiter;
+//   - comments are skipped, doc comments become `#` (`!`) `[doc = "..."]`
+//     with the comment's span on every tree, as rustc presents them.
+//
+// Every tree gets a span over the bytes it covers in the source, which is
+// added to the session (with a byte-order mark dropped and CRLF read as LF,
+// as rustc does). Malformed text gives a LexError, never a partial stream.
+// Nesting depth costs heap, not stack.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "host.hpp"
+#include "session.hpp"
+
+namespace toolgate::local {
+
+struct LexError {
+  std::string message;   // e.g. "unterminated double quote string"
+  std::string file;      // the source's name, as given to lex
+  SpanRange at;          // the bytes it is about, in the session's copy of the source
+  std::uint32_t line;    // 1-based line of at.lo
+  std::uint32_t column;  // 1-based column of at.lo, in characters
+};
+
+// "file:line:column: message"
+std::string describe(const LexError& error);
+
+class [[nodiscard]] LexResult {
+ public:
+  LexResult(TokenStream&& stream) : v_(std::in_place_index<0>, std::move(stream)) {}  // NOLINT
+  LexResult(LexError&& error) : v_(std::in_place_index<1>, std::move(error)) {}       // NOLINT
+
+  bool ok() const { return v_.index() == 0; }
+  // Only when ok().
+  TokenStream take() { return std::move(std::get<0>(v_)); }
+  // Only when !ok().
+  const LexError& error() const { return std::get<1>(v_); }
+
+ private:
+  std::variant<TokenStream, LexError> v_;
+};
+
+// Lexes `text` as a new source named `name` of the current session.
+LexResult lex(std::string name, std::string_view text);
+// The same, for a source named "<input>".
+LexResult lex(std::string_view text);
+// Lexes a source that the current session already holds, as it is stored.
+LexResult lex_source(std::uint32_t source);
+
+}  // namespace toolgate::local

@@ -1,0 +1,306 @@
+#include "printer.hpp"
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "session.hpp"
+#include "unicode.hpp"
+
+namespace toolgate::local {
+namespace {
+
+const char* open_text(Delimiter d) {
+  switch (d) {
+    case Delimiter::Parenthesis: return "(";
+    case Delimiter::Bracket: return "[";
+    case Delimiter::Brace: return "{";
+    case Delimiter::None: return "\u00AB";
+  }
+  return "";
+}
+
+const char* close_text(Delimiter d) {
+  switch (d) {
+    case Delimiter::Parenthesis: return ")";
+    case Delimiter::Bracket: return "]";
+    case Delimiter::Brace: return "}";
+    case Delimiter::None: return "\u00BB";
+  }
+  return "";
+}
+
+const char* delimiter_name(Delimiter d) {
+  switch (d) {
+    case Delimiter::Parenthesis: return "Parenthesis";
+    case Delimiter::Bracket: return "Bracket";
+    case Delimiter::Brace: return "Brace";
+    case Delimiter::None: return "None";
+  }
+  return "";
+}
+
+// Keywords after which a parenthesis or bracket reads better apart.
+bool spaced_keyword(std::string_view w) {
+  static constexpr std::string_view kWords[] = {
+      "as",    "async",  "await",  "break", "const",  "continue", "dyn",    "else",
+      "enum",  "extern", "for",    "if",    "impl",   "in",       "let",    "loop",
+      "match", "move",   "mut",    "ref",   "return", "static",   "struct", "trait",
+      "type",  "union",  "unsafe", "use",   "where",  "while",    "yield"};
+  for (std::string_view k : kWords) {
+    if (k == w) return true;
+  }
+  return false;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A number that would take a following `.` into itself (`1` + `.0` is `1.0`).
+bool takes_dot(std::string_view t) {
+  if (t.empty() || !is_digit(t[0])) return false;
+  if (t.back() == '.') return true;
+  std::size_t i = 0;
+  bool hex = false;
+  if (t.size() > 1 && t[0] == '0' && (t[1] == 'x' || t[1] == 'o' || t[1] == 'b')) {
+    hex = t[1] == 'x';
+    i = 2;
+  }
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    const bool hex_letter = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!is_digit(c) && c != '_' && !(hex && hex_letter)) return false;
+  }
+  return true;
+}
+
+// What a printed tree was, for deciding the space before the next one.
+struct Prev {
+  bool start = true;
+  TreeKind kind = TreeKind::Ident;
+  char32_t ch = 0;
+  Spacing spacing = Spacing::Alone;
+  Delimiter delimiter = Delimiter::None;
+  std::string_view text;
+};
+
+struct Printer {
+  const Session& s;
+  std::string out;
+
+  struct Frame {
+    Frame(const std::vector<Handle>* t, Delimiter d, bool r) : trees(t), delimiter(d), root(r) {}
+    const std::vector<Handle>* trees;
+    std::size_t next = 0;
+    Delimiter delimiter;
+    bool root;
+    Prev prev;    // the tree printed last at this level
+    Prev before;  // the one before it
+  };
+
+  // A mark in prefix position: at the start or after another mark.
+  static bool prefix_position(const Frame& f) {
+    return f.before.start || f.before.kind == TreeKind::Punct;
+  }
+
+  static bool space_before(const Frame& f, const Tree& b, const Tree* after_b) {
+    const Prev& a = f.prev;
+    if (a.start) return false;
+    const bool b_punct = b.kind == TreeKind::Punct;
+    if (a.kind == TreeKind::Punct) {
+      if (a.spacing == Spacing::Joint) {
+        // `/` joined to `/` or `*` would open a comment.
+        return a.ch == '/' && b_punct && (b.ch == '/' || b.ch == '*');
+      }
+      if (b_punct) return !(b.ch == '\'' && (a.ch == '&' || a.ch == '<'));
+      switch (a.ch) {
+        case '#':
+        case '$':
+        case '.':
+        case '~': return false;
+        case ':':
+          return !(f.before.kind == TreeKind::Punct && !f.before.start && f.before.ch == ':' &&
+                   f.before.spacing == Spacing::Joint);
+        case '!':
+          if (b.kind == TreeKind::Group) return b.delimiter == Delimiter::Brace;
+          return !prefix_position(f);
+        case '-':
+        case '&':
+        case '*': return !prefix_position(f);
+        default: return true;
+      }
+    }
+    if (b_punct) {
+      switch (b.ch) {
+        case ',':
+        case ';':
+        case '?':
+        case ':': return false;
+        case '!': return !(a.kind == TreeKind::Ident && b.spacing == Spacing::Alone);
+        case '.':
+          if (a.kind == TreeKind::Literal && takes_dot(a.text)) {
+            if (a.text.back() == '.') return true;
+            const bool before_ident = b.spacing == Spacing::Alone && after_b != nullptr &&
+                                      after_b->kind == TreeKind::Ident;
+            const bool before_dot = b.spacing == Spacing::Joint && after_b != nullptr &&
+                                    after_b->kind == TreeKind::Punct && after_b->ch == '.';
+            return !(before_ident || before_dot);
+          }
+          return false;
+        default: return true;
+      }
+    }
+    if (b.kind == TreeKind::Group &&
+        (b.delimiter == Delimiter::Parenthesis || b.delimiter == Delimiter::Bracket)) {
+      if (a.kind == TreeKind::Ident) return spaced_keyword(a.text);
+      if (a.kind == TreeKind::Group) return a.delimiter == Delimiter::Brace;
+    }
+    return true;
+  }
+
+  static Prev summary(const Tree& t) {
+    Prev p;
+    p.start = false;
+    p.kind = t.kind;
+    p.ch = t.ch;
+    p.spacing = t.spacing;
+    p.delimiter = t.delimiter;
+    p.text = t.text;
+    return p;
+  }
+
+  void run(const std::vector<Handle>& roots) {
+    std::vector<Frame> stack;
+    stack.emplace_back(&roots, Delimiter::None, true);
+    while (!stack.empty()) {
+      Frame& f = stack.back();
+      if (f.next == f.trees->size()) {
+        const Delimiter d = f.delimiter;
+        const bool root = f.root;
+        const bool padded = d == Delimiter::Brace && !f.prev.start;
+        stack.pop_back();
+        if (root) continue;
+        if (padded) out += ' ';
+        out += close_text(d);
+        continue;
+      }
+      const Tree& t = s.tree((*f.trees)[f.next]);
+      ++f.next;
+      const Tree* after = f.next < f.trees->size() ? &s.tree((*f.trees)[f.next]) : nullptr;
+      if (space_before(f, t, after)) out += ' ';
+      f.before = f.prev;
+      f.prev = summary(t);
+      switch (t.kind) {
+        case TreeKind::Ident:
+        case TreeKind::Literal: out += t.text; break;
+        case TreeKind::Punct: unicode::append_utf8(out, t.ch); break;
+        case TreeKind::Group: {
+          out += open_text(t.delimiter);
+          const std::vector<Handle>& inner = s.stream(t.stream);
+          if (t.delimiter == Delimiter::Brace && !inner.empty()) out += ' ';
+          stack.emplace_back(&inner, t.delimiter, false);  // `f` is not used past this point
+          break;
+        }
+      }
+    }
+  }
+};
+
+struct Dumper {
+  const Session& s;
+  Spans spans;
+  std::string out;
+
+  void at(const Tree& t, bool always) {
+    if (spans == Spans::Hidden) return;
+    if (s.is_synthetic_call_site(t.span)) {
+      out += " @<call site>";
+      return;
+    }
+    const std::string_view snippet = s.snippet(t.span);
+    if (!always) {
+      std::string own = t.text;
+      if (t.kind == TreeKind::Punct) {
+        own.clear();
+        unicode::append_utf8(own, t.ch);
+      }
+      if (snippet == own) return;
+    }
+    out += " @";
+    out += snippet;
+  }
+
+  void run(const std::vector<Handle>& roots) {
+    struct Frame {
+      const std::vector<Handle>* trees;
+      std::size_t next;
+    };
+    std::vector<Frame> stack{Frame{&roots, 0}};
+    while (!stack.empty()) {
+      Frame& f = stack.back();
+      if (f.next == f.trees->size()) {
+        stack.pop_back();
+        if (!stack.empty()) out += "])";
+        continue;
+      }
+      if (f.next > 0) out += ' ';
+      const Tree& t = s.tree((*f.trees)[f.next++]);
+      switch (t.kind) {
+        case TreeKind::Ident:
+        case TreeKind::Literal:
+          out += t.kind == TreeKind::Ident ? "Ident(" : "Literal(";
+          out += t.text;
+          at(t, false);
+          out += ')';
+          break;
+        case TreeKind::Punct:
+          out += "Punct('";
+          if (t.ch == '\'') {
+            out += "\\'";
+          } else {
+            unicode::append_utf8(out, t.ch);
+          }
+          out += t.spacing == Spacing::Joint ? "' Joint" : "' Alone";
+          at(t, false);
+          out += ')';
+          break;
+        case TreeKind::Group:
+          out += "Group(";
+          out += delimiter_name(t.delimiter);
+          at(t, true);
+          out += " [";
+          stack.push_back(Frame{&s.stream(t.stream), 0});  // `f` is not used past this point
+          break;
+      }
+    }
+  }
+};
+
+std::string print_roots(const std::vector<Handle>& roots) {
+  Printer p{Session::current(), {}};
+  p.run(roots);
+  return std::move(p.out);
+}
+
+std::string dump_roots(const std::vector<Handle>& roots, Spans spans) {
+  Dumper d{Session::current(), spans, {}};
+  d.run(roots);
+  return std::move(d.out);
+}
+
+}  // namespace
+
+std::string print(const TokenStream& stream) {
+  return print_roots(Session::current().stream(stream.handle()));
+}
+
+std::string print(const TokenTree& tree) { return print_roots({tree.handle()}); }
+
+std::string dump(const TokenStream& stream, Spans spans) {
+  return dump_roots(Session::current().stream(stream.handle()), spans);
+}
+
+std::string dump(const TokenTree& tree, Spans spans) { return dump_roots({tree.handle()}, spans); }
+
+std::string dump(const Group& group, Spans spans) { return dump_roots({group.handle()}, spans); }
+
+}  // namespace toolgate::local

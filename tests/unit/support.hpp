@@ -1,0 +1,61 @@
+// Helpers for unit tests that run over the local host (hosts/local).
+//
+// A test needs a local::Session alive while it touches tokens: derive the
+// fixture from test::HostTest (one fresh session per test), or declare
+// `local::Session session;` at the top of a TEST body.
+//
+//   TokenStream rust(std::string_view text)
+//       Lexes Rust source text (as rustc would hand it to a macro; « » make an
+//       invisible group) into the current session. A lex error fails the
+//       test, naming line:column, and gives an empty stream.
+//   std::string lex_error(std::string_view text)
+//       "line:column: message" of the error that lexing `text` gives; a test
+//       failure and "" when it lexes.
+//   std::string at(Span span)
+//       The source text the span covers, or "<call site>" for the session's
+//       synthetic call site.
+//   std::string line_col(Span span)
+//       "line:column" of the span's start, 1-based, columns in characters.
+//   std::string dump(const TokenStream&) / dump(const TokenTree&) / dump(const Group&)
+//       Kind, text, spacing or delimiter, and span text of every tree:
+//         Punct('#' Alone) Group(Bracket @[a] [Ident(a)])
+//       `@text` is left out for a leaf whose span covers exactly its own text;
+//       pass local::Spans::Hidden to leave out all spans.
+//   std::string print(const TokenStream&) / print(const TokenTree&)
+//       The stream as compact Rust text: `#[allow(clippy::x)] fn f() {}`.
+//   std::optional<std::string> value(const Literal&) / value(std::string_view text)
+//       The value of a string literal (escapes decoded); nothing if it is not one.
+//   std::vector<TokenTree> trees(TokenStream&&)
+//       The top-level trees of a stream, in order (invisible groups unopened).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host.hpp"
+#include "printer.hpp"
+#include "session.hpp"
+
+namespace toolgate::test {
+
+class HostTest : public ::testing::Test {
+ protected:
+  local::Session session;
+};
+
+TokenStream rust(std::string_view text);
+std::string lex_error(std::string_view text);
+std::string at(Span span);
+std::string line_col(Span span);
+std::optional<std::string> value(std::string_view literal_text);
+std::optional<std::string> value(const Literal& literal);
+std::vector<TokenTree> trees(TokenStream&& stream);
+
+using local::dump;
+using local::print;
+
+}  // namespace toolgate::test
