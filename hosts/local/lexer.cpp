@@ -318,10 +318,8 @@ class Lexer {
     } else if (c == 'r' && second() == '#' && unicode::is_id_start(third())) {
       raw_ident(start);
     } else if (c == 'r' && (second() == '#' || second() == '"')) {
-      bump();
       raw_string(start, literal::Kind::RawStr);
     } else if ((c == 'b' || c == 'c') && second() == 'r' && (third() == '"' || third() == '#')) {
-      bump();
       bump();
       raw_string(start, c == 'b' ? literal::Kind::RawByteStr : literal::Kind::RawCStr);
     } else if (c == 'b' && second() == '\'') {
@@ -543,7 +541,11 @@ class Lexer {
                      std::size_t body_end) {
     if (std::optional<literal::Problem> p =
             literal::unescape(kind, text_.substr(body, body_end - body))) {
-      error(std::move(p->message), body + p->at, body + p->at + p->len);
+      if (p->whole) {
+        error(std::move(p->message), start, pos_);
+      } else {
+        error(std::move(p->message), body + p->at, body + p->at + p->len);
+      }
       return;
     }
     suffix();

@@ -112,13 +112,11 @@ class Unescaper {
       ++units;
     }
     if (is_single(kind_) && units != 1) {
-      if (units == 0) {
-        return problem(kind_ == Kind::Char ? "empty character literal" : "empty byte literal", 0,
-                       body_.size());
-      }
-      return problem(kind_ == Kind::Char ? "character literal may only contain one codepoint"
-                                         : "byte literal may only contain one byte",
-                     0, body_.size());
+      return Problem{units == 0
+                         ? (kind_ == Kind::Char ? "empty character literal" : "empty byte literal")
+                         : (kind_ == Kind::Char ? "character literal may only contain one codepoint"
+                                                : "byte literal may only contain one byte"),
+                     0, body_.size(), true};
     }
     return std::nullopt;
   }

@@ -25,11 +25,13 @@ std::string quote_doc(std::string_view body);
 enum class Kind { Char, Byte, Str, ByteStr, CStr, RawStr, RawByteStr, RawCStr };
 
 // What is wrong with a literal body: a message, and the bytes of the body it
-// is about.
+// is about, or `whole` when it is about the literal as a whole (a character
+// literal that holds no character or more than one).
 struct Problem {
   std::string message;
   std::size_t at;
   std::size_t len;
+  bool whole = false;
 };
 
 // Checks the body of a literal of `kind` (the text between its quotes) and,

@@ -102,6 +102,12 @@ struct Printer {
     return f.before.start || f.before.kind == TreeKind::Punct;
   }
 
+  // The mark printed last closes a run that began with a Joint `ch`.
+  static bool joined_after(const Frame& f, char32_t ch) {
+    return !f.before.start && f.before.kind == TreeKind::Punct && f.before.ch == ch &&
+           f.before.spacing == Spacing::Joint;
+  }
+
   static bool space_before(const Frame& f, const Tree& b, const Tree* after_b) {
     const Prev& a = f.prev;
     if (a.start) return false;
@@ -117,9 +123,10 @@ struct Printer {
         case '$':
         case '.':
         case '~': return false;
-        case ':':
-          return !(f.before.kind == TreeKind::Punct && !f.before.start && f.before.ch == ':' &&
-                   f.before.spacing == Spacing::Joint);
+        case ':':  // the end of `::`
+          return !joined_after(f, ':');
+        case '=':  // the end of `..=`
+          return !joined_after(f, '.');
         case '!':
           if (b.kind == TreeKind::Group) return b.delimiter == Delimiter::Brace;
           return !prefix_position(f);
