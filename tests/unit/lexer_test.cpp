@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "iter.hpp"
 #include "support.hpp"
 
 namespace toolgate {
@@ -343,14 +344,23 @@ TEST_F(Lexer, ErrorsNameTheFileAndTheBytesBlamed) {
 
 TEST_F(Lexer, AHundredThousandLevelsOfNestingNeedNoDeepStack) {
   constexpr std::size_t kDepth = 100000;
-  for (const auto& [open, close] : {std::pair<std::string, std::string>{"(", ")"},
-                                    std::pair<std::string, std::string>{"«", "»"}}) {
-    std::string text;
-    for (std::size_t i = 0; i < kDepth; ++i) text += open;
-    text += "x";
-    for (std::size_t i = 0; i < kDepth; ++i) text += close;
+  const auto nested = [&](const char* open, const char* inner, const char* close) {
+    std::string t;
+    for (std::size_t i = 0; i < kDepth; ++i) t += open;
+    t += inner;
+    for (std::size_t i = 0; i < kDepth; ++i) t += close;
+    return t;
+  };
+  const struct {
+    const char* open;
+    const char* close;
+    const char* dumped;
+  } kinds[] = {{"(", ")", "Group(Parenthesis ["}, {"«", "»", "Group(None ["}};
+  for (const auto& k : kinds) {
+    const std::string text = nested(k.open, "x", k.close);
     TokenStream stream = rust(text);
     EXPECT_EQ(print(stream), text);
+    EXPECT_EQ(dump(stream, local::Spans::Hidden), nested(k.dumped, "Ident(x)", "])"));
 
     // Down to the identifier, one group at a time.
     std::size_t depth = 0;
@@ -363,8 +373,15 @@ TEST_F(Lexer, AHundredThousandLevelsOfNestingNeedNoDeepStack) {
     ASSERT_EQ(level.size(), 1u);
     EXPECT_EQ(level[0].text(), "x");
   }
-  std::string unclosed(kDepth, '[');
-  EXPECT_EQ(test::lex_error(unclosed), "1:100000: unclosed delimiter `[`");
+
+  // The cursor opens every invisible group on its way to the identifier.
+  IterImpl cursor(rust(nested("«", "x", "»")));
+  std::optional<TokenTree> only = cursor.next();
+  ASSERT_TRUE(only.has_value());
+  EXPECT_EQ(only->text(), "x");
+  EXPECT_FALSE(cursor.next().has_value());
+
+  EXPECT_EQ(test::lex_error(std::string(kDepth, '[')), "1:100000: unclosed delimiter `[`");
 }
 
 class Printer : public HostTest {};
