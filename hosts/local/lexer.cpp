@@ -101,7 +101,7 @@ class Lexer {
 
   LexResult run() {
     if (std::optional<std::size_t> bad = invalid_utf8()) {
-      return fail("stream did not contain valid UTF-8", *bad, *bad + 1);
+      return make_error("stream did not contain valid UTF-8", *bad, *bad + 1);
     }
     frames_.push_back(Frame{Delimiter::None, 0, 0, {}});
     while (!error_) {
@@ -112,8 +112,8 @@ class Lexer {
     if (error_) return std::move(*error_);
     if (frames_.size() > 1) {
       const Frame& open = frames_.back();
-      return fail(std::string("unclosed delimiter `") + opener_text(open.delimiter) + "`",
-                  open.open, open.open + open.open_len);
+      return make_error(std::string("unclosed delimiter `") + opener_text(open.delimiter) + "`",
+                        open.open, open.open + open.open_len);
     }
     return TokenStream::adopt(s_.add_stream(std::move(frames_.back().trees)));
   }
@@ -208,10 +208,6 @@ class Lexer {
         std::move(message), std::string(s_.source_name(source_)),
         SpanRange{source_, static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi)}, line,
         column};
-  }
-
-  LexError fail(std::string message, std::size_t lo, std::size_t hi) const {
-    return make_error(std::move(message), lo, hi);
   }
 
   void error(std::string message, std::size_t lo, std::size_t hi) {
