@@ -1,0 +1,49 @@
+// Errors as the compiler shows them:
+//
+//   error: expected `,`
+//    --> src/lib.rs:3:25
+//     |
+//   3 | #[toolgate::attr(stable inline)]
+//     |                         ^^^^^^
+//
+// with colour only when the stream is a terminal and NO_COLOR is not set.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "error.hpp"
+#include "session.hpp"
+
+namespace toolgate::cli {
+
+// Whether output on `fd` gets colour.
+bool use_color(int fd);
+
+// Bytes [lo, hi) of a source text, for the snippet and the carets.
+struct Place {
+  std::string_view file;
+  std::string_view text;
+  std::size_t lo = 0;
+  std::size_t hi = 0;
+};
+
+// `error: MESSAGE`, then the place with its source lines and carets under
+// [lo, hi) (one caret when it is empty), then a blank line.
+std::string render(std::string_view message, const std::optional<Place>& place, bool color);
+
+// The place an Error of the library blames: from its begin span to its end
+// span. None when the spans point into no source.
+std::optional<Place> place_of(const local::Session& session, const Error& error);
+std::optional<Place> place_of(const local::Session& session, local::SpanRange range);
+
+// 1-based line and column (in characters) of byte `at`.
+struct LineCol {
+  std::uint32_t line = 1;
+  std::uint32_t column = 1;
+};
+LineCol line_col(std::string_view text, std::size_t at);
+
+}  // namespace toolgate::cli

@@ -1,0 +1,496 @@
+#include "gates.hpp"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "attr.hpp"
+#include "diagnostic.hpp"
+#include "iter.hpp"
+#include "lexer.hpp"
+#include "session.hpp"
+#include "token.hpp"
+
+namespace toolgate::cli {
+namespace {
+
+using local::Session;
+using local::SpanRange;
+using local::Tree;
+using Handles = std::vector<Handle>;
+
+const char* const kSelectorAttrs[] = {"stable", "beta", "nightly", "since",
+                                      "before", "not",  "any",     "all"};
+
+bool is_selector_attr(std::string_view name) {
+  return std::find(std::begin(kSelectorAttrs), std::end(kSelectorAttrs), name) !=
+         std::end(kSelectorAttrs);
+}
+bool is_macro(std::string_view name) {
+  return is_selector_attr(name) || name == "attr" || name == "cfg";
+}
+
+// Who a path may name: the crate under its own name and its aliases, and
+// the names that `use` brought in.
+struct Imports {
+  std::set<std::string, std::less<>> crates{"toolgate"};
+  std::map<std::string, std::string, std::less<>> names;  // as used -> macro
+  bool glob = false;                                      // `use toolgate::*`
+};
+
+struct Path {
+  std::vector<std::string_view> segments;
+  bool global = false;  // a leading `::`
+  std::size_t end = 0;  // index after the last segment
+};
+
+class Scanner {
+ public:
+  Scanner(Session& s, bool color) : s_(s), color_(color) {}
+
+  const Tree& at(Handle h) const { return s_.tree(h); }
+  bool punct(Handle h, char32_t c) const {
+    const Tree& t = at(h);
+    return t.kind == TreeKind::Punct && t.ch == c;
+  }
+  bool ident(Handle h) const { return at(h).kind == TreeKind::Ident; }
+  bool ident(Handle h, std::string_view text) const { return ident(h) && at(h).text == text; }
+  bool group(Handle h) const { return at(h).kind == TreeKind::Group; }
+  bool group(Handle h, Delimiter d) const { return group(h) && at(h).delimiter == d; }
+  const Handles& contents(Handle g) const { return s_.stream(at(g).stream); }
+  SpanRange range(Handle h) const { return s_.range(at(h).span); }
+
+  // `::` as a path separator: a Joint `:` then a `:`.
+  bool colons(const Handles& v, std::size_t i) const {
+    return i + 1 < v.size() && punct(v[i], ':') && at(v[i]).spacing == Spacing::Joint &&
+           punct(v[i + 1], ':');
+  }
+
+  std::optional<Path> read_path(const Handles& v, std::size_t i) const {
+    Path p;
+    if (colons(v, i)) {
+      p.global = true;
+      i += 2;
+    }
+    if (i >= v.size() || !ident(v[i])) return std::nullopt;
+    p.segments.push_back(at(v[i]).text);
+    ++i;
+    while (colons(v, i) && i + 2 < v.size() && ident(v[i + 2])) {
+      p.segments.push_back(at(v[i + 2]).text);
+      i += 3;
+    }
+    p.end = i;
+    return p;
+  }
+
+  // Where a path can begin: not in the middle of one (`a::toolgate`).
+  bool path_start(const Handles& v, std::size_t i) const {
+    if (colons(v, i)) return i == 0 || !(ident(v[i - 1]) || punct(v[i - 1], '>'));
+    if (!ident(v[i])) return false;
+    return !(i >= 2 && colons(v, i - 2));
+  }
+
+  // The macro a path names, if it is toolgate's; `direct` when it was named
+  // through the crate, so that an unknown name is worth a message.
+  std::optional<std::string> resolve(const Path& p, bool attribute, bool* direct) const {
+    *direct = false;
+    if (p.segments.size() == 2 && imports_.crates.count(p.segments[0]) != 0) {
+      *direct = true;
+      return std::string(p.segments[1]);
+    }
+    if (p.segments.size() != 1 || p.global) return std::nullopt;
+    const auto named = imports_.names.find(p.segments[0]);
+    if (named != imports_.names.end()) return named->second;
+    // A glob import brings the attributes; `cfg!` stays the compiler's own.
+    if (attribute && imports_.glob &&
+        (is_selector_attr(p.segments[0]) || p.segments[0] == "attr")) {
+      return std::string(p.segments[0]);
+    }
+    return std::nullopt;
+  }
+
+  // Every stream of the file, once: the top level and every group's
+  // contents, found with a stack.
+  template <class Visit>
+  void each_stream(const Handles& top, Visit visit) const {
+    std::vector<const Handles*> todo{&top};
+    while (!todo.empty()) {
+      const Handles* v = todo.back();
+      todo.pop_back();
+      visit(*v);
+      for (const Handle h : *v) {
+        if (group(h)) todo.push_back(&contents(h));
+      }
+    }
+  }
+
+  // Pass one: the `use` declarations and `extern crate … as …` of the file.
+  void collect_imports(const Handles& top) {
+    struct Decl {
+      const Handles* v;
+      std::size_t b, e;
+    };
+    std::vector<Decl> decls;
+    std::vector<std::pair<std::string, std::string>> externs;  // crate, alias
+    each_stream(top, [&](const Handles& v) {
+      for (std::size_t i = 0; i < v.size(); ++i) {
+        if (ident(v[i], "use")) {
+          std::size_t e = i + 1;
+          while (e < v.size() && !punct(v[e], ';')) ++e;
+          decls.push_back(Decl{&v, i + 1, e});
+          i = e;
+        } else if (ident(v[i], "extern") && i + 5 < v.size() && ident(v[i + 1], "crate") &&
+                   ident(v[i + 2]) && ident(v[i + 3], "as") && ident(v[i + 4])) {
+          externs.emplace_back(at(v[i + 2]).text, at(v[i + 4]).text);
+        }
+      }
+    });
+    // Twice, so that an alias counts wherever in the file it is made.
+    for (int round = 0; round < 2; ++round) {
+      for (const auto& [crate, alias] : externs) {
+        if (imports_.crates.count(crate) != 0) imports_.crates.insert(alias);
+      }
+      for (const Decl& d : decls) use_tree(*d.v, d.b, d.e);
+    }
+  }
+
+  // One `use` tree, nested braces followed with a work list. Only the
+  // prefixes `` and `toolgate` matter: the crate has no modules.
+  void use_tree(const Handles& v0, std::size_t b0, std::size_t e0) {
+    struct Work {
+      std::string root;  // empty: at the top; else the crate name used
+      const Handles* v;
+      std::size_t b, e;
+    };
+    std::vector<Work> todo{{"", &v0, b0, e0}};
+    while (!todo.empty()) {
+      const Work w = todo.back();
+      todo.pop_back();
+      const Handles& v = *w.v;
+      std::size_t tb = w.b;
+      while (tb < w.e) {
+        std::size_t te = tb;
+        while (te < w.e && !punct(v[te], ',')) ++te;
+        one_use(w.root, v, tb, te, [&](std::string root, const Handles& inner) {
+          todo.push_back(Work{std::move(root), &inner, 0, inner.size()});
+        });
+        tb = te + 1;
+      }
+    }
+  }
+
+  template <class Nest>
+  void one_use(const std::string& root, const Handles& v, std::size_t b, std::size_t e,
+               Nest nest) {
+    std::size_t i = b;
+    if (colons(v, i)) i += 2;
+    std::vector<std::string> path;
+    if (!root.empty()) path.push_back(root);
+    if (i < e && ident(v[i])) {
+      path.emplace_back(at(v[i]).text);
+      ++i;
+      while (i + 2 < e && colons(v, i) && ident(v[i + 2])) {
+        path.emplace_back(at(v[i + 2]).text);
+        i += 3;
+      }
+    }
+    const bool rooted = !path.empty() && imports_.crates.count(path[0]) != 0;
+    if (!path.empty() && !rooted) return;
+    // What follows the path: `::{…}`, `::*`, `as NAME` or nothing.
+    if (i < e && colons(v, i)) i += 2;
+    if (i < e && group(v[i], Delimiter::Brace)) {
+      if (path.size() <= 1) nest(path.empty() ? std::string() : path[0], contents(v[i]));
+      return;
+    }
+    if (i < e && punct(v[i], '*')) {
+      if (path.size() == 1) imports_.glob = true;
+      return;
+    }
+    std::string alias;
+    if (i + 1 < e && ident(v[i], "as") && ident(v[i + 1])) alias = at(v[i + 1]).text;
+    if (path.size() == 1) {
+      if (!alias.empty() && alias != "_") imports_.crates.insert(alias);
+    } else if (path.size() == 2) {
+      if (path[1] == "self") {
+        imports_.crates.insert(alias.empty() ? path[0] : alias);
+      } else if (is_macro(path[1]) && alias != "_") {
+        imports_.names[alias.empty() ? path[1] : alias] = path[1];
+      }
+    }
+  }
+
+  // Pass two: the gates. Attributes are not entered (but for `cfg_attr`),
+  // nor the input of `cfg!`; every other group is.
+  void find(const Handles& top) {
+    std::vector<const Handles*> todo{&top};
+    while (!todo.empty()) {
+      const Handles& v = *todo.back();
+      todo.pop_back();
+      for (std::size_t i = 0; i < v.size(); ++i) {
+        // `#[…]` or `#![…]`
+        if (punct(v[i], '#')) {
+          std::size_t j = i + 1;
+          if (j < v.size() && punct(v[j], '!')) ++j;
+          if (j < v.size() && group(v[j], Delimiter::Bracket)) {
+            attribute(v[i], v[j]);
+            i = j;
+            continue;
+          }
+        }
+        if (group(v[i])) {
+          todo.push_back(&contents(v[i]));
+          continue;
+        }
+        if (!path_start(v, i)) continue;
+        const std::optional<Path> p = read_path(v, i);
+        if (!p || p->end + 1 >= v.size() || !punct(v[p->end], '!')) continue;
+        const Handle args = v[p->end + 1];
+        if (!group(args) || group(args, Delimiter::None)) continue;
+        bool direct = false;
+        const std::optional<std::string> name = resolve(*p, false, &direct);
+        if (name && *name == "cfg") {
+          SpanRange call = range(v[i]);
+          call.hi = range(args).hi;
+          cfg_gate(call, contents(args));
+          i = p->end + 1;
+        }
+      }
+    }
+  }
+
+  // The attribute `#[…]` at `hash`, or the ones inside a `cfg_attr`.
+  void attribute(Handle hash, Handle bracket) {
+    struct Body {
+      const Handles* v;
+      std::size_t b, e;
+      SpanRange whole;  // the call site: the whole attribute
+    };
+    SpanRange whole = range(hash);
+    whole.hi = range(bracket).hi;
+    std::vector<Body> todo{{&contents(bracket), 0, contents(bracket).size(), whole}};
+    while (!todo.empty()) {
+      const Body body = todo.back();
+      todo.pop_back();
+      const Handles& v = *body.v;
+      const std::optional<Path> p = read_path(v, body.b);
+      if (!p || p->end > body.e) continue;
+      const std::size_t rest = p->end;
+      if (p->segments.size() == 1 && !p->global && p->segments[0] == "cfg_attr") {
+        if (rest + 1 != body.e || !group(v[rest], Delimiter::Parenthesis)) continue;
+        // `cfg_attr(PREDICATE, ATTR, …)`: every ATTR after the first comma.
+        const Handles& inner = contents(v[rest]);
+        std::size_t b = 0;
+        while (b < inner.size() && !punct(inner[b], ',')) ++b;
+        while (b < inner.size()) {
+          const std::size_t start = b + 1;
+          std::size_t e = start;
+          while (e < inner.size() && !punct(inner[e], ',')) ++e;
+          if (start < e) {
+            SpanRange call = range(inner[start]);
+            call.hi = range(inner[e - 1]).hi;
+            todo.push_back(Body{&inner, start, e, call});
+          }
+          b = e;
+        }
+        continue;
+      }
+      bool direct = false;
+      const std::optional<std::string> name = resolve(*p, true, &direct);
+      if (!name) continue;
+      const SpanRange path_range{whole.source, range(v[body.b]).lo, range(v[rest - 1]).hi};
+      const std::string written = direct ? "toolgate::" + *name : *name;
+      if (*name == "cfg") {
+        malformed(body.whole, path_range,
+                  "expected attribute, found macro `" + written + "`: write `" + written + "!(…)`");
+        continue;
+      }
+      if (!is_macro(*name)) {
+        malformed(body.whole, path_range, "cannot find attribute `" + *name + "` in `toolgate`");
+        continue;
+      }
+      if (rest == body.e) {
+        attr_gate(body.whole, *name, Handles{});
+      } else if (rest + 1 == body.e && group(v[rest]) && !group(v[rest], Delimiter::None)) {
+        attr_gate(body.whole, *name, contents(v[rest]));
+      } else {
+        const SpanRange extra{whole.source, range(v[rest]).lo, range(v[body.e - 1]).hi};
+        malformed(body.whole, extra,
+                  "expected `(…)` or the end of the attribute after `" + written + "`");
+      }
+    }
+  }
+
+  // A `$` anywhere: the gate is a template inside a macro definition, whose
+  // selector is only known where the macro is used.
+  bool has_metavariable(const Handles& v) const {
+    bool found = false;
+    each_stream(v, [&](const Handles& s) {
+      for (const Handle h : s) found = found || punct(h, '$');
+    });
+    return found;
+  }
+
+  std::string written(const Handles& v, std::size_t b, std::size_t e) const {
+    if (b >= e) return "";
+    const SpanRange lo = range(v[b]);
+    const SpanRange hi = range(v[e - 1]);
+    const std::string_view text = s_.source_text(lo.source).substr(lo.lo, hi.hi - lo.lo);
+    // White space folded to single spaces.
+    std::string out;
+    for (const char c : text) {
+      const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+      if (!space) {
+        out += c;
+      } else if (!out.empty() && out.back() != ' ') {
+        out += ' ';
+      }
+    }
+    return out;
+  }
+
+  Gate start(SpanRange call) const {
+    Gate g;
+    g.offset = call.lo;
+    const LineCol lc = line_col(s_.source_text(call.source), call.lo);
+    g.line = lc.line;
+    g.column = lc.column;
+    return g;
+  }
+
+  void attr_gate(SpanRange call, const std::string& name, const Handles& args) {
+    if (has_metavariable(args)) return;
+    Gate g = start(call);
+    s_.set_call_site(s_.make_span(call));
+    if (name == "attr") {
+      std::size_t comma = 0;
+      while (comma < args.size() && !punct(args[comma], ',')) ++comma;
+      g.selector = written(args, 0, comma);
+      Result<Args> parsed = attr::parse(TokenStream::adopt(s_.add_stream(args)));
+      if (parsed.ok()) {
+        g.parsed = std::move(parsed.value().selector);
+      } else {
+        fail(g, parsed.take_error());
+      }
+    } else {
+      const std::string inside = written(args, 0, args.size());
+      g.selector = args.empty() ? name : name + "(" + inside + ")";
+      TokenStream stream;
+      stream.push(Ident(name, Span::call_site()));
+      if (!args.empty()) {
+        stream.push(Group(Delimiter::Parenthesis, TokenStream::adopt(s_.add_stream(args))));
+      }
+      parse_whole(g, std::move(stream));
+    }
+    gates_.push_back(std::move(g));
+  }
+
+  void cfg_gate(SpanRange call, const Handles& input) {
+    if (has_metavariable(input)) return;
+    Gate g = start(call);
+    s_.set_call_site(s_.make_span(call));
+    g.selector = written(input, 0, input.size());
+    parse_whole(g, TokenStream::adopt(s_.add_stream(input)));
+    gates_.push_back(std::move(g));
+  }
+
+  // One selector, then the end of the stream.
+  void parse_whole(Gate& g, TokenStream&& stream) {
+    IterImpl cursor(std::move(stream));
+    Result<Expr> e = expr::parse(cursor);
+    if (!e.ok()) return fail(g, e.take_error());
+    Result<void> end = token::parse_end(cursor);
+    if (!end.ok()) return fail(g, end.take_error());
+    g.parsed = e.take();
+  }
+
+  void fail(Gate& g, Error&& error) {
+    g.message = error.msg;
+    g.diagnostic = render(error.msg, place_of(s_, error), color_);
+  }
+
+  // A use of toolgate that is no gate at all (an unknown name, a misused
+  // form): reported like a malformed selector.
+  void malformed(SpanRange call, SpanRange blame, std::string message) {
+    Gate g = start(call);
+    g.selector = "";
+    g.message = message;
+    g.diagnostic = render(message, place_of(s_, blame), color_);
+    gates_.push_back(std::move(g));
+  }
+
+  std::vector<Gate> take() {
+    std::stable_sort(gates_.begin(), gates_.end(),
+                     [](const Gate& a, const Gate& b) { return a.offset < b.offset; });
+    return std::move(gates_);
+  }
+
+ private:
+  Session& s_;
+  bool color_;
+  Imports imports_;
+  std::vector<Gate> gates_;
+};
+
+}  // namespace
+
+std::optional<std::size_t> invalid_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t n = 0;
+    std::uint32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      n = 1;
+      cp = c & 0x1FU;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 2;
+      cp = c & 0x0FU;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 3;
+      cp = c & 0x07U;
+    } else {
+      return i;
+    }
+    for (std::size_t k = 1; k <= n; ++k) {
+      if (i + k >= text.size()) return i;
+      const auto d = static_cast<unsigned char>(text[i + k]);
+      if ((d & 0xC0U) != 0x80U) return i;
+      cp = (cp << 6U) | (d & 0x3FU);
+    }
+    const bool overlong = (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000);
+    if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return i;
+    i += n + 1;
+  }
+  return std::nullopt;
+}
+
+FileGates find_gates(const std::string& name, std::string_view bytes, bool color) {
+  FileGates out;
+  if (const std::optional<std::size_t> bad = invalid_utf8(bytes)) {
+    const LineCol lc = line_col(bytes, *bad);
+    out.error = render("`" + name + "` is not valid UTF-8 (line " + std::to_string(lc.line) +
+                           ", column " + std::to_string(lc.column) + ")",
+                       std::nullopt, color);
+    return out;
+  }
+  Session session;
+  local::LexResult lexed = local::lex(name, bytes);
+  if (!lexed.ok()) {
+    const local::LexError& e = lexed.error();
+    out.error = render(e.message, place_of(session, e.at), color);
+    return out;
+  }
+  TokenStream stream = lexed.take();
+  const Handles top = session.stream(stream.handle());
+  Scanner scanner(session, color);
+  scanner.collect_imports(top);
+  scanner.find(top);
+  out.gates = scanner.take();
+  return out;
+}
+
+}  // namespace toolgate::cli
