@@ -16,10 +16,8 @@
 namespace toolgate {
 namespace {
 
-class Argument : public test::HostTest {
+class Argument : public test::FixedDateTest {
  protected:
-  void SetUp() override { ::setenv("CARGO_PKG_NAME", "toolgate-tests", 1); }
-  void TearDown() override { ::unsetenv("CARGO_PKG_NAME"); }
 
   // Runs `parse` over the group `(TEXT)`; then what it read, or its error,
   // and what it left of the group: "34 | ," reads minor 34, leaving a comma.

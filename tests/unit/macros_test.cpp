@@ -20,10 +20,8 @@ const Version kNightly{86, 0, Channel::nightly(Date{2025, 1, 1})};
 
 constexpr const char* kAllow = "#[allow(clippy::incompatible_msrv)] ";
 
-class Macro : public test::HostTest {
+class Macro : public test::FixedDateTest {
  protected:
-  void SetUp() override { ::setenv("CARGO_PKG_NAME", "toolgate-tests", 1); }
-  void TearDown() override { ::unsetenv("CARGO_PKG_NAME"); }
 
   TokenStream run(Entry entry, std::string_view args, std::string_view item, Version v) {
     return lib::call_with(entry, test::rust(args), test::rust(item), v);

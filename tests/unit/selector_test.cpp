@@ -20,11 +20,8 @@ const Version kBeta{41, 0, Channel::beta()};
 const Version kNightly{86, 0, Channel::nightly(Date{2025, 1, 1})};
 const Version kDev{97, 0, Channel::dev()};
 
-// Messages show today's date; the test package's name fixes it.
-class Selector : public test::HostTest {
+class Selector : public test::FixedDateTest {
  protected:
-  void SetUp() override { ::setenv("CARGO_PKG_NAME", "toolgate-tests", 1); }
-  void TearDown() override { ::unsetenv("CARGO_PKG_NAME"); }
 
   // `toolgate::cfg!(TEXT)` on `version`: "true", "false" or the error.
   std::string cfg(std::string_view text, Version version = kStable) {

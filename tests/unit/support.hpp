@@ -4,6 +4,9 @@
 // fixture from test::HostTest (one fresh session per test), or declare
 // `local::Session session;` at the top of a TEST body.
 //
+//   FixedDateTest: a HostTest with CARGO_PKG_NAME=toolgate-tests, so that
+//       messages show the fixed date 2025-02-25.
+//
 //   TokenStream rust(std::string_view text)
 //       Lexes Rust source text (as rustc would hand it to a macro; « » make an
 //       invisible group) into the current session. A lex error fails the
@@ -31,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +50,14 @@ namespace toolgate::test {
 class HostTest : public ::testing::Test {
  protected:
   local::Session session;
+};
+
+// A HostTest whose messages show the fixed date 2025-02-25, as the crate's
+// own test package sees them.
+class FixedDateTest : public HostTest {
+ protected:
+  void SetUp() override { ::setenv("CARGO_PKG_NAME", "toolgate-tests", 1); }
+  void TearDown() override { ::unsetenv("CARGO_PKG_NAME"); }
 };
 
 TokenStream rust(std::string_view text);
