@@ -13,6 +13,7 @@ fn attributes_are_applied_where_the_selector_holds() {
     let s = Several(1, 2);
     assert_eq!(s.clone(), s);
     assert_eq!(format!("{:?} {:?}", s, One::default()), "Several(1, 2) One(0)");
+    assert_eq!((s.0, s.1, One::default().0), (1, 2, 0));
     assert_eq!(std::mem::size_of::<Several>(), 4);
 }
 
@@ -91,7 +92,7 @@ struct Holder;
 impl Holder {
     #[toolgate::attr(all(), const)]
     pub fn associated() -> u32 {
-        6
+        7
     }
 }
 
@@ -102,7 +103,7 @@ const CONSTS: [u32; 7] = [
     unsafe { crate_unsafe() },
     with_abi(),
     unsafe { unsafe_with_abi() },
-    generic(7u32),
+    generic(6u32),
     Holder::associated(),
 ];
 

@@ -39,7 +39,7 @@ macro_rules! gate_cases {
         $(
             mod $name {
                 #[allow(unused_imports)]
-                use super::absent::*;
+                pub use super::absent::*;
                 #[$($attr)*]
                 pub const KEPT: bool = true;
             }
@@ -158,7 +158,7 @@ fn never_compiled() -> u32 {
     compile_error!("an item under before(1.0) was kept");
 }
 
-#[toolgate::any()]
+#[toolgate::any(all(stable, beta))]
 struct NeverCompiled(UndefinedType);
 
 #[toolgate::all(stable, beta)]

@@ -1,9 +1,20 @@
-// After an error the item is gone: only the library's message and the compiler's complaint
-// about the missing name remain.
+// After an error the item is not emitted: were it emitted, the `compile_error!` inside it would
+// be reported too.
 
 #[toolgate::since]
-pub fn gone() {}
-
-fn main() {
-    gone();
+pub fn after_selector_error() {
+    compile_error!("the item was emitted after a selector error");
 }
+
+#[toolgate::attr(all())]
+pub fn after_attr_error() {
+    compile_error!("the item was emitted after an attr error");
+}
+
+#[toolgate::attr(all(), const)]
+pub struct AfterConstError([u8; {
+    compile_error!("the item was emitted after a const error");
+    1
+}]);
+
+fn main() {}
