@@ -206,7 +206,12 @@ std::variant<Version, std::string> detect_compiler() {
   }
   std::variant<Version, std::string> v = version::parse_output(out);
   if (std::holds_alternative<std::string>(v)) {
-    return "`" + program + " -vV`: " + std::get<std::string>(v);
+    // Quote the line that failed, not the whole output.
+    const std::size_t at = out.find("release:");
+    const std::string_view from = at == std::string::npos ? std::string_view(out)
+                                                          : std::string_view(out).substr(at);
+    const std::string_view line = trim(from.substr(0, from.find('\n')));
+    return "`" + program + " -vV`: " + std::get<std::string>(version::parse_output(line));
   }
   return v;
 }

@@ -118,7 +118,12 @@ std::string render(std::string_view message, const std::optional<Place>& place, 
     out += line.empty() ? "" : " " + line;
     out += '\n';
     // Carets under the part of this line that the span covers.
-    const std::size_t from = std::max(lo, l.begin) - l.begin;
+    // On the lines after the first, from the line's first character that is
+    // not white space.
+    std::size_t from = std::max(lo, l.begin) - l.begin;
+    if (k > 0) {
+      while (from < raw.size() && (raw[from] == ' ' || raw[from] == '\t')) ++from;
+    }
     const std::size_t to = std::min(hi, l.end) - l.begin;
     const std::size_t c0 = cols[std::min(from, raw.size())];
     std::size_t c1 = cols[std::min(std::max(to, from), raw.size())];
