@@ -1,0 +1,401 @@
+//! Builds the C++ library that the macros run, for the compiler that runs this script.
+//!
+//! 1. Asks that compiler (`RUSTC`, never a wrapper) for its version with `-vV` and hands the
+//!    `release:` and `commit-date:` lines to the compile of `src/version.cpp`, which turns
+//!    them into `COMPILER_VERSION` (and fails the build, quoting them, if it cannot).
+//! 2. Compiles every `src/*.cpp` and `hosts/compiler/bridge.cpp`, one compiler process per
+//!    file, in parallel, into `libtoolgate_cpp.a` in `OUT_DIR`, and links it with the C++
+//!    runtime.
+//!
+//! The C++ compiler, its flags and the archiver come from the usual variables: `CXX`,
+//! `CXXFLAGS` and `AR`, each also in the forms `NAME_<target>`, `NAME_<target with
+//! underscores>` and `HOST_NAME` (or `TARGET_NAME` when cross-compiling this crate), the most
+//! specific one set winning. `TOOLGATE_WERROR=1` turns warnings into errors (for CI).
+//!
+//! Uses nothing but std, and compiles with Rust 1.63.
+
+use std::env;
+use std::ffi::OsString;
+use std::fs;
+use std::io;
+use std::path::{Path, PathBuf};
+use std::process::{self, Command, Output};
+use std::sync::Mutex;
+use std::thread;
+
+fn main() {
+    let root = PathBuf::from(required("CARGO_MANIFEST_DIR"));
+    let out_dir = PathBuf::from(required("OUT_DIR"));
+    let target = required("TARGET");
+    let vars = ToolVars::new(&target);
+
+    println!("cargo:rerun-if-changed=build.rs");
+
+    let (release, commit_date) = rustc_version();
+
+    let src = root.join("src");
+    let host_dir = root.join("hosts").join("compiler");
+    println!("cargo:rerun-if-changed={}", src.display());
+    let mut sources = Vec::new();
+    for entry in read_dir(&src) {
+        println!("cargo:rerun-if-changed={}", entry.display());
+        if entry.extension().map_or(false, |e| e == "cpp") {
+            sources.push(entry);
+        }
+    }
+    if sources.is_empty() {
+        fail(&format!("no C++ sources in {}", src.display()));
+    }
+    for name in ["bridge.cpp", "abi.h"] {
+        println!("cargo:rerun-if-changed={}", host_dir.join(name).display());
+    }
+    sources.push(host_dir.join("bridge.cpp"));
+
+    let cxx = vars.command("CXX", "c++");
+    let user_flags = vars.flags("CXXFLAGS");
+    let ar = vars.command("AR", "ar");
+    let werror = env_flag("TOOLGATE_WERROR");
+
+    let mut common: Vec<OsString> = vec![
+        optimisation().into(),
+        "-std=c++17".into(),
+        "-fPIC".into(),
+        "-fvisibility=hidden".into(),
+        "-ffunction-sections".into(),
+        "-fdata-sections".into(),
+        "-Wall".into(),
+        "-Wextra".into(),
+    ];
+    if werror {
+        common.push("-Werror".into());
+    }
+    common.push("-I".into());
+    common.push(src.clone().into());
+    common.push("-I".into());
+    common.push(host_dir.into());
+    // The user's flags come last, so that they override ours.
+    common.extend(user_flags.into_iter().map(OsString::from));
+
+    let jobs: Vec<Job> = sources
+        .iter()
+        .map(|source| {
+            let object = out_dir.join(object_name(&root, source));
+            let mut args = common.clone();
+            if source.file_name().map_or(false, |n| n == "version.cpp") {
+                args.push(define("TOOLGATE_RUSTC_RELEASE", &release));
+                args.push(define("TOOLGATE_RUSTC_COMMIT_DATE", &commit_date));
+            }
+            args.push("-c".into());
+            args.push(source.clone().into());
+            args.push("-o".into());
+            args.push(object.clone().into());
+            Job { source: source.clone(), object, args }
+        })
+        .collect();
+
+    let objects: Vec<PathBuf> = jobs.iter().map(|j| j.object.clone()).collect();
+    compile_all(&cxx, jobs);
+
+    let archive = out_dir.join("libtoolgate_cpp.a");
+    // `ar` adds to an existing archive; start afresh so no stale member stays.
+    if let Err(e) = fs::remove_file(&archive) {
+        if e.kind() != io::ErrorKind::NotFound {
+            fail(&format!("cannot remove {}: {}", archive.display(), e));
+        }
+    }
+    let mut archive_cmd = ar.to_command();
+    archive_cmd.arg("crs").arg(&archive).args(&objects);
+    let output = run(&mut archive_cmd, &ar.program);
+    if !output.status.success() {
+        fail(&format!(
+            "`{} crs` failed ({}):\n{}",
+            ar.program.to_string_lossy(),
+            output.status,
+            String::from_utf8_lossy(&output.stderr)
+        ));
+    }
+
+    println!("cargo:rustc-link-search=native={}", out_dir.display());
+    println!("cargo:rustc-link-lib=static=toolgate_cpp");
+    if let Some(runtime) = cxx_runtime(&target) {
+        println!("cargo:rustc-link-lib={}", runtime);
+    }
+}
+
+/// The `release:` and `commit-date:` values that `$RUSTC -vV` prints (the date empty when
+/// there is no such line), as raw bytes.
+fn rustc_version() -> (Vec<u8>, Vec<u8>) {
+    let rustc = env::var_os("RUSTC").unwrap_or_else(|| OsString::from("rustc"));
+    let shown = rustc.to_string_lossy().into_owned();
+    let output = run(Command::new(&rustc).arg("-vV"), &rustc);
+    if !output.status.success() {
+        fail(&format!(
+            "`{} -vV` failed ({}):\n{}",
+            shown,
+            output.status,
+            String::from_utf8_lossy(&output.stderr)
+        ));
+    }
+    let release = line_value(&output.stdout, b"release:").unwrap_or_else(|| {
+        fail(&format!(
+            "`{} -vV` printed no `release:` line; it printed:\n{}",
+            shown,
+            String::from_utf8_lossy(&output.stdout)
+        ))
+    });
+    let date = line_value(&output.stdout, b"commit-date:").unwrap_or_default();
+    (release, date)
+}
+
+/// The rest of the first line that begins with `key`, without surrounding blanks.
+fn line_value(text: &[u8], key: &[u8]) -> Option<Vec<u8>> {
+    text.split(|&b| b == b'\n')
+        .find(|line| line.starts_with(key))
+        .map(|line| trim(&line[key.len()..]).to_vec())
+}
+
+fn trim(mut s: &[u8]) -> &[u8] {
+    let blank = |b: &u8| matches!(*b, b' ' | b'\t' | b'\r');
+    while s.first().map_or(false, blank) {
+        s = &s[1..];
+    }
+    while s.last().map_or(false, blank) {
+        s = &s[..s.len() - 1];
+    }
+    s
+}
+
+/// `-DNAME="value"`, every byte outside `[A-Za-z0-9 .:_+-]` written as an octal escape, so
+/// that nothing the compiler prints can end the string or the command-line argument.
+fn define(name: &str, value: &[u8]) -> OsString {
+    let mut arg = format!("-D{}=\"", name);
+    for &b in value {
+        if b.is_ascii_alphanumeric() || b" .:_+-".contains(&b) {
+            arg.push(char::from(b));
+        } else {
+            // Always three digits: a digit that follows cannot join the escape.
+            arg.push_str(&format!("\\{:03o}", b));
+        }
+    }
+    arg.push('"');
+    arg.into()
+}
+
+/// cargo's optimisation level for this crate, as the C++ compiler spells it. Debug builds
+/// take `-O0`, the fastest to compile.
+fn optimisation() -> &'static str {
+    match env::var("OPT_LEVEL").as_deref() {
+        Ok("0") | Err(_) => "-O0",
+        Ok("s") | Ok("z") => "-Os",
+        Ok(_) => "-O2",
+    }
+}
+
+/// The C++ standard library to link, by target.
+fn cxx_runtime(target: &str) -> Option<&'static str> {
+    let os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
+    let env_ = env::var("CARGO_CFG_TARGET_ENV").unwrap_or_default();
+    if env_ == "msvc" {
+        None
+    } else if target.contains("apple")
+        || matches!(os.as_str(), "macos" | "ios" | "freebsd" | "openbsd")
+    {
+        Some("c++")
+    } else {
+        Some("stdc++")
+    }
+}
+
+/// One compile: `source` into `object`.
+struct Job {
+    source: PathBuf,
+    object: PathBuf,
+    args: Vec<OsString>,
+}
+
+/// Runs every job, at most NUM_JOBS (or as many as the machine has threads) at once, the
+/// largest sources first so the longest compile does not start last. On a failure, shows
+/// every failing compiler's messages and stops the build.
+fn compile_all(cxx: &Tool, mut jobs: Vec<Job>) {
+    let limit = env::var("NUM_JOBS")
+        .ok()
+        .and_then(|n| n.parse::<usize>().ok())
+        .or_else(|| thread::available_parallelism().ok().map(|n| n.get()))
+        .unwrap_or(1)
+        .max(1)
+        .min(jobs.len());
+    // Popped from the end: smallest first in the vector.
+    jobs.sort_by_key(|j| fs::metadata(&j.source).map(|m| m.len()).unwrap_or(0));
+    let queue = Mutex::new(jobs);
+    let failures: Mutex<Vec<String>> = Mutex::new(Vec::new());
+
+    thread::scope(|scope| {
+        for _ in 0..limit {
+            scope.spawn(|| loop {
+                let job = match queue.lock().unwrap().pop() {
+                    Some(job) => job,
+                    None => break,
+                };
+                let mut cmd = cxx.to_command();
+                cmd.args(&job.args);
+                let failure = match cmd.output() {
+                    Ok(out) if out.status.success() => None,
+                    Ok(out) => Some(format!(
+                        "{} failed ({}):\n{}{}",
+                        job.source.display(),
+                        out.status,
+                        String::from_utf8_lossy(&out.stderr),
+                        String::from_utf8_lossy(&out.stdout)
+                    )),
+                    Err(e) => Some(cannot_run(&cxx.program, &e)),
+                };
+                if let Some(f) = failure {
+                    failures.lock().unwrap().push(f);
+                }
+            });
+        }
+    });
+
+    let failures = failures.into_inner().unwrap();
+    if !failures.is_empty() {
+        let mut message = format!(
+            "the C++ compile failed (compiler `{}`; set CXX to choose another):",
+            cxx.shown()
+        );
+        for f in &failures {
+            for line in f.lines() {
+                println!("cargo:warning={}", line);
+            }
+            message.push_str("\n\n");
+            message.push_str(f);
+        }
+        fail(&message);
+    }
+}
+
+/// A program and the arguments that come with it, from a variable such as `CXX="ccache g++"`.
+struct Tool {
+    program: OsString,
+    args: Vec<String>,
+}
+
+impl Tool {
+    fn to_command(&self) -> Command {
+        let mut cmd = Command::new(&self.program);
+        cmd.args(&self.args);
+        cmd
+    }
+
+    fn shown(&self) -> String {
+        let mut s = self.program.to_string_lossy().into_owned();
+        for a in &self.args {
+            s.push(' ');
+            s.push_str(a);
+        }
+        s
+    }
+}
+
+/// The variable names a tool or flag setting is looked up under, most specific first.
+struct ToolVars {
+    target: String,
+    target_underscores: String,
+    kind: &'static str,
+}
+
+impl ToolVars {
+    fn new(target: &str) -> ToolVars {
+        // This crate is a proc-macro, so it is built for the machine that runs cargo: TARGET
+        // is HOST unless cargo itself cross-compiles it, and `HOST_CXX` is the variable that
+        // names its compiler, not `TARGET_CXX` (which is for the user's cross target).
+        let host = env::var("HOST").unwrap_or_default();
+        ToolVars {
+            target: target.to_string(),
+            target_underscores: target.replace('-', "_"),
+            kind: if host == target { "HOST" } else { "TARGET" },
+        }
+    }
+
+    /// The first of NAME_<target>, NAME_<target_underscores>, HOST_NAME (or TARGET_NAME), NAME
+    /// that is set and not blank. Each name read is registered with cargo.
+    fn lookup(&self, name: &str) -> Option<String> {
+        let keys = [
+            format!("{}_{}", name, self.target),
+            format!("{}_{}", name, self.target_underscores),
+            format!("{}_{}", self.kind, name),
+            name.to_string(),
+        ];
+        for key in &keys {
+            println!("cargo:rerun-if-env-changed={}", key);
+            if let Some(value) = env::var_os(key) {
+                let value = value.into_string().unwrap_or_else(|v| {
+                    fail(&format!("{} is not valid UTF-8: {:?}", key, v))
+                });
+                if !value.trim().is_empty() {
+                    return Some(value);
+                }
+            }
+        }
+        None
+    }
+
+    fn command(&self, name: &str, default: &str) -> Tool {
+        let value = self.lookup(name).unwrap_or_else(|| default.to_string());
+        let mut words = value.split_whitespace().map(str::to_string);
+        let program = OsString::from(words.next().unwrap_or_else(|| default.to_string()));
+        Tool { program, args: words.collect() }
+    }
+
+    fn flags(&self, name: &str) -> Vec<String> {
+        self.lookup(name)
+            .map(|v| v.split_whitespace().map(str::to_string).collect())
+            .unwrap_or_default()
+    }
+}
+
+/// `src/attr.cpp` -> `src-attr.o`, `hosts/compiler/bridge.cpp` -> `hosts-compiler-bridge.o`.
+fn object_name(root: &Path, source: &Path) -> String {
+    let relative = source.strip_prefix(root).unwrap_or(source).with_extension("o");
+    let parts: Vec<String> =
+        relative.iter().map(|p| p.to_string_lossy().into_owned()).collect();
+    parts.join("-")
+}
+
+/// The files of a directory, sorted by name.
+fn read_dir(dir: &Path) -> Vec<PathBuf> {
+    let entries = fs::read_dir(dir)
+        .unwrap_or_else(|e| fail(&format!("cannot read {}: {}", dir.display(), e)));
+    let mut files = Vec::new();
+    for entry in entries {
+        let entry =
+            entry.unwrap_or_else(|e| fail(&format!("cannot read {}: {}", dir.display(), e)));
+        let path = entry.path();
+        if path.is_file() {
+            files.push(path);
+        }
+    }
+    files.sort();
+    files
+}
+
+fn run(cmd: &mut Command, program: &OsString) -> Output {
+    cmd.output().unwrap_or_else(|e| fail(&cannot_run(program, &e)))
+}
+
+fn cannot_run(program: &OsString, e: &io::Error) -> String {
+    format!("cannot run `{}`: {}", program.to_string_lossy(), e)
+}
+
+fn required(name: &str) -> String {
+    env::var(name).unwrap_or_else(|_| fail(&format!("{} is not set: run this through cargo", name)))
+}
+
+fn env_flag(name: &str) -> bool {
+    println!("cargo:rerun-if-env-changed={}", name);
+    env::var(name).map_or(false, |v| v == "1")
+}
+
+fn fail(message: &str) -> ! {
+    eprintln!("error: toolgate: {}", message);
+    process::exit(1);
+}

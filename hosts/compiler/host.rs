@@ -1,0 +1,154 @@
+//! The host operations as C callbacks over a `Table`, and one macro call through the library.
+//!
+//! No panic may cross into C++: each callback runs its work under `catch_unwind` and answers
+//! with a harmless value (no handle, an empty stream, no text) if anything panics.
+
+use std::os::raw::c_void;
+use std::panic::{catch_unwind, AssertUnwindSafe};
+
+use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
+
+use crate::abi::{self, Handle, Host, Str, TreeInfo};
+use crate::table::{Table, NONE};
+
+/// The library's entries, numbered as `toolgate_expand` takes them.
+#[derive(Clone, Copy)]
+pub enum Entry {
+    Stable = 0,
+    Beta = 1,
+    Nightly = 2,
+    Since = 3,
+    Before = 4,
+    Not = 5,
+    Any = 6,
+    All = 7,
+    Attr = 8,
+    Cfg = 9,
+}
+
+/// Runs one macro: a fresh table for the call, the library over it, the output taken out.
+/// `cfg` reads `args` only; give it an empty `item`.
+pub fn expand(entry: Entry, args: TokenStream, item: TokenStream) -> TokenStream {
+    let mut table = Table::new();
+    let args = table.adopt(args);
+    let item = table.adopt(item);
+    let host = Host {
+        ctx: &mut table as *mut Table as *mut c_void,
+        call_site,
+        stream_new,
+        stream_is_empty,
+        stream_push,
+        stream_extend,
+        stream_iter,
+        iter_next,
+        group_new,
+        group_stream,
+        ident_new,
+        punct_new,
+        literal_string,
+        text,
+    };
+    let mut out: Handle = NONE;
+    // SAFETY: `host` and its context outlive the call, and the library uses them only on this
+    // thread, during the call.
+    let status = unsafe { abi::toolgate_expand(entry as u32, &host, args, item, &mut out) };
+    if status != 0 {
+        return internal_error(&format!("the expansion stopped (status {})", status));
+    }
+    match table.take_stream(out) {
+        Some(stream) => stream,
+        None => internal_error("the expansion returned no stream"),
+    }
+}
+
+/// `compile_error! { "toolgate: internal error: …" }` at the call site.
+fn internal_error(what: &str) -> TokenStream {
+    let message = Literal::string(&format!("toolgate: internal error: {}", what));
+    let trees = [
+        TokenTree::Ident(Ident::new("compile_error", Span::call_site())),
+        TokenTree::Punct(Punct::new('!', Spacing::Alone)),
+        TokenTree::Group(Group::new(Delimiter::Brace, TokenTree::Literal(message).into())),
+    ];
+    trees.into_iter().collect()
+}
+
+/// Runs `work` on the table behind `ctx`; `fallback` if there is none or `work` panics.
+fn with<R>(ctx: *mut c_void, fallback: R, work: impl FnOnce(&mut Table) -> R) -> R {
+    if ctx.is_null() {
+        return fallback;
+    }
+    // SAFETY: `ctx` is the table that `expand` handed over; callbacks never nest, so this is
+    // the only reference to it while `work` runs.
+    let table = unsafe { &mut *(ctx as *mut Table) };
+    catch_unwind(AssertUnwindSafe(|| work(table))).unwrap_or(fallback)
+}
+
+extern "C" fn call_site(_ctx: *mut c_void) -> u32 {
+    0
+}
+
+extern "C" fn stream_new(ctx: *mut c_void) -> Handle {
+    with(ctx, NONE, |t| t.stream_new())
+}
+
+extern "C" fn stream_is_empty(ctx: *mut c_void, stream: Handle) -> u8 {
+    with(ctx, 1, |t| u8::from(t.stream_is_empty(stream)))
+}
+
+extern "C" fn stream_push(ctx: *mut c_void, stream: Handle, tree: Handle) {
+    with(ctx, (), |t| t.stream_push(stream, tree))
+}
+
+extern "C" fn stream_extend(ctx: *mut c_void, stream: Handle, other: Handle) {
+    with(ctx, (), |t| t.stream_extend(stream, other))
+}
+
+extern "C" fn stream_iter(ctx: *mut c_void, stream: Handle) -> Handle {
+    with(ctx, NONE, |t| t.stream_iter(stream))
+}
+
+extern "C" fn iter_next(ctx: *mut c_void, iter: Handle, out: *mut TreeInfo) -> u8 {
+    if out.is_null() {
+        return 0;
+    }
+    with(ctx, 0, |t| match t.iter_next(iter) {
+        Some(info) => {
+            // SAFETY: the library passes a pointer to a tg_tree_info of its own.
+            unsafe { out.write(info) };
+            1
+        }
+        None => 0,
+    })
+}
+
+extern "C" fn group_new(ctx: *mut c_void, delimiter: u8, stream: Handle, span: u32) -> Handle {
+    with(ctx, NONE, |t| t.group_new(delimiter, stream, span))
+}
+
+extern "C" fn group_stream(ctx: *mut c_void, group: Handle) -> Handle {
+    with(ctx, NONE, |t| t.group_stream(group))
+}
+
+extern "C" fn ident_new(ctx: *mut c_void, text: Str, span: u32) -> Handle {
+    // SAFETY: the library's text lives across the call.
+    match unsafe { text.bytes() } {
+        Some(bytes) => with(ctx, NONE, |t| t.ident_new(bytes, span)),
+        None => NONE,
+    }
+}
+
+extern "C" fn punct_new(ctx: *mut c_void, ch: u32, spacing: u8, span: u32) -> Handle {
+    with(ctx, NONE, |t| t.punct_new(ch, spacing, span))
+}
+
+extern "C" fn literal_string(ctx: *mut c_void, text: Str, span: u32) -> Handle {
+    // SAFETY: the library's text lives across the call.
+    match unsafe { text.bytes() } {
+        Some(bytes) => with(ctx, NONE, |t| t.literal_string(bytes, span)),
+        None => NONE,
+    }
+}
+
+extern "C" fn text(ctx: *mut c_void, tree: Handle) -> Str {
+    with(ctx, Str::empty(), |t| t.text(tree))
+}

@@ -1,0 +1,179 @@
+//! Conditional compilation by the compiler that compiles your code.
+//!
+//! Each macro decides against the compiler that built this crate, which is the compiler that
+//! runs it: its channel (stable, beta, nightly, dev), its release number and, for a nightly,
+//! its date. A selector attribute keeps the item it is on or removes it; [`attr`] applies
+//! attributes or makes a function `const`; [`cfg!`] gives `true` or `false`.
+//!
+//! Selectors: `stable`, `beta`, `nightly`, `stable(1.N[.P])`, `nightly(YYYY-MM-DD)`,
+//! `since(1.N[.P] | YYYY-MM-DD)`, `before(…)`, `not(s)`, `any(s, …)`, `all(s, …)`.
+//! A mistake in a selector is a compile error at the tokens that caused it.
+//!
+//! The macros are written in C++ (`src/`); this crate root registers them with the compiler
+//! and hands them the compiler's own tokens through a table of handles that lives for one
+//! call (see `table.rs` and `host.rs`).
+
+extern crate proc_macro;
+
+mod abi;
+mod host;
+mod table;
+
+use host::{expand, Entry};
+use proc_macro::TokenStream;
+
+/// Keeps the item on a stable compiler; `stable(1.N)` or `stable(1.N.P)` on that stable
+/// release only.
+///
+/// ```
+/// #[toolgate::stable]
+/// fn channel() -> &'static str { "stable" }
+/// #[toolgate::not(stable)]
+/// fn channel() -> &'static str { "not stable" }
+///
+/// assert!(channel().contains("stable"));
+/// ```
+#[proc_macro_attribute]
+pub fn stable(args: TokenStream, item: TokenStream) -> TokenStream {
+    expand(Entry::Stable, args, item)
+}
+
+/// Keeps the item on a beta compiler.
+///
+/// ```
+/// #[toolgate::beta]
+/// const ON_BETA: bool = true;
+/// #[toolgate::not(beta)]
+/// const ON_BETA: bool = false;
+///
+/// let _ = ON_BETA;
+/// ```
+#[proc_macro_attribute]
+pub fn beta(args: TokenStream, item: TokenStream) -> TokenStream {
+    expand(Entry::Beta, args, item)
+}
+
+/// Keeps the item on a nightly or development compiler; `nightly(YYYY-MM-DD)` on the nightly
+/// of that date only.
+///
+/// ```
+/// #[toolgate::nightly]
+/// fn features() -> &'static str { "unstable features available" }
+/// #[toolgate::not(nightly)]
+/// fn features() -> &'static str { "stable features only" }
+///
+/// assert!(features().contains("features"));
+/// ```
+#[proc_macro_attribute]
+pub fn nightly(args: TokenStream, item: TokenStream) -> TokenStream {
+    expand(Entry::Nightly, args, item)
+}
+
+/// Keeps the item on the given release and later (`since(1.34)`, `since(1.34.1)`; beta and
+/// nightly compilers by their number), or on nightlies of the given date and later
+/// (`since(2025-01-01)`, and on development compilers).
+///
+/// ```
+/// #[toolgate::since(1.34)]
+/// fn has_try_from() -> bool { true }
+///
+/// assert!(has_try_from());
+/// ```
+#[proc_macro_attribute]
+pub fn since(args: TokenStream, item: TokenStream) -> TokenStream {
+    expand(Entry::Since, args, item)
+}
+
+/// Keeps the item on compilers before the given release (`before(1.34)`) or before the
+/// nightly of the given date (`before(2025-01-01)`, and on stable and beta compilers).
+///
+/// ```
+/// #[toolgate::before(1.34)]
+/// fn old_compiler() -> bool { true }
+/// #[toolgate::since(1.34)]
+/// fn old_compiler() -> bool { false }
+///
+/// assert!(!old_compiler());
+/// ```
+#[proc_macro_attribute]
+pub fn before(args: TokenStream, item: TokenStream) -> TokenStream {
+    expand(Entry::Before, args, item)
+}
+
+/// Keeps the item where the selector inside does not hold.
+///
+/// ```
+/// #[toolgate::not(nightly)]
+/// fn released() -> bool { true }
+/// #[toolgate::nightly]
+/// fn released() -> bool { false }
+///
+/// let _ = released();
+/// ```
+#[proc_macro_attribute]
+pub fn not(args: TokenStream, item: TokenStream) -> TokenStream {
+    expand(Entry::Not, args, item)
+}
+
+/// Keeps the item where at least one of the selectors holds.
+///
+/// ```
+/// #[toolgate::any(stable, beta)]
+/// fn released() -> bool { true }
+/// #[toolgate::not(any(stable, beta))]
+/// fn released() -> bool { false }
+///
+/// let _ = released();
+/// ```
+#[proc_macro_attribute]
+pub fn any(args: TokenStream, item: TokenStream) -> TokenStream {
+    expand(Entry::Any, args, item)
+}
+
+/// Keeps the item where every one of the selectors holds.
+///
+/// ```
+/// #[toolgate::all(since(1.31), before(1.34))]
+/// fn between() -> bool { true }
+/// #[toolgate::not(all(since(1.31), before(1.34)))]
+/// fn between() -> bool { false }
+///
+/// assert!(!between());
+/// ```
+#[proc_macro_attribute]
+pub fn all(args: TokenStream, item: TokenStream) -> TokenStream {
+    expand(Entry::All, args, item)
+}
+
+/// Applies attributes where the selector holds (`attr(selector, attribute, …)`), or makes a
+/// function `const` there (`attr(selector, const)`). Where it does not hold, the item stays
+/// as written.
+///
+/// ```
+/// #[toolgate::attr(since(1.31), derive(Debug, Clone, Copy))]
+/// struct Point(i32, i32);
+///
+/// #[toolgate::attr(since(1.32), const)]
+/// fn answer() -> u32 { 42 }
+///
+/// const ANSWER: u32 = answer();
+/// assert_eq!(format!("{:?} {}", Point(1, 2), ANSWER), "Point(1, 2) 42");
+/// ```
+#[proc_macro_attribute]
+pub fn attr(args: TokenStream, item: TokenStream) -> TokenStream {
+    expand(Entry::Attr, args, item)
+}
+
+/// `true` where the selector holds, `false` elsewhere; an expression, usable in a `const`.
+///
+/// ```
+/// const RELEASED: bool = toolgate::cfg!(any(stable, beta));
+///
+/// if toolgate::cfg!(nightly) {
+///     assert!(!RELEASED);
+/// }
+/// ```
+#[proc_macro]
+pub fn cfg(input: TokenStream) -> TokenStream {
+    expand(Entry::Cfg, input, TokenStream::new())
+}

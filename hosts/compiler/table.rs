@@ -1,0 +1,316 @@
+//! The table of one macro call: every stream, iterator and tree the library holds, addressed
+//! by small handles, and every span it has seen. It lives for one call and owns all it holds;
+//! dropping it at the end of the call releases everything.
+//!
+//! A stream under construction is a list of pieces, each a whole `TokenStream` or a single
+//! tree, turned into one `TokenStream` only when the compiler needs it (an iterator, a group,
+//! the output). So appending a stream costs one piece whatever its size: an item that is kept
+//! goes back as the compiler's own stream, never walked and never rebuilt. A stream of one
+//! whole piece goes back as that very stream.
+//!
+//! Every operation takes handles as the library gives them and copes with any value: an
+//! unknown handle, or one of the wrong kind, reads as an empty stream, no tree, or no text.
+
+use std::mem;
+
+use proc_macro::token_stream::IntoIter;
+use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
+
+use crate::abi::{Handle, Str, TreeInfo, KIND_GROUP, KIND_IDENT, KIND_LITERAL, KIND_PUNCT};
+
+/// Handle 0 never names anything, so the value the callbacks fall back on is harmless.
+pub const NONE: Handle = 0;
+
+enum Piece {
+    Stream(TokenStream),
+    Tree(TokenTree),
+}
+
+enum Slot {
+    /// Never filled, or taken over by another operation.
+    Empty,
+    Stream(Vec<Piece>),
+    Iter(IntoIter),
+    /// A tree, and its text once the library has asked for it.
+    Tree(TokenTree, Option<Str>),
+}
+
+pub struct Table {
+    slots: Vec<Slot>,
+    /// Span id 0 is the call site.
+    spans: Vec<Span>,
+    /// The texts handed out; each stays where it is until the table is dropped.
+    texts: Vec<String>,
+}
+
+impl Table {
+    pub fn new() -> Table {
+        Table { slots: vec![Slot::Empty], spans: vec![Span::call_site()], texts: Vec::new() }
+    }
+
+    fn add(&mut self, slot: Slot) -> Handle {
+        match Handle::try_from(self.slots.len()) {
+            Ok(handle) => {
+                self.slots.push(slot);
+                handle
+            }
+            Err(_) => NONE,
+        }
+    }
+
+    fn slot(&mut self, handle: Handle) -> Option<&mut Slot> {
+        if handle == NONE {
+            return None;
+        }
+        self.slots.get_mut(handle as usize)
+    }
+
+    fn is_stream(&mut self, handle: Handle) -> bool {
+        matches!(self.slot(handle), Some(Slot::Stream(_)))
+    }
+
+    /// The pieces of stream `handle`, taken out; none if it is not a stream.
+    fn take_pieces(&mut self, handle: Handle) -> Vec<Piece> {
+        match self.slot(handle) {
+            Some(slot @ Slot::Stream(_)) => match mem::replace(slot, Slot::Empty) {
+                Slot::Stream(pieces) => pieces,
+                _ => Vec::new(),
+            },
+            _ => Vec::new(),
+        }
+    }
+
+    fn span(&self, id: u32) -> Span {
+        match self.spans.get(id as usize) {
+            Some(span) => *span,
+            None => Span::call_site(),
+        }
+    }
+
+    fn add_span(&mut self, span: Span) -> u32 {
+        match u32::try_from(self.spans.len()) {
+            Ok(id) => {
+                self.spans.push(span);
+                id
+            }
+            Err(_) => 0,
+        }
+    }
+
+    fn add_tree(&mut self, tree: TokenTree) -> Handle {
+        self.add(Slot::Tree(tree, None))
+    }
+
+    /// A handle for a stream the compiler gave.
+    pub fn adopt(&mut self, stream: TokenStream) -> Handle {
+        self.add(Slot::Stream(vec![Piece::Stream(stream)]))
+    }
+
+    /// Stream `handle` as one `TokenStream`, taken out of the table; `None` if the handle does
+    /// not name a stream.
+    pub fn take_stream(&mut self, handle: Handle) -> Option<TokenStream> {
+        if self.is_stream(handle) {
+            Some(join(self.take_pieces(handle)))
+        } else {
+            None
+        }
+    }
+
+    pub fn stream_new(&mut self) -> Handle {
+        self.add(Slot::Stream(Vec::new()))
+    }
+
+    pub fn stream_is_empty(&mut self, handle: Handle) -> bool {
+        match self.slot(handle) {
+            Some(Slot::Stream(pieces)) => pieces.iter().all(|piece| match piece {
+                Piece::Stream(stream) => stream.is_empty(),
+                Piece::Tree(_) => false,
+            }),
+            _ => true,
+        }
+    }
+
+    pub fn stream_push(&mut self, stream: Handle, tree: Handle) {
+        if !self.is_stream(stream) {
+            return;
+        }
+        let tree = match self.slot(tree) {
+            Some(slot @ Slot::Tree(..)) => match mem::replace(slot, Slot::Empty) {
+                Slot::Tree(tree, _) => tree,
+                _ => return,
+            },
+            _ => return,
+        };
+        if let Some(Slot::Stream(pieces)) = self.slot(stream) {
+            pieces.push(Piece::Tree(tree));
+        }
+    }
+
+    /// Appends `other` as it is, without looking inside: its pieces move over.
+    pub fn stream_extend(&mut self, stream: Handle, other: Handle) {
+        if stream == other || !self.is_stream(stream) {
+            return;
+        }
+        let mut more = self.take_pieces(other);
+        if let Some(Slot::Stream(pieces)) = self.slot(stream) {
+            pieces.append(&mut more);
+        }
+    }
+
+    /// An iterator over stream `handle`, which it takes over; over nothing if the handle is
+    /// not a stream.
+    pub fn stream_iter(&mut self, handle: Handle) -> Handle {
+        let stream = join(self.take_pieces(handle));
+        self.add(Slot::Iter(stream.into_iter()))
+    }
+
+    /// The next tree of iterator `handle`: its description, with a new handle for the tree
+    /// and a new span id for its span.
+    pub fn iter_next(&mut self, handle: Handle) -> Option<TreeInfo> {
+        let tree = match self.slot(handle) {
+            Some(Slot::Iter(iter)) => iter.next()?,
+            _ => return None,
+        };
+        let mut info = TreeInfo { handle: NONE, ch: 0, span: 0, kind: 0, delimiter: 0, spacing: 0 };
+        match &tree {
+            TokenTree::Group(group) => {
+                info.kind = KIND_GROUP;
+                info.delimiter = match group.delimiter() {
+                    Delimiter::Parenthesis => 0,
+                    Delimiter::Brace => 1,
+                    Delimiter::Bracket => 2,
+                    Delimiter::None => 3,
+                };
+            }
+            TokenTree::Ident(_) => info.kind = KIND_IDENT,
+            TokenTree::Punct(punct) => {
+                info.kind = KIND_PUNCT;
+                info.ch = u32::from(punct.as_char());
+                info.spacing = match punct.spacing() {
+                    Spacing::Joint => 0,
+                    Spacing::Alone => 1,
+                };
+            }
+            TokenTree::Literal(_) => info.kind = KIND_LITERAL,
+        }
+        info.span = self.add_span(tree.span());
+        info.handle = self.add_tree(tree);
+        Some(info)
+    }
+
+    pub fn group_new(&mut self, delimiter: u8, stream: Handle, span: u32) -> Handle {
+        let delimiter = match delimiter {
+            0 => Delimiter::Parenthesis,
+            1 => Delimiter::Brace,
+            2 => Delimiter::Bracket,
+            3 => Delimiter::None,
+            _ => return NONE,
+        };
+        let mut group = Group::new(delimiter, join(self.take_pieces(stream)));
+        group.set_span(self.span(span));
+        self.add_tree(TokenTree::Group(group))
+    }
+
+    /// The trees between a group's delimiters, as a new stream; the group stays.
+    pub fn group_stream(&mut self, handle: Handle) -> Handle {
+        let stream = match self.slot(handle) {
+            Some(Slot::Tree(TokenTree::Group(group), _)) => group.stream(),
+            _ => TokenStream::new(),
+        };
+        self.adopt(stream)
+    }
+
+    /// An identifier; `NONE` unless `text` is an ASCII word, the only kind the library makes
+    /// (anything else would make `Ident::new` panic).
+    pub fn ident_new(&mut self, text: &[u8], span: u32) -> Handle {
+        let word = match std::str::from_utf8(text) {
+            Ok(word) if is_ascii_word(word) => word,
+            _ => return NONE,
+        };
+        let ident = Ident::new(word, self.span(span));
+        self.add_tree(TokenTree::Ident(ident))
+    }
+
+    /// A punctuation mark; `NONE` unless `ch` is one that `Punct::new` takes.
+    pub fn punct_new(&mut self, ch: u32, spacing: u8, span: u32) -> Handle {
+        let ch = match char::from_u32(ch) {
+            Some(c) if PUNCT.contains(&c) => c,
+            _ => return NONE,
+        };
+        let spacing = if spacing == 0 { Spacing::Joint } else { Spacing::Alone };
+        let mut punct = Punct::new(ch, spacing);
+        punct.set_span(self.span(span));
+        self.add_tree(TokenTree::Punct(punct))
+    }
+
+    /// A string literal of `text`; bytes that are not UTF-8 become U+FFFD.
+    pub fn literal_string(&mut self, text: &[u8], span: u32) -> Handle {
+        let mut literal = Literal::string(&String::from_utf8_lossy(text));
+        literal.set_span(self.span(span));
+        self.add_tree(TokenTree::Literal(literal))
+    }
+
+    /// The compiler's text of an identifier or literal, valid until the table is dropped;
+    /// empty for anything else.
+    pub fn text(&mut self, handle: Handle) -> Str {
+        let (tree, cached) = match self.slot(handle) {
+            Some(Slot::Tree(tree, cached)) => (tree, cached),
+            _ => return Str::empty(),
+        };
+        if let Some(text) = cached {
+            return *text;
+        }
+        let text = match tree {
+            TokenTree::Ident(ident) => ident.to_string(),
+            TokenTree::Literal(literal) => literal.to_string(),
+            _ => return Str::empty(),
+        };
+        // The String's buffer stays put when `texts` grows, so the pointer holds.
+        let out = Str { ptr: text.as_ptr(), len: text.len() };
+        *cached = Some(out);
+        self.texts.push(text);
+        out
+    }
+}
+
+/// One `TokenStream` of the pieces, in order. A single whole stream comes back as it is;
+/// otherwise each run of trees becomes a stream and the compiler joins them all at once.
+fn join(pieces: Vec<Piece>) -> TokenStream {
+    let mut streams: Vec<TokenStream> = Vec::new();
+    let mut run: Vec<TokenTree> = Vec::new();
+    for piece in pieces {
+        match piece {
+            Piece::Tree(tree) => run.push(tree),
+            Piece::Stream(stream) => {
+                if !run.is_empty() {
+                    streams.push(run.drain(..).collect());
+                }
+                streams.push(stream);
+            }
+        }
+    }
+    if !run.is_empty() {
+        streams.push(run.into_iter().collect());
+    }
+    if streams.len() == 1 {
+        if let Some(stream) = streams.pop() {
+            return stream;
+        }
+    }
+    streams.into_iter().collect()
+}
+
+/// The marks `Punct::new` accepts.
+const PUNCT: [char; 21] = [
+    '=', '<', '>', '!', '~', '+', '-', '*', '/', '%', '^', '&', '|', '@', '.', ',', ';', ':', '#',
+    '$', '?',
+];
+
+fn is_ascii_word(text: &str) -> bool {
+    let mut chars = text.chars();
+    match chars.next() {
+        Some(c) if c == '_' || c.is_ascii_alphabetic() => {}
+        _ => return false,
+    }
+    chars.all(|c| c == '_' || c.is_ascii_alphanumeric())
+}
