@@ -513,7 +513,15 @@ std::vector<fs::path> files_under(Audit& a, const std::string& root) {
     const fs::path& p = it->path();
     std::error_code e2;
     if (it->is_directory(e2)) {
-      if (hidden_or_target(p)) it.disable_recursion_pending();
+      if (hidden_or_target(p)) {
+        it.disable_recursion_pending();
+      } else if (fs::directory_iterator probe(p, e2); e2) {
+        // Told here, so that the walk goes on with the folders after it.
+        report_error(a, render("cannot read the folder `" + valid_text(p.generic_string()) +
+                                   "`: " + e2.message(),
+                               std::nullopt, color_err()));
+        it.disable_recursion_pending();
+      }
       continue;
     }
     if (p.extension() == ".rs" && !hidden_or_target(p)) files.push_back(p);
@@ -568,8 +576,11 @@ int run_gates(const std::vector<std::string>& args) {
   }
   const int stale = a.counts[1] + a.counts[2];
   if (a.deny_stale && stale > 0) {
-    err(render(std::to_string(stale) + (stale == 1 ? " gate is" : " gates are") +
-                   " stale or dead: it holds on every or on no supported compiler",
+    err(render(stale == 1 ? "1 gate is stale or dead: it holds on every supported compiler or "
+                            "on none"
+                          : std::to_string(stale) +
+                                " gates are stale or dead: each holds on every supported "
+                                "compiler or on none",
                std::nullopt, color_err()));
     return kFinding;
   }

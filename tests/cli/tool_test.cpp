@@ -391,7 +391,7 @@ TEST(Gates, DenyStaleFailsOnStaleAndDeadGatesOnly) {
   const Outcome denied = run({"gates", "--until", "1.90", "--deny-stale", fixture("src/lib.rs")});
   EXPECT_EQ(denied.out, plain.out);
   EXPECT_EQ(denied.err,
-            "error: 2 gates are stale or dead: it holds on every or on no supported compiler\n\n");
+            "error: 2 gates are stale or dead: each holds on every supported compiler or on none\n\n");
   EXPECT_EQ(denied.code, 1);
   // Where every gate is live, --deny-stale passes.
   const Outcome live = run({"gates", "--until", "1.90", "--deny-stale", fixture("src/io")});
@@ -459,6 +459,47 @@ TEST(Gates, FindsEveryFormOfUse) {
   EXPECT_EQ(o.code, 0);
 }
 
+TEST(Gates, UsesThatAreNoGateAreErrors) {
+  TempDir dir;
+  dir.write("lib.rs",
+            "#[toolgate::sincee(1.34)] fn a() {}\n"
+            "#[toolgate::cfg(stable)] fn b() {}\n"
+            "#[toolgate::since = \"1.34\"] fn c() {}\n"
+            "#[toolgate::attr(stable)] fn d() {}\n");
+  const Outcome o = run({"gates", "--msrv", "1.60", "--until", "1.80", "lib.rs"}, in_dir(dir.path()));
+  EXPECT_EQ(o.out,
+            "supported: 1.60 to 1.80 (--msrv)\n"
+            "lib.rs:1:1: malformed: cannot find attribute `sincee` in `toolgate`\n"
+            "lib.rs:2:1: malformed: expected attribute, found macro `toolgate::cfg`: write "
+            "`toolgate::cfg!(…)`\n"
+            "lib.rs:3:1: malformed: expected `(…)` or the end of the attribute after "
+            "`toolgate::since`\n"
+            "lib.rs:4:1: stable: malformed: expected `,`\n"
+            "4 gates: 0 live, 0 stale, 0 dead, 4 malformed\n");
+  EXPECT_EQ(o.err,
+            "error: cannot find attribute `sincee` in `toolgate`\n"
+            " --> lib.rs:1:3\n"
+            "  |\n"
+            "1 | #[toolgate::sincee(1.34)] fn a() {}\n"
+            "  |   ^^^^^^^^^^^^^^^^\n\n"
+            "error: expected attribute, found macro `toolgate::cfg`: write `toolgate::cfg!(…)`\n"
+            " --> lib.rs:2:3\n"
+            "  |\n"
+            "2 | #[toolgate::cfg(stable)] fn b() {}\n"
+            "  |   ^^^^^^^^^^^^^\n\n"
+            "error: expected `(…)` or the end of the attribute after `toolgate::since`\n"
+            " --> lib.rs:3:19\n"
+            "  |\n"
+            "3 | #[toolgate::since = \"1.34\"] fn c() {}\n"
+            "  |                   ^^^^^^^^\n\n"
+            "error: expected `,`\n"
+            " --> lib.rs:4:1\n"
+            "  |\n"
+            "4 | #[toolgate::attr(stable)] fn d() {}\n"
+            "  | ^^^^^^^^^^^^^^^^^^^^^^^^^\n\n");
+  EXPECT_EQ(o.code, 1);
+}
+
 TEST(Gates, RustVersionFromTheWorkspace) {
   TempDir dir;
   dir.write("Cargo.toml", "[workspace]\nmembers = [\"member\"]\n\n[workspace.package]\nrust-version = \"1.70\"\n");
@@ -490,6 +531,8 @@ TEST(Gates, BrokenFilesAreReportedAndTheOthersAudited) {
   dir.write("src/d_good.rs", "#[toolgate::since(1.70)] fn f() {}\n");
   dir.write("src/e_deep.rs", std::string(100000, '{') + "#[toolgate::beta] fn f() {}" +
                                  std::string(100000, '}') + "\n");
+  dir.write("src/f_locked/g.rs", "#[toolgate::stable] fn f() {}\n");
+  chmod((dir.path() + "/src/f_locked").c_str(), 0);
   // Never audited: build output and hidden folders.
   dir.write("target/debug/build/out.rs", "#[toolgate::since(nope)] fn f() {}\n");
   dir.write(".git/hook.rs", "#[toolgate::since(nope)] fn f() {}\n");
@@ -501,6 +544,7 @@ TEST(Gates, BrokenFilesAreReportedAndTheOthersAudited) {
             "src/e_deep.rs:1:100001: beta: beta\n"
             "2 gates: 2 live, 0 stale, 0 dead, 0 malformed\n");
   EXPECT_EQ(o.err,
+            "error: cannot read the folder `src/f_locked`: Permission denied\n\n"
             "error: unterminated double quote string\n"
             " --> src/a_not_rust.rs:2:13\n"
             "  |\n"
