@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
+#include <optional>
 
 #include "host.hpp"
 
@@ -35,31 +35,32 @@ TokenStream into_compile_error(Error&& error);
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T&& value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
-  Result(Error&& error) : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
+  Result(T&& value) : value_(std::move(value)) {}   // NOLINT: implicit by design
+  Result(Error&& error) : error_(std::move(error)) {}  // NOLINT
 
-  bool ok() const { return v_.index() == 0; }
-  T& value() { return std::get<0>(v_); }
-  T take() { return std::move(std::get<0>(v_)); }
-  Error take_error() { return std::move(std::get<1>(v_)); }
-  const Error& error() const { return std::get<1>(v_); }
+  bool ok() const { return value_.has_value(); }
+  T& value() { return *value_; }
+  T take() { return std::move(*value_); }
+  Error take_error() { return std::move(*error_); }
+  const Error& error() const { return *error_; }
 
  private:
-  std::variant<T, Error> v_;
+  std::optional<T> value_;
+  std::optional<Error> error_;
 };
 
 template <>
 class [[nodiscard]] Result<void> {
  public:
   Result() = default;
-  Result(Error&& error) : error_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
+  Result(Error&& error) : error_(std::move(error)) {}  // NOLINT
 
-  bool ok() const { return error_.index() == 0; }
-  Error take_error() { return std::move(std::get<1>(error_)); }
-  const Error& error() const { return std::get<1>(error_); }
+  bool ok() const { return !error_.has_value(); }
+  Error take_error() { return std::move(*error_); }
+  const Error& error() const { return *error_; }
 
  private:
-  std::variant<std::monostate, Error> error_;
+  std::optional<Error> error_;
 };
 
 }  // namespace toolgate
