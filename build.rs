@@ -19,9 +19,9 @@ use std::ffi::OsString;
 use std::fs;
 use std::io;
 use std::path::{Path, PathBuf};
-use std::process::{self, Command, Output};
-use std::sync::Mutex;
+use std::process::{self, Child, Command, Output, Stdio};
 use std::thread;
+use std::time::Duration;
 
 fn main() {
     let root = PathBuf::from(required("CARGO_MANIFEST_DIR"));
@@ -68,6 +68,11 @@ fn main() {
     ];
     if werror {
         common.push("-Werror".into());
+    }
+    // Line tables only: file and line in backtraces for a fraction of what full debug
+    // information costs to compile.
+    if env::var("DEBUG").map_or(false, |d| d != "false" && d != "0" && d != "none") {
+        common.push("-g1".into());
     }
     common.push("-I".into());
     common.push(src.clone().into());
@@ -214,63 +219,111 @@ struct Job {
 }
 
 /// Runs every job, at most NUM_JOBS (or as many as the machine has threads) at once, the
-/// largest sources first so the longest compile does not start last. On a failure, shows
-/// every failing compiler's messages and stops the build.
+/// largest sources first so the longest compile does not start last. Each compiler writes its
+/// messages to a file beside its object, read only if it fails; on a failure, shows every
+/// failing compiler's messages and stops the build.
 fn compile_all(cxx: &Tool, mut jobs: Vec<Job>) {
     let limit = env::var("NUM_JOBS")
         .ok()
         .and_then(|n| n.parse::<usize>().ok())
         .or_else(|| thread::available_parallelism().ok().map(|n| n.get()))
         .unwrap_or(1)
-        .max(1)
-        .min(jobs.len());
+        .max(1);
     // Popped from the end: smallest first in the vector.
     jobs.sort_by_key(|j| fs::metadata(&j.source).map(|m| m.len()).unwrap_or(0));
-    let queue = Mutex::new(jobs);
-    let failures: Mutex<Vec<String>> = Mutex::new(Vec::new());
+    let total = jobs.len();
 
-    thread::scope(|scope| {
-        for _ in 0..limit {
-            scope.spawn(|| loop {
-                let job = match queue.lock().unwrap().pop() {
-                    Some(job) => job,
-                    None => break,
-                };
-                let mut cmd = cxx.to_command();
-                cmd.args(&job.args);
-                let failure = match cmd.output() {
-                    Ok(out) if out.status.success() => None,
-                    Ok(out) => Some(format!(
-                        "{} failed ({}):\n{}{}",
-                        job.source.display(),
-                        out.status,
-                        String::from_utf8_lossy(&out.stderr),
-                        String::from_utf8_lossy(&out.stdout)
-                    )),
-                    Err(e) => Some(cannot_run(&cxx.program, &e)),
-                };
-                if let Some(f) = failure {
-                    failures.lock().unwrap().push(f);
+    let mut running: Vec<(Job, Child)> = Vec::new();
+    let mut failures: Vec<String> = Vec::new();
+    let mut cannot_start: Option<io::Error> = None;
+    loop {
+        while running.len() < limit {
+            let job = match jobs.pop() {
+                Some(job) => job,
+                None => break,
+            };
+            match spawn(cxx, &job) {
+                Ok(child) => running.push((job, child)),
+                Err(e) => {
+                    // The same for every file: start no more, finish those running.
+                    cannot_start = Some(e);
+                    jobs.clear();
                 }
-            });
+            }
         }
-    });
+        if running.is_empty() {
+            break;
+        }
+        let mut finished = None;
+        for (i, (_, child)) in running.iter_mut().enumerate() {
+            match child.try_wait() {
+                Ok(Some(status)) => finished = Some((i, Ok(status))),
+                Ok(None) => continue,
+                Err(e) => finished = Some((i, Err(e))),
+            }
+            break;
+        }
+        let (i, result) = match finished {
+            Some(f) => f,
+            None => {
+                thread::sleep(Duration::from_millis(2));
+                continue;
+            }
+        };
+        let (job, _) = running.swap_remove(i);
+        match result {
+            Ok(status) if status.success() => {}
+            Ok(status) => {
+                let messages = fs::read(messages_file(&job)).unwrap_or_default();
+                failures.push(format!(
+                    "{} failed ({}):\n{}",
+                    job.source.display(),
+                    status,
+                    String::from_utf8_lossy(&messages)
+                ));
+            }
+            Err(e) => failures.push(format!("{}: {}", job.source.display(), e)),
+        }
+    }
 
-    let failures = failures.into_inner().unwrap();
+    if let Some(e) = cannot_start {
+        fail(&format!(
+            "cannot run the C++ compiler `{}` ({}); a C++17 compiler is needed: set CXX to name one",
+            cxx.shown(),
+            e
+        ));
+    }
     if !failures.is_empty() {
-        let mut message = format!(
-            "the C++ compile failed (compiler `{}`; set CXX to choose another):",
-            cxx.shown()
-        );
+        // The messages go out as cargo warnings, which cargo shows for a failed build too;
+        // the error itself says where to look.
         for f in &failures {
             for line in f.lines() {
                 println!("cargo:warning={}", line);
             }
-            message.push_str("\n\n");
-            message.push_str(f);
         }
-        fail(&message);
+        fail(&format!(
+            "the C++ compile failed ({} of {} files; compiler `{}`, which CXX chooses); \
+             its messages are in the warnings above",
+            failures.len(),
+            total,
+            cxx.shown()
+        ));
     }
+}
+
+/// Where the compile of `job` writes its messages.
+fn messages_file(job: &Job) -> PathBuf {
+    job.object.with_extension("messages")
+}
+
+fn spawn(cxx: &Tool, job: &Job) -> io::Result<Child> {
+    let messages = fs::File::create(messages_file(job))?;
+    let mut cmd = cxx.to_command();
+    cmd.args(&job.args)
+        .stdin(Stdio::null())
+        .stdout(messages.try_clone()?)
+        .stderr(messages);
+    cmd.spawn()
 }
 
 /// A program and the arguments that come with it, from a variable such as `CXX="ccache g++"`.
