@@ -69,6 +69,25 @@ LineCol line_col(std::string_view text, std::size_t at) {
   return lc;
 }
 
+LineIndex::LineIndex(std::string_view text) : text_(text) {
+  starts_.push_back(0);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') starts_.push_back(i + 1);
+  }
+}
+
+LineCol LineIndex::at(std::size_t offset) const {
+  offset = std::min(offset, text_.size());
+  const auto next = std::upper_bound(starts_.begin(), starts_.end(), offset);
+  const std::size_t line = static_cast<std::size_t>(next - starts_.begin());  // 1-based
+  const std::size_t start = starts_[line - 1];
+  LineCol lc{static_cast<std::uint32_t>(line), 1};
+  for (std::size_t i = start; i < offset; ++i) {
+    if (!continuation(text_[i])) ++lc.column;
+  }
+  return lc;
+}
+
 std::string render(std::string_view message, const std::optional<Place>& place, bool color) {
   std::string out = paint(color, kRed, "error");
   out += paint(color, kBold, ": " + std::string(message));
@@ -78,7 +97,7 @@ std::string render(std::string_view message, const std::optional<Place>& place, 
   const std::string_view text = place->text;
   const std::size_t lo = std::min(place->lo, text.size());
   const std::size_t hi = std::clamp(place->hi, lo, text.size());
-  const LineCol at = line_col(text, lo);
+  const LineCol at = place->lines != nullptr ? place->lines->at(lo) : line_col(text, lo);
 
   // The lines the span touches; at most the first two and the last two.
   struct Line {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "error.hpp"
 #include "session.hpp"
@@ -22,12 +23,32 @@ namespace toolgate::cli {
 // Whether output on `fd` gets colour.
 bool use_color(int fd);
 
+// 1-based line and column (in characters) of byte `at`.
+struct LineCol {
+  std::uint32_t line = 1;
+  std::uint32_t column = 1;
+};
+LineCol line_col(std::string_view text, std::size_t at);
+
+// Where the lines of a text begin, so that many places in one large file
+// are found without reading it from the start each time.
+class LineIndex {
+ public:
+  explicit LineIndex(std::string_view text);
+  LineCol at(std::size_t offset) const;
+
+ private:
+  std::string_view text_;
+  std::vector<std::size_t> starts_;
+};
+
 // Bytes [lo, hi) of a source text, for the snippet and the carets.
 struct Place {
   std::string_view file;
   std::string_view text;
   std::size_t lo = 0;
   std::size_t hi = 0;
+  const LineIndex* lines = nullptr;  // of `text`, when there is one
 };
 
 // `error: MESSAGE`, then the place with its source lines and carets under
@@ -38,12 +59,5 @@ std::string render(std::string_view message, const std::optional<Place>& place, 
 // span. None when the spans point into no source.
 std::optional<Place> place_of(const local::Session& session, const Error& error);
 std::optional<Place> place_of(const local::Session& session, local::SpanRange range);
-
-// 1-based line and column (in characters) of byte `at`.
-struct LineCol {
-  std::uint32_t line = 1;
-  std::uint32_t column = 1;
-};
-LineCol line_col(std::string_view text, std::size_t at);
 
 }  // namespace toolgate::cli

@@ -349,10 +349,24 @@ class Scanner {
     return out;
   }
 
-  Gate start(SpanRange call) const {
+  const LineIndex& lines(std::uint32_t source) {
+    if (!lines_ || lines_source_ != source) {
+      lines_.emplace(s_.source_text(source));
+      lines_source_ = source;
+    }
+    return *lines_;
+  }
+
+  // The file is the session's one source: its line index serves every place.
+  std::optional<Place> where(std::optional<Place> place) const {
+    if (place && lines_) place->lines = &*lines_;
+    return place;
+  }
+
+  Gate start(SpanRange call) {
     Gate g;
     g.offset = call.lo;
-    const LineCol lc = line_col(s_.source_text(call.source), call.lo);
+    const LineCol lc = lines(call.source).at(call.lo);
     g.line = lc.line;
     g.column = lc.column;
     return g;
@@ -406,7 +420,7 @@ class Scanner {
 
   void fail(Gate& g, Error&& error) {
     g.message = error.msg;
-    g.diagnostic = render(error.msg, place_of(s_, error), color_);
+    g.diagnostic = render(error.msg, where(place_of(s_, error)), color_);
   }
 
   // A use of toolgate that is no gate at all (an unknown name, a misused
@@ -415,7 +429,7 @@ class Scanner {
     Gate g = start(call);
     g.selector = "";
     g.message = message;
-    g.diagnostic = render(message, place_of(s_, blame), color_);
+    g.diagnostic = render(message, where(place_of(s_, blame)), color_);
     gates_.push_back(std::move(g));
   }
 
@@ -428,6 +442,8 @@ class Scanner {
  private:
   Session& s_;
   bool color_;
+  std::optional<LineIndex> lines_;
+  std::uint32_t lines_source_ = 0;
   Imports imports_;
   std::vector<Gate> gates_;
 };
