@@ -45,7 +45,7 @@ Outcome run(const std::vector<std::string>& args, const How& how) {
   std::vector<char*> envp;
   for (std::string& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);
-  std::vector<std::string> argv_strings{TOOLGATE_BIN};
+  std::vector<std::string> argv_strings{how.binary.empty() ? TOOLGATE_BIN : how.binary};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& s : argv_strings) argv.push_back(s.data());
@@ -57,9 +57,8 @@ Outcome run(const std::vector<std::string>& args, const How& how) {
   const bool drop = how.as_nobody && geteuid() == 0;
   if (drop) {
     const passwd* nobody = getpwnam("nobody");
-    if (nobody == nullptr) return Outcome{-1, "", "no user nobody"};
-    uid = nobody->pw_uid;
-    gid = nobody->pw_gid;
+    uid = nobody != nullptr ? nobody->pw_uid : 65534;
+    gid = nobody != nullptr ? nobody->pw_gid : 65534;
   }
 
   int in[2], out[2], err[2];
@@ -157,6 +156,14 @@ std::string TempDir::write(const std::string& rel, const std::string& bytes) con
   const fs::path p = fs::path(path_) / rel;
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << bytes;
+  // Readable by anyone whatever the umask, folders on the way included.
+  fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                         fs::perms::others_read);
+  for (fs::path d = p.parent_path(); d != fs::path(path_) && d.has_relative_path();
+       d = d.parent_path()) {
+    fs::permissions(d, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  }
   return p.string();
 }
 

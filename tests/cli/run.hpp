@@ -24,6 +24,7 @@ struct How {
   bool terminal = false;     // standard error on a pseudo-terminal
   bool as_nobody = false;    // run as user nobody when the tests run as root
   std::string cwd;           // default: tests/cli in the source tree
+  std::string binary;        // default: the built tool
 };
 
 Outcome run(const std::vector<std::string>& args, const How& how = {});

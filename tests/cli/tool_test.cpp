@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -536,8 +537,14 @@ TEST(Gates, BrokenFilesAreReportedAndTheOthersAudited) {
   // Never audited: build output and hidden folders.
   dir.write("target/debug/build/out.rs", "#[toolgate::since(nope)] fn f() {}\n");
   dir.write(".git/hook.rs", "#[toolgate::since(nope)] fn f() {}\n");
-  const How how = in_dir(dir.path(), true);
+  // Run as a user that the locks keep out (root reads through them), from a
+  // copy that user can run wherever the build lies.
+  How how = in_dir(dir.path(), true);
+  how.binary = dir.path() + "/toolgate";
+  std::filesystem::copy_file(TOOLGATE_BIN, how.binary);
+  chmod(how.binary.c_str(), 0755);
   const Outcome o = run({"gates", "--until", "1.80", "src", "missing/path"}, how);
+  chmod((dir.path() + "/src/f_locked").c_str(), 0755);  // so that it can be removed
   EXPECT_EQ(o.out,
             "supported: 1.60 to 1.80 (rust-version in Cargo.toml)\n"
             "src/d_good.rs:1:1: since(1.70): 1.70 and later\n"
