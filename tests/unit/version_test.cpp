@@ -82,7 +82,7 @@ TEST(VersionOutput, RefusesAnythingElseQuotingIt) {
     const std::string& message = std::get<std::string>(parsed);
     EXPECT_EQ(message.rfind("cannot read the rustc version `", 0), 0U) << message;
   }
-  EXPECT_EQ(std::get<std::string>(version::parse_output("rustc 2.0.0")),
+  EXPECT_EQ(std::get<std::string>(version::parse_output("rustc 2.0.0\n")),
             "cannot read the rustc version `rustc 2.0.0`: expected a release like 1.85.0, "
             "1.86.0-beta.3, 1.87.0-nightly or 1.87.0-dev");
 }
