@@ -122,7 +122,9 @@ fn main() {
 
     println!("cargo:rustc-link-search=native={}", out_dir.display());
     println!("cargo:rustc-link-lib=static=toolgate_cpp");
-    if let Some(runtime) = cxx_runtime(&target) {
+    let os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
+    let target_env = env::var("CARGO_CFG_TARGET_ENV").unwrap_or_default();
+    if let Some(runtime) = cxx_runtime(&target, &os, &target_env) {
         println!("cargo:rustc-link-lib={}", runtime);
     }
 }
@@ -196,14 +198,13 @@ fn optimisation() -> &'static str {
     }
 }
 
-/// The C++ standard library to link, by target.
-fn cxx_runtime(target: &str) -> Option<&'static str> {
-    let os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
-    let env_ = env::var("CARGO_CFG_TARGET_ENV").unwrap_or_default();
-    if env_ == "msvc" {
+/// The C++ standard library to link, by target: libc++ where it is the system's, libstdc++
+/// elsewhere, nothing for MSVC (whose runtime comes on its own).
+fn cxx_runtime(target: &str, os: &str, target_env: &str) -> Option<&'static str> {
+    if target_env == "msvc" {
         None
     } else if target.contains("apple")
-        || matches!(os.as_str(), "macos" | "ios" | "freebsd" | "openbsd")
+        || matches!(os, "macos" | "ios" | "freebsd" | "openbsd")
     {
         Some("c++")
     } else {
@@ -451,4 +452,110 @@ fn env_flag(name: &str) -> bool {
 fn fail(message: &str) -> ! {
     eprintln!("error: toolgate: {}", message);
     process::exit(1);
+}
+
+// Run by tests/build_script.rs, which includes this file as a module.
+#[cfg(test)]
+mod tests {
+    use super::*;
+
+    #[test]
+    fn version_lines_are_found_and_trimmed() {
+        let output: &[u8] = b"rustc 1.97.0-nightly (e50aa6fba 2026-05-19)\nbinary: rustc\n\
+            commit-date: 2026-05-19\r\nhost: x86_64-unknown-linux-gnu\nrelease:  1.97.0-nightly \n";
+        let cases: &[(&[u8], &[u8], Option<&[u8]>)] = &[
+            (output, b"release:", Some(b"1.97.0-nightly")),
+            (output, b"commit-date:", Some(b"2026-05-19")),
+            (b"release: 1.63.0", b"release:", Some(b"1.63.0")),
+            (b"release:\n", b"release:", Some(b"")),
+            // Only at the start of a line.
+            (b"xrelease: 1.0.0\n", b"release:", None),
+            (b"binary: rustc\n", b"release:", None),
+            (b"", b"commit-date:", None),
+        ];
+        for (text, key, expected) in cases {
+            assert_eq!(
+                line_value(text, key).as_deref(),
+                *expected,
+                "{:?} in {:?}",
+                String::from_utf8_lossy(key),
+                String::from_utf8_lossy(text)
+            );
+        }
+    }
+
+    #[test]
+    fn defines_escape_everything_outside_the_plain_set() {
+        let cases: &[(&[u8], &str)] = &[
+            (b"1.95.0", r#"-DV="1.95.0""#),
+            (b"1.96.0-beta.3", r#"-DV="1.96.0-beta.3""#),
+            (b"", r#"-DV="""#),
+            (b"a b:c_d+e", r#"-DV="a b:c_d+e""#),
+            (b"\"", r#"-DV="\042""#),
+            (b"\\", r#"-DV="\134""#),
+            // Three digits always: the digit after an escape stays a digit.
+            (b"\x017", r#"-DV="\0017""#),
+            (b"??=", r#"-DV="\077\077\075""#),
+            (b"$(x)`;\n", r#"-DV="\044\050x\051\140\073\012""#),
+            (b"\xff\xc3", r#"-DV="\377\303""#),
+        ];
+        for (value, expected) in cases {
+            assert_eq!(define("V", value), OsString::from(*expected), "{:?}", value);
+        }
+    }
+
+    // What the C++ compiler makes of the escaped text is the text itself, byte for byte.
+    #[test]
+    fn defines_reach_the_cxx_compiler_unchanged() {
+        let value: Vec<u8> = (1..=255u8).chain(b"7\"\\??=0".iter().copied()).collect();
+        let dir = env::temp_dir().join(format!("toolgate-define-{}", process::id()));
+        fs::create_dir_all(&dir).unwrap();
+        let source = dir.join("echo.cpp");
+        let program = dir.join("echo");
+        fs::write(
+            &source,
+            "#include <cstdio>\nint main() { std::fwrite(V, 1, sizeof(V) - 1, stdout); }\n",
+        )
+        .unwrap();
+        let cxx = env::var("CXX").unwrap_or_else(|_| String::from("c++"));
+        let status = Command::new(&cxx)
+            .arg(define("V", &value))
+            .arg(&source)
+            .arg("-o")
+            .arg(&program)
+            .status()
+            .unwrap();
+        assert!(status.success(), "{} failed", cxx);
+        let output = Command::new(&program).output().unwrap();
+        fs::remove_dir_all(&dir).unwrap();
+        assert_eq!(output.stdout, value);
+    }
+
+    #[test]
+    fn the_cxx_runtime_follows_the_target() {
+        let cases = [
+            ("x86_64-unknown-linux-gnu", "linux", "gnu", Some("stdc++")),
+            ("x86_64-unknown-linux-musl", "linux", "musl", Some("stdc++")),
+            ("x86_64-pc-windows-gnu", "windows", "gnu", Some("stdc++")),
+            ("aarch64-apple-darwin", "macos", "", Some("c++")),
+            ("aarch64-apple-ios", "ios", "", Some("c++")),
+            ("x86_64-unknown-freebsd", "freebsd", "", Some("c++")),
+            ("x86_64-pc-windows-msvc", "windows", "msvc", None),
+        ];
+        for (target, os, target_env, expected) in cases {
+            assert_eq!(cxx_runtime(target, os, target_env), expected, "{}", target);
+        }
+    }
+
+    #[test]
+    fn objects_are_named_by_their_path() {
+        let root = Path::new("/r");
+        let cases = [
+            ("/r/src/attr.cpp", "src-attr.o"),
+            ("/r/hosts/compiler/bridge.cpp", "hosts-compiler-bridge.o"),
+        ];
+        for (source, expected) in cases {
+            assert_eq!(object_name(root, Path::new(source)), expected);
+        }
+    }
 }
