@@ -70,7 +70,7 @@ std::string_view text(Handle tree) {
 extern "C" int32_t toolgate_expand(uint32_t entry, const tg_host* host, tg_handle args,
                                    tg_handle item, tg_handle* out) {
   using namespace toolgate;
-  if (entry > static_cast<uint32_t>(lib::Entry::Cfg)) return 2;
+  if (entry > static_cast<uint32_t>(lib::Entry::Cfg) || host == nullptr || out == nullptr) return 2;
   Installed installed(host);
   try {
     TokenStream output = lib::call(static_cast<lib::Entry>(entry), TokenStream::adopt(args),
