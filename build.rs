@@ -10,7 +10,7 @@
 //! The C++ compiler, its flags and the archiver come from the usual variables: `CXX`,
 //! `CXXFLAGS` and `AR`, each also in the forms `NAME_<target>`, `NAME_<target with
 //! underscores>` and `HOST_NAME` (or `TARGET_NAME` when cross-compiling this crate), the most
-//! specific one set winning. `TOOLGATE_WERROR=1` turns warnings into errors (for CI).
+//! narrowest one set winning. `TOOLGATE_WERROR=1` turns warnings into errors (for CI).
 //!
 //! Uses nothing but std, and compiles with Rust 1.63.
 
@@ -350,7 +350,7 @@ impl Tool {
     }
 }
 
-/// The variable names a tool or flag setting is looked up under, most specific first.
+/// The variable names a tool or flag setting is looked up under, narrowest first.
 struct ToolVars {
     target: String,
     target_underscores: String,
