@@ -49,8 +49,6 @@ Cuts collect(const Expr& selector) {
         break;
       case Expr::Kind::Release: add_release(cuts, e->release); break;
       case Expr::Kind::Not:
-        if (e->operand) todo.push_back(e->operand.get());
-        break;
       case Expr::Kind::Any:
       case Expr::Kind::All:
         for (const Expr& child : e->children) todo.push_back(&child);

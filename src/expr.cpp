@@ -13,10 +13,6 @@ namespace toolgate {
 namespace {
 
 void take_children(Expr& e, std::vector<Expr>& out) {
-  if (e.operand) {
-    out.push_back(std::move(*e.operand));
-    e.operand.reset();
-  }
   for (Expr& child : e.children) out.push_back(std::move(child));
   e.children.clear();
 }
@@ -24,7 +20,7 @@ void take_children(Expr& e, std::vector<Expr>& out) {
 }  // namespace
 
 Expr::~Expr() {
-  if (!operand && children.empty()) return;
+  if (children.empty()) return;
   std::vector<Expr> pending;
   take_children(*this, pending);
   while (!pending.empty()) {
@@ -41,7 +37,6 @@ Expr& Expr::operator=(Expr&& other) noexcept {
     date = other.date;
     bound = other.bound;
     release = other.release;
-    operand = std::move(other.operand);
     children = std::move(other.children);
   }
   return *this;
@@ -67,7 +62,7 @@ Expr Expr::of_release(toolgate::Release r) {
 
 Expr Expr::not_(Expr inner) {
   Expr e(Kind::Not);
-  e.operand = std::make_unique<Expr>(std::move(inner));
+  e.children.push_back(std::move(inner));
   return e;
 }
 
@@ -125,7 +120,7 @@ bool Expr::eval(Version v) const {
       }
       if (node->kind == Kind::Not) {
         stack.push_back(Frame{node, 0});
-        node = node->operand.get();
+        node = &node->operand();
         continue;
       }
       if (node->children.empty()) {

@@ -1,7 +1,6 @@
 // Selectors: their parsed form, the parser, and evaluation.
 #pragma once
 
-#include <memory>
 #include <vector>
 
 #include "bound.hpp"
@@ -28,11 +27,12 @@ struct Expr {
   };
 
   Kind kind = Kind::Stable;
-  toolgate::Date date;            // Date
-  Bound bound;                    // Since, Before
-  toolgate::Release release;      // Release
-  std::unique_ptr<Expr> operand;  // Not
-  std::vector<Expr> children;     // Any, All, in written order
+  toolgate::Date date;        // Date
+  Bound bound;                // Since, Before
+  toolgate::Release release;  // Release
+  // Not: exactly one, its operand. Any, All: in written order. (A vector
+  // owns them without the weight of <memory> on every build of the crate.)
+  std::vector<Expr> children;
 
   Expr() = default;
   explicit Expr(Kind k) : kind(k) {}
@@ -48,6 +48,7 @@ struct Expr {
   static Expr of_bound(Kind since_or_before, Bound b);
   static Expr of_release(toolgate::Release r);
   static Expr not_(Expr operand);
+  const Expr& operand() const { return children.front(); }
   static Expr list(Kind any_or_all, std::vector<Expr> children);
 
   // Does `version` belong to the compilers this selector names? Visits

@@ -169,7 +169,7 @@ std::string shape(const Expr& e) {
     case Expr::Kind::Release:
       return "stable(1." + std::to_string(e.release.minor) +
              (e.release.patch ? "." + std::to_string(*e.release.patch) : "") + ")";
-    case Expr::Kind::Not: return "not(" + shape(*e.operand) + ")";
+    case Expr::Kind::Not: return "not(" + shape(e.operand()) + ")";
     case Expr::Kind::Any: return list("any", e.children);
     case Expr::Kind::All: return list("all", e.children);
   }
