@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "expr.hpp"
+#include "token.hpp"
 
 namespace toolgate::cli {
 
@@ -38,6 +39,6 @@ struct FileGates {
 FileGates find_gates(const std::string& name, std::string_view bytes, bool color);
 
 // The first byte at which `text` is not UTF-8, if any.
-std::optional<std::size_t> invalid_utf8(std::string_view text);
+using token::invalid_utf8;
 
 }  // namespace toolgate::cli

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "token.hpp"
+
 namespace toolgate::time {
 namespace {
 
@@ -12,41 +14,6 @@ constexpr std::int64_t kDaysPerCycle = 1461;  // four years, from 1 March
 
 // Month lengths from March, the leap day last.
 constexpr std::uint8_t kMonthLength[12] = {31, 30, 31, 30, 31, 31, 30, 31, 30, 31, 31, 28};
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t len = 0;
-    std::uint32_t cp = 0;
-    if (c < 0x80) {
-      len = 1;
-      cp = c;
-    } else if ((c & 0xE0U) == 0xC0U) {
-      len = 2;
-      cp = c & 0x1FU;
-    } else if ((c & 0xF0U) == 0xE0U) {
-      len = 3;
-      cp = c & 0x0FU;
-    } else if ((c & 0xF8U) == 0xF0U) {
-      len = 4;
-      cp = c & 0x07U;
-    } else {
-      return false;
-    }
-    if (i + len > s.size()) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0U) != 0x80U) return false;
-      cp = (cp << 6) | (cc & 0x3FU);
-    }
-    const bool overlong =
-        (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -78,7 +45,7 @@ std::optional<Date> try_today_from(std::optional<std::string_view> package_name,
 std::optional<Date> try_today() {
   const char* name = std::getenv("CARGO_PKG_NAME");
   std::optional<std::string_view> package;
-  if (name != nullptr && valid_utf8(name)) package = std::string_view(name);
+  if (name != nullptr && !token::invalid_utf8(name)) package = std::string_view(name);
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const std::int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
   return try_today_from(package, seconds);

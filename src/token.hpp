@@ -30,5 +30,8 @@ Result<void> parse_end(IterImpl& cursor);
 
 // `ch` as UTF-8, for messages.
 std::string utf8(char32_t ch);
+// The offset of the first byte of `text` that is not part of well-formed
+// UTF-8 (no overlong forms, no surrogates); none when all of it is.
+std::optional<std::size_t> invalid_utf8(std::string_view text);
 
 }  // namespace toolgate::token

@@ -65,16 +65,6 @@ std::optional<Delimiter> closer(char32_t c) {
   }
 }
 
-const char* close_text(Delimiter d) {
-  switch (d) {
-    case Delimiter::Parenthesis: return ")";
-    case Delimiter::Bracket: return "]";
-    case Delimiter::Brace: return "}";
-    case Delimiter::None: return "\u00BB";
-  }
-  return "";
-}
-
 // A character as messages show it: itself when printable, else `\u{..}`.
 std::string shown(char32_t c) {
   std::string s;

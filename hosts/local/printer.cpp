@@ -10,26 +10,6 @@
 namespace toolgate::local {
 namespace {
 
-const char* open_text(Delimiter d) {
-  switch (d) {
-    case Delimiter::Parenthesis: return "(";
-    case Delimiter::Bracket: return "[";
-    case Delimiter::Brace: return "{";
-    case Delimiter::None: return "\u00AB";
-  }
-  return "";
-}
-
-const char* close_text(Delimiter d) {
-  switch (d) {
-    case Delimiter::Parenthesis: return ")";
-    case Delimiter::Bracket: return "]";
-    case Delimiter::Brace: return "}";
-    case Delimiter::None: return "\u00BB";
-  }
-  return "";
-}
-
 const char* delimiter_name(Delimiter d) {
   switch (d) {
     case Delimiter::Parenthesis: return "Parenthesis";

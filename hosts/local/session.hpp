@@ -20,6 +20,27 @@ struct SpanRange {
   std::uint32_t hi = 0;
 };
 
+// How a delimiter is written; invisible groups as « ».
+inline const char* open_text(Delimiter d) {
+  switch (d) {
+    case Delimiter::Parenthesis: return "(";
+    case Delimiter::Bracket: return "[";
+    case Delimiter::Brace: return "{";
+    case Delimiter::None: return "\u00AB";
+  }
+  return "";
+}
+
+inline const char* close_text(Delimiter d) {
+  switch (d) {
+    case Delimiter::Parenthesis: return ")";
+    case Delimiter::Bracket: return "]";
+    case Delimiter::Brace: return "}";
+    case Delimiter::None: return "\u00BB";
+  }
+  return "";
+}
+
 struct Tree {
   TreeKind kind = TreeKind::Punct;
   Delimiter delimiter = Delimiter::None;
