@@ -33,7 +33,10 @@
 //      item" aside, which comes only where its selector holds), and attr's
 //      output, where the item does not come back untouched, is the same on
 //      all four.
-//   7. The same call in a fresh session gives the same output, and the
+//   7. ARGS (when it has tokens) handed over inside one invisible group, as a
+//      declarative macro passes a fragment on, give the same output, or an
+//      error with the same message (its span may then take in the group).
+//   8. The same call in a fresh session gives the same output, and the
 //      printed output, and the printed ARGS and ITEM, lex back to the same
 //      trees.
 #include <array>
@@ -550,6 +553,20 @@ Outcome run_entry(const Input& in, const Facts& facts, Entry e, const NamedVersi
   return classify(Where{in, call_name(e), v.name}, e, std::move(out), facts);
 }
 
+// The entry with ARGS inside one invisible group spanning all of ARGS, as a
+// declarative macro passes a fragment on.
+Outcome run_entry_in_fragment(const Input& in, const Facts& facts, Entry e,
+                              const NamedVersion& v) {
+  Call call(in);
+  const Span whole = call.session.make_span(
+      local::SpanRange{kArgsSource, 0,
+                       static_cast<std::uint32_t>(call.session.source_text(kArgsSource).size())});
+  TokenStream args;
+  args.push(Group(Delimiter::None, std::move(call.args), whole));
+  TokenStream out = toolgate::lib::call_with(e, std::move(args), std::move(call.item), v.version);
+  return classify(Where{in, call_name(e) + " with ARGS in « »", v.name}, e, std::move(out), facts);
+}
+
 // `NAME(ARGS)` as the entry builds it: ARGS in a parenthesis at the call
 // site, left out when ARGS has no tokens.
 TokenStream keyword_call(std::string_view name, TokenStream&& args) {
@@ -674,7 +691,7 @@ void check_versions(const Input& in, const std::array<std::array<Outcome, 10>, 4
   }
 }
 
-// Property 7: the printed form of a stream lexes back to the same trees.
+// Property 8: the printed form of a stream lexes back to the same trees.
 void check_reprint(const Where& w, const TokenStream& stream, const char* what) {
   const std::string printed = local::print(stream);
   std::optional<TokenStream> again = lex("printed", printed);
@@ -718,6 +735,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       r[k][i] = run_entry(in, facts, kEntries[i], kVersions[k]);
     }
     check_version(in, facts, kVersions[k], r[k]);
+    if (facts.args_empty) continue;
+    for (std::size_t i = 0; i < kEntries.size(); ++i) {
+      const Outcome f = run_entry_in_fragment(in, facts, kEntries[i], kVersions[k]);
+      const Outcome& o = r[k][i];
+      const bool agree = o.kind == Kind::Error ? f.kind == Kind::Error && f.message == o.message
+                                               : f.dump == o.dump;
+      expect(agree, Where{in, call_name(kEntries[i]) + " with ARGS in « »", kVersions[k].name},
+             "ARGS read from an invisible group mean the same", o, call_name(kEntries[i]), f,
+             "in « »");
+    }
   }
   check_versions(in, r);
 
