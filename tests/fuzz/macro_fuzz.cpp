@@ -55,6 +55,7 @@
 #include "literal.hpp"
 #include "printer.hpp"
 #include "session.hpp"
+#include "unicode.hpp"
 
 namespace {
 
@@ -107,11 +108,12 @@ const char* const kMessages[] = {
 constexpr std::string_view kNoAttrs = "expected one or more attrs";
 constexpr std::string_view kNotFn = "only allowed on a fn item";
 
-const std::string kAllowHash = "Punct('#' Alone @<call site>)";
+// The allow attribute in the notation of `shape` below: every tree at the call site.
+const std::string kAllowHash = "Punct(# Alone @call-site)";
 const std::string kAllowGroup =
-    "Group(Bracket @<call site> [Ident(allow @<call site>) Group(Parenthesis @<call site> "
-    "[Ident(clippy @<call site>) Punct(':' Joint @<call site>) Punct(':' Alone @<call site>) "
-    "Ident(incompatible_msrv @<call site>)])])";
+    "Group(Bracket @call-site [Ident(allow @call-site) Group(Parenthesis @call-site "
+    "[Ident(clippy @call-site) Punct(: Joint @call-site) Punct(: Alone @call-site) "
+    "Ident(incompatible_msrv @call-site)])])";
 
 struct Input {
   std::string_view args;
@@ -204,10 +206,86 @@ std::vector<TokenTree> flattened(TokenStream&& stream) {
   return out;
 }
 
-std::vector<std::string> dumps(const std::vector<TokenTree>& ts) {
+void append_span(std::string& out, Span span) {
+  const local::Session& s = local::Session::current();
+  if (s.is_synthetic_call_site(span)) {
+    out += " @call-site";
+    return;
+  }
+  const local::SpanRange r = s.range(span);
+  out += r.source == kArgsSource   ? " @args:"
+         : r.source == kItemSource ? " @item:"
+                                   : " @source" + std::to_string(r.source) + ":";
+  out += std::to_string(r.lo) + "-" + std::to_string(r.hi);
+}
+
+const char* delimiter_name(Delimiter d) {
+  switch (d) {
+    case Delimiter::Parenthesis: return "Parenthesis";
+    case Delimiter::Brace: return "Brace";
+    case Delimiter::Bracket: return "Bracket";
+    case Delimiter::None: return "None";
+  }
+  return "?";
+}
+
+// A tree written out with its kind, text, character and spacing, or
+// delimiter, and its span as the bytes it covers in ARGS or ITEM (or the
+// call site): `Group(Bracket @call-site [Ident(allow @args:3-8)])`. Unlike
+// local::dump, which shows the source text of every group's span, its length
+// grows with the tree's, whatever the depth of nesting.
+std::string shape(const TokenTree& root) {
+  std::string out;
+  std::vector<StreamIter> stack;
+  const TokenTree* tree = &root;
+  std::optional<TokenTree> held;
+  for (;;) {
+    if (tree != nullptr) {
+      switch (tree->kind()) {
+        case toolgate::TreeKind::Ident:
+          out += "Ident(";
+          out += tree->text();
+          break;
+        case toolgate::TreeKind::Literal:
+          out += "Literal(";
+          out += tree->text();
+          break;
+        case toolgate::TreeKind::Punct:
+          out += "Punct(";
+          local::unicode::append_utf8(out, tree->as_char());
+          out += tree->spacing() == Spacing::Joint ? " Joint" : " Alone";
+          break;
+        case toolgate::TreeKind::Group:
+          out += "Group(";
+          out += delimiter_name(tree->delimiter());
+          break;
+      }
+      append_span(out, tree->span());
+      if (tree->is_group()) {
+        out += " [";
+        stack.emplace_back(TokenStream::adopt(toolgate::host::group_stream(tree->handle())));
+      } else {
+        out += ')';
+      }
+    }
+    tree = nullptr;
+    if (stack.empty()) return out;
+    held = stack.back().next();
+    if (held) {
+      if (out.back() != '[') out += ' ';
+      tree = &*held;
+    } else {
+      stack.pop_back();
+      out += "])";
+      if (stack.empty()) return out;
+    }
+  }
+}
+
+std::vector<std::string> shapes(const std::vector<TokenTree>& ts) {
   std::vector<std::string> out;
   out.reserve(ts.size());
-  for (const TokenTree& t : ts) out.push_back(local::dump(t));
+  for (const TokenTree& t : ts) out.push_back(shape(t));
   return out;
 }
 
@@ -250,7 +328,7 @@ struct Facts {
 std::vector<Flat> flat_facts(TokenStream&& stream) {
   std::vector<Flat> out;
   for (TokenTree& t : flattened(std::move(stream))) {
-    Flat f{local::dump(t), Flat::Kind::Group, {}, 0};
+    Flat f{shape(t), Flat::Kind::Group, {}, 0};
     if (t.is_ident()) {
       f.kind = Flat::Kind::Ident;
       f.text = std::string(t.text());
@@ -265,17 +343,39 @@ std::vector<Flat> flat_facts(TokenStream&& stream) {
   return out;
 }
 
+// A session with ARGS and ITEM lexed into it, in that order.
+struct Call {
+  local::Session session;
+  TokenStream args;
+  TokenStream item;
+
+  explicit Call(const Input& in) : args(relex("args", in.args)), item(relex("item", in.item)) {}
+
+  static TokenStream relex(const char* name, std::string_view text) {
+    std::optional<TokenStream> s = lex(name, text);
+    if (!s) {
+      std::fprintf(stderr, "toolgate_macro_fuzz: \"%s\" lexed once and not again\n",
+                   shown(text).c_str());
+      std::abort();
+    }
+    return std::move(*s);
+  }
+};
+
 // False when ARGS or ITEM does not lex.
 bool gather(const Input& in, Facts* facts) {
-  local::Session session;
-  std::optional<TokenStream> args = lex("args", in.args);
-  if (!args) return false;
-  std::optional<TokenStream> item = lex("item", in.item);
-  if (!item) return false;
-  facts->args_empty = args->is_empty();
-  facts->item = dumps(trees(std::move(*item)));
-  facts->item_flat = flat_facts(*lex("item", in.item));
-  facts->args_flat = flat_facts(std::move(*args));
+  {
+    local::Session session;
+    std::optional<TokenStream> args = lex("args", in.args);
+    if (!args) return false;
+    std::optional<TokenStream> item = lex("item", in.item);
+    if (!item) return false;
+    facts->args_empty = args->is_empty();
+    facts->item = shapes(trees(std::move(*item)));
+    facts->args_flat = flat_facts(std::move(*args));
+  }
+  Call call(in);
+  facts->item_flat = flat_facts(std::move(call.item));
   return true;
 }
 
@@ -309,24 +409,6 @@ std::string outcome_text(const Outcome& o) {
   return s + "\n      " + shown(o.dump);
 }
 
-// A session with ARGS and ITEM lexed into it, in that order.
-struct Call {
-  local::Session session;
-  TokenStream args;
-  TokenStream item;
-
-  explicit Call(const Input& in) : args(relex("args", in.args)), item(relex("item", in.item)) {}
-
-  static TokenStream relex(const char* name, std::string_view text) {
-    std::optional<TokenStream> s = lex(name, text);
-    if (!s) {
-      std::fprintf(stderr, "toolgate_macro_fuzz: \"%s\" lexed once and not again\n",
-                   shown(text).c_str());
-      std::abort();
-    }
-    return std::move(*s);
-  }
-};
 
 // The output is an error: check its three trees and its spans, and give its message.
 std::string error_message(const Where& w, Entry entry, std::vector<TokenTree>& t,
@@ -409,7 +491,7 @@ bool is_cfg_attr(std::vector<TokenTree>& t, const std::vector<std::string>& d,
   const Flat& comma = facts.args_flat[start - 1];
   if (comma.kind != Flat::Kind::Punct || comma.ch != ',') return false;
   for (std::size_t i = 0; i < n; ++i) {
-    if (local::dump(p[3 + i]) != facts.args_flat[start + i].dump) return false;
+    if (shape(p[3 + i]) != facts.args_flat[start + i].dump) return false;
     if (from(p[3 + i].span()) != From::Args) return false;
   }
   return true;
@@ -489,9 +571,9 @@ bool item_has_fn(const Facts& facts) {
 // Classifies the output of one call, checking its shape (property 1).
 Outcome classify(const Where& w, Entry entry, TokenStream&& out, const Facts& facts) {
   Outcome o;
-  o.dump = local::dump(out);
   std::vector<TokenTree> t = trees(std::move(out));
-  const std::vector<std::string> d = dumps(t);
+  const std::vector<std::string> d = shapes(t);
+  o.dump = joined(d);
 
   if (!t.empty() && is_ident(t[0], "compile_error") && from(t[0].span()) != From::Item) {
     o.kind = Kind::Error;
@@ -502,9 +584,9 @@ Outcome classify(const Where& w, Entry entry, TokenStream&& out, const Facts& fa
     return o;
   }
   if (entry == Entry::Cfg) {
-    if (d.size() == 1 && d[0] == "Ident(true @<call site>)") {
+    if (d.size() == 1 && d[0] == "Ident(true @call-site)") {
       o.kind = Kind::True;
-    } else if (d.size() == 1 && d[0] == "Ident(false @<call site>)") {
+    } else if (d.size() == 1 && d[0] == "Ident(false @call-site)") {
       o.kind = Kind::False;
     } else {
       fail(w, "cfg! gives `true`, `false` or an error", "  output: " + shown(o.dump));
@@ -753,13 +835,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Call call(in);
       TokenStream out = toolgate::lib::call_with(kEntries[i], std::move(call.args),
                                                  std::move(call.item), kVersions[k].version);
-      const std::string again = local::dump(out);
       const Where w{in, call_name(kEntries[i]), kVersions[k].name};
+      check_reprint(w, out, "output");
+      const std::string again = joined(shapes(trees(std::move(out))));
       if (again != r[k][i].dump) {
         fail(w, "the same call in a fresh session gives the same output",
              "  first:  " + shown(r[k][i].dump) + "\n  second: " + shown(again));
       }
-      check_reprint(w, out, "output");
     }
   }
   return 0;
