@@ -1,6 +1,7 @@
 #include "printer.hpp"
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -75,7 +76,65 @@ struct Printer {
     bool root;
     Prev prev;    // the tree printed last at this level
     Prev before;  // the one before it
+    // Generic arguments being printed (`Vec<u8>`): how many `<` are open,
+    // and whether the last tree opened or closed one.
+    int angles = 0;
+    bool opened_angle = false;
+    bool closed_angle = false;
   };
+
+  // Does a `<` after the tree `a` (itself after `before`) open generic
+  // arguments rather than compare? A guess from the words around it, for
+  // reading only: the text lexes back the same either way.
+  static bool opens_generics(const Prev& before, const Prev& a) {
+    if (a.start) return false;
+    const bool turbofish = a.kind == TreeKind::Punct && a.ch == ':' && !before.start &&
+                           before.kind == TreeKind::Punct && before.ch == ':' &&
+                           before.spacing == Spacing::Joint;
+    if (turbofish) return true;
+    if (a.kind != TreeKind::Ident || a.text.empty()) return false;
+    if (a.text == "impl") return true;
+    const char c = a.text.front();
+    if (c >= 'A' && c <= 'Z') return true;
+    if (before.start || before.kind != TreeKind::Ident) return false;
+    static constexpr std::string_view kDeclares[] = {"fn",    "struct", "enum",
+                                                     "union", "trait",  "type"};
+    for (std::string_view k : kDeclares) {
+      if (before.text == k) return true;
+    }
+    return false;
+  }
+
+  // The space before `b` inside generic arguments, when the angles decide it.
+  static std::optional<bool> angle_space(const Frame& f, const Tree& b) {
+    const bool b_punct = b.kind == TreeKind::Punct;
+    if (f.opened_angle) return false;
+    if (b_punct && b.ch == '<' && opens_generics(f.before, f.prev)) return false;
+    if (f.angles > 0 && b_punct && b.ch == '>' &&
+        !(f.prev.kind == TreeKind::Punct && f.prev.spacing == Spacing::Alone && f.prev.ch == '>' &&
+          !f.closed_angle)) {
+      return false;
+    }
+    if (f.closed_angle) {
+      if (b_punct && (b.ch == ':' || b.ch == ',' || b.ch == '>' || b.ch == ';')) return false;
+      if (b.kind == TreeKind::Group && b.delimiter == Delimiter::Parenthesis) return false;
+    }
+    return std::nullopt;
+  }
+
+  // Keeps the count of open angles after printing `t`.
+  static void track_angles(Frame& f, const Tree& t, bool opening) {
+    f.opened_angle = false;
+    f.closed_angle = false;
+    if (t.kind != TreeKind::Punct) return;
+    if (t.ch == '<' && opening) {
+      ++f.angles;
+      f.opened_angle = true;
+    } else if (t.ch == '>' && f.angles > 0) {
+      --f.angles;
+      f.closed_angle = true;
+    }
+  }
 
   // A mark in prefix position: at the start or after another mark.
   static bool prefix_position(const Frame& f) {
@@ -110,8 +169,9 @@ struct Printer {
         case '!':
           if (b.kind == TreeKind::Group) return b.delimiter == Delimiter::Brace;
           return !prefix_position(f);
+        case '&':  // `&&` joined reads as the operator
+          return !prefix_position(f) || joined_after(f, '&');
         case '-':
-        case '&':
         case '*': return !prefix_position(f);
         default: return true;
       }
@@ -173,7 +233,11 @@ struct Printer {
       const Tree& t = s.tree((*f.trees)[f.next]);
       ++f.next;
       const Tree* after = f.next < f.trees->size() ? &s.tree((*f.trees)[f.next]) : nullptr;
-      if (space_before(f, t, after)) out += ' ';
+      const bool opening = t.kind == TreeKind::Punct && t.ch == '<' &&
+                           (f.angles > 0 || opens_generics(f.before, f.prev));
+      const std::optional<bool> by_angles = angle_space(f, t);
+      if (by_angles.value_or(space_before(f, t, after))) out += ' ';
+      track_angles(f, t, opening);
       f.before = f.prev;
       f.prev = summary(t);
       switch (t.kind) {

@@ -407,6 +407,11 @@ TEST_F(Printer, WritesCompactRust) {
       {"/// hi\nfn f() {}", "#[doc = \" hi\"] fn f() {}"},
       {"a != b", "a != b"},
       {"/ / /* c */ * /", "/ / * /"},
+      // Generic arguments read tight; comparisons and `&&` stay apart.
+      {"fn f<'a, T: Into<u8>>(x: Vec<T>) -> Option<u8> {}",
+       "fn f<'a, T: Into<u8>>(x: Vec<T>) -> Option<u8> {}"},
+      {"impl<T> A<T> for B<Vec<T>> {} f::<u8>()", "impl<T> A<T> for B<Vec<T>> {} f::<u8>()"},
+      {"if a < b && c > d {}", "if a < b && c > d {}"},
   };
   for (const Case& c : cases) EXPECT_EQ(print(rust(c.source)), c.expected) << c.source;
 }
@@ -422,6 +427,7 @@ TEST_F(Printer, PrintedTextLexesBackToTheSameTrees) {
       "\"s\" b\"b\" r#\"r\"# c\"c\" 'x' b'y' 1u8 \"s\"suf",
       "/// doc\n//! inner\n/** block */ fn f() {}",
       "macro_rules! m { ($x:expr) => { $x + 1 }; }",
+      "fn f<'a, T: Into<Vec<u8>>>(x: HashMap::<K, V>) -> Option<u8> where a<b, c > d && e {}",
   };
   for (const char* source : sources) {
     TokenStream first = rust(source);
