@@ -13,7 +13,7 @@
 //        - for a selector attribute: the allow attribute followed by the item
 //          untouched (kept), or nothing (dropped);
 //        - for cfg: the one identifier `true` or `false`;
-//        - for attr: the item untouched (dumps compared with spans shown);
+//        - for attr: the item untouched (compared tree by tree, spans too);
 //          the allow attribute, `#[cfg_attr(all(), ATTRS)]` where ATTRS are
 //          the argument tokens after the first comma, and the item untouched;
 //          or the allow attribute and the item with exactly one token more,
@@ -306,15 +306,15 @@ std::string joined(const std::vector<std::string>& parts, std::size_t from_index
 
 // One tree of a flattened stream, as far as the checks need it.
 struct Flat {
-  std::string dump;
+  std::string shape;
   enum class Kind { Ident, Punct, Literal, Group } kind;
   std::string text;  // identifiers
   char32_t ch;       // punctuation
 };
 
-std::vector<std::string> dumps_of(const std::vector<Flat>& flat) {
+std::vector<std::string> shapes_of(const std::vector<Flat>& flat) {
   std::vector<std::string> out;
-  for (const Flat& f : flat) out.push_back(f.dump);
+  for (const Flat& f : flat) out.push_back(f.shape);
   return out;
 }
 
@@ -399,23 +399,22 @@ const char* kind_name(Kind k) {
 
 struct Outcome {
   Kind kind = Kind::Error;
-  std::string dump;     // the whole output, spans shown
+  std::string shape;    // the whole output, spans shown
   std::string message;  // errors only
 };
 
 std::string outcome_text(const Outcome& o) {
   std::string s = kind_name(o.kind);
   if (o.kind == Kind::Error) s += " \"" + shown(o.message) + "\"";
-  return s + "\n      " + shown(o.dump);
+  return s + "\n      " + shown(o.shape);
 }
-
 
 // The output is an error: check its three trees and its spans, and give its message.
 std::string error_message(const Where& w, Entry entry, std::vector<TokenTree>& t,
-                          const std::string& dump) {
+                          const std::string& output) {
   const auto malformed = [&](const char* what) {
     fail(w, "an error is compile_error! { \"message\" } over ARGS or the call site",
-         std::string("  ") + what + "\n  output: " + shown(dump));
+         std::string("  ") + what + "\n  output: " + shown(output));
   };
   if (t.size() != 3) malformed("not three trees");
   if (!t[1].is_punct('!') || t[1].spacing() != Spacing::Alone) malformed("no `!` Alone");
@@ -488,10 +487,13 @@ bool is_cfg_attr(std::vector<TokenTree>& t, const std::vector<std::string>& d,
   const std::size_t n = p.size() - 3;
   if (n >= facts.args_flat.size()) return false;
   const std::size_t start = facts.args_flat.size() - n;
-  const Flat& comma = facts.args_flat[start - 1];
-  if (comma.kind != Flat::Kind::Punct || comma.ch != ',') return false;
+  // The tree before ATTRS is the first comma of ARGS.
+  for (std::size_t i = 0; i < start; ++i) {
+    const Flat& f = facts.args_flat[i];
+    if ((f.kind == Flat::Kind::Punct && f.ch == ',') != (i == start - 1)) return false;
+  }
   for (std::size_t i = 0; i < n; ++i) {
-    if (shape(p[3 + i]) != facts.args_flat[start + i].dump) return false;
+    if (shape(p[3 + i]) != facts.args_flat[start + i].shape) return false;
     if (from(p[3 + i].span()) != From::Args) return false;
   }
   return true;
@@ -532,7 +534,7 @@ void check_const(const Where& w, const std::vector<TokenTree>& t,
   if (!inserted) wrong("no `const` inserted");
   if (rest.size() != facts.item_flat.size()) wrong("not one tree more than the item");
   for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] != facts.item_flat[i].dump) wrong("the item changed at tree " + std::to_string(i));
+    if (rest[i] != facts.item_flat[i].shape) wrong("the item changed at tree " + std::to_string(i));
   }
   std::size_t first_fn = 0;
   while (first_fn < rest.size() && !(facts.item_flat[first_fn].kind == Flat::Kind::Ident &&
@@ -573,11 +575,11 @@ Outcome classify(const Where& w, Entry entry, TokenStream&& out, const Facts& fa
   Outcome o;
   std::vector<TokenTree> t = trees(std::move(out));
   const std::vector<std::string> d = shapes(t);
-  o.dump = joined(d);
+  o.shape = joined(d);
 
   if (!t.empty() && is_ident(t[0], "compile_error") && from(t[0].span()) != From::Item) {
     o.kind = Kind::Error;
-    o.message = error_message(w, entry, t, o.dump);
+    o.message = error_message(w, entry, t, o.shape);
     if (o.message == kNotFn && item_has_fn(facts)) {
       fail(w, "\"only allowed on a fn item\" only for an item with no top-level fn", "");
     }
@@ -589,7 +591,7 @@ Outcome classify(const Where& w, Entry entry, TokenStream&& out, const Facts& fa
     } else if (d.size() == 1 && d[0] == "Ident(false @call-site)") {
       o.kind = Kind::False;
     } else {
-      fail(w, "cfg! gives `true`, `false` or an error", "  output: " + shown(o.dump));
+      fail(w, "cfg! gives `true`, `false` or an error", "  output: " + shown(o.shape));
     }
     return o;
   }
@@ -600,7 +602,7 @@ Outcome classify(const Where& w, Entry entry, TokenStream&& out, const Facts& fa
       o.kind = Kind::Kept;
     } else {
       fail(w, "a selector attribute keeps the item after the allow attribute, or drops it",
-           "  output: " + shown(o.dump) + "\n  item:   " + shown(joined(facts.item)));
+           "  output: " + shown(o.shape) + "\n  item:   " + shown(joined(facts.item)));
     }
     return o;
   }
@@ -609,7 +611,7 @@ Outcome classify(const Where& w, Entry entry, TokenStream&& out, const Facts& fa
   } else if (has_allow(d) && t.size() >= 4 && d[2] == kAllowHash && is_item(t, d, 4, facts)) {
     if (!is_cfg_attr(t, d, facts)) {
       fail(w, "attr applies ARGS after the first comma through #[cfg_attr(all(), ...)]",
-           "  output: " + shown(o.dump) + "\n  ARGS:   " + shown(joined(dumps_of(facts.args_flat))));
+           "  output: " + shown(o.shape) + "\n  ARGS:   " + shown(joined(shapes_of(facts.args_flat))));
     }
     o.kind = Kind::Applied;
   } else if (has_allow(d) && item_has_fn(facts)) {
@@ -617,7 +619,7 @@ Outcome classify(const Where& w, Entry entry, TokenStream&& out, const Facts& fa
     o.kind = Kind::ConstInserted;
   } else {
     fail(w, "attr gives the item untouched, with cfg_attr, with const, or an error",
-         "  output: " + shown(o.dump) + "\n  item:   " + shown(joined(facts.item)));
+         "  output: " + shown(o.shape) + "\n  item:   " + shown(joined(facts.item)));
   }
   return o;
 }
@@ -692,7 +694,7 @@ void check_version(const Input& in, const Facts& facts, const NamedVersion& v,
         v);
     const Outcome& got = r[i];
     const Outcome& c = via_cfg[i];
-    const bool agree = got.kind == Kind::Error  ? c.kind == Kind::Error && c.dump == got.dump
+    const bool agree = got.kind == Kind::Error  ? c.kind == Kind::Error && c.shape == got.shape
                        : got.kind == Kind::Kept ? c.kind == Kind::True
                                                 : c.kind == Kind::False;
     expect(agree, Where{in, call_name(e), v.name},
@@ -703,7 +705,7 @@ void check_version(const Input& in, const Facts& facts, const NamedVersion& v,
     const Outcome& since = via_cfg[3];
     const Outcome& before = via_cfg[4];
     const bool agree = since.kind == Kind::Error
-                           ? before.kind == Kind::Error && before.dump == since.dump
+                           ? before.kind == Kind::Error && before.shape == since.shape
                            : before.kind == negated(since.kind);
     expect(agree, Where{in, "cfg!(before(ARGS))", v.name},
            "before(X) is the negation of since(X)", since, "cfg!(since(ARGS))", before,
@@ -762,11 +764,11 @@ void check_versions(const Input& in, const std::array<std::array<Outcome, 10>, 4
         return o.kind == Kind::Error && !(attr && o.message == kNotFn);
       };
       if (parse_error(a) || parse_error(b)) {
-        expect(a.kind == b.kind && a.dump == b.dump, w,
+        expect(a.kind == b.kind && a.shape == b.shape, w,
                "an entry fails on every compiler alike or on none", a, a_call, b, b_call);
       }
       if (attr && a.kind != Kind::Untouched && b.kind != Kind::Untouched) {
-        expect(a.dump == b.dump, w, "attr's output where its selector holds is one and the same",
+        expect(a.shape == b.shape, w, "attr's output where its selector holds is one and the same",
                a, a_call, b, b_call);
       }
     }
@@ -822,7 +824,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const Outcome f = run_entry_in_fragment(in, facts, kEntries[i], kVersions[k]);
       const Outcome& o = r[k][i];
       const bool agree = o.kind == Kind::Error ? f.kind == Kind::Error && f.message == o.message
-                                               : f.dump == o.dump;
+                                               : f.shape == o.shape;
       expect(agree, Where{in, call_name(kEntries[i]) + " with ARGS in « »", kVersions[k].name},
              "ARGS read from an invisible group mean the same", o, call_name(kEntries[i]), f,
              "in « »");
@@ -838,9 +840,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const Where w{in, call_name(kEntries[i]), kVersions[k].name};
       check_reprint(w, out, "output");
       const std::string again = joined(shapes(trees(std::move(out))));
-      if (again != r[k][i].dump) {
+      if (again != r[k][i].shape) {
         fail(w, "the same call in a fresh session gives the same output",
-             "  first:  " + shown(r[k][i].dump) + "\n  second: " + shown(again));
+             "  first:  " + shown(r[k][i].shape) + "\n  second: " + shown(again));
       }
     }
   }
