@@ -108,6 +108,12 @@ struct Printer {
   // The space before `b` inside generic arguments, when the angles decide it.
   static std::optional<bool> angle_space(const Frame& f, const Tree& b) {
     const bool b_punct = b.kind == TreeKind::Punct;
+    // A mark that is Alone keeps its space before another mark, or the two
+    // would lex as joined.
+    if (b_punct && !f.prev.start && f.prev.kind == TreeKind::Punct &&
+        f.prev.spacing == Spacing::Alone) {
+      return std::nullopt;
+    }
     if (f.opened_angle) return false;
     if (b_punct && b.ch == '<' && opens_generics(f.before, f.prev)) return false;
     if (f.angles > 0 && b_punct && b.ch == '>' &&
