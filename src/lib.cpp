@@ -19,11 +19,9 @@ TokenStream cfg_on(TokenStream&& input, Version version) {
   if (!selector.ok()) return into_compile_error(selector.take_error());
   Result<void> end = token::parse_end(cursor);
   if (!end.ok()) return into_compile_error(end.take_error());
-  return [&] {
-    TokenStream out;
-    out.push(Ident(selector.value().eval(version) ? "true" : "false", Span::call_site()));
-    return out;
-  }();
+  TokenStream out;
+  out.push(Ident(selector.value().eval(version) ? "true" : "false", Span::call_site()));
+  return out;
 }
 
 TokenStream attr_on(TokenStream&& args, TokenStream&& item, Version version) {
