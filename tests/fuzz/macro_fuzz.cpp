@@ -64,8 +64,8 @@ using toolgate::Date;
 using toolgate::Delimiter;
 using toolgate::Group;
 using toolgate::Ident;
-using toolgate::Span;
 using toolgate::Spacing;
+using toolgate::Span;
 using toolgate::StreamIter;
 using toolgate::TokenStream;
 using toolgate::TokenTree;
@@ -73,10 +73,9 @@ using toolgate::Version;
 using toolgate::lib::Entry;
 namespace local = toolgate::local;
 
-constexpr std::array<Entry, 10> kEntries = {Entry::Stable, Entry::Beta,   Entry::Nightly,
-                                            Entry::Since,  Entry::Before, Entry::Not,
-                                            Entry::Any,    Entry::All,    Entry::Attr,
-                                            Entry::Cfg};
+constexpr std::array<Entry, 10> kEntries = {
+    Entry::Stable, Entry::Beta, Entry::Nightly, Entry::Since, Entry::Before,
+    Entry::Not,    Entry::Any,  Entry::All,     Entry::Attr,  Entry::Cfg};
 constexpr std::size_t kSelectorEntries = 8;  // the first eight
 
 struct NamedVersion {
@@ -289,7 +288,9 @@ std::vector<std::string> shapes(const std::vector<TokenTree>& ts) {
   return out;
 }
 
-bool is_ident(const TokenTree& t, std::string_view text) { return t.is_ident() && t.text() == text; }
+bool is_ident(const TokenTree& t, std::string_view text) {
+  return t.is_ident() && t.text() == text;
+}
 
 bool at_call_site(const TokenTree& t) { return from(t.span()) == From::CallSite; }
 
@@ -451,8 +452,8 @@ std::string error_message(const Where& w, Entry entry, std::vector<TokenTree>& t
   return *message;
 }
 
-bool is_item(const std::vector<TokenTree>& t, const std::vector<std::string>& d,
-             std::size_t first, const Facts& facts) {
+bool is_item(const std::vector<TokenTree>& t, const std::vector<std::string>& d, std::size_t first,
+             const Facts& facts) {
   if (t.size() - first != facts.item.size()) return false;
   for (std::size_t i = first; i < t.size(); ++i) {
     if (d[i] != facts.item[i - first] || from(t[i].span()) != From::Item) return false;
@@ -466,8 +467,7 @@ bool has_allow(const std::vector<std::string>& d) {
 
 // attr's `#[cfg_attr(all(), ATTRS)]` at t[2], t[3], ATTRS being the tokens of
 // ARGS after the first comma.
-bool is_cfg_attr(std::vector<TokenTree>& t, const std::vector<std::string>& d,
-                 const Facts& facts) {
+bool is_cfg_attr(std::vector<TokenTree>& t, const std::vector<std::string>& d, const Facts& facts) {
   if (t.size() < 4 || d[2] != kAllowHash || !t[3].is_group(Delimiter::Bracket) ||
       !at_call_site(t[3])) {
     return false;
@@ -479,8 +479,8 @@ bool is_cfg_attr(std::vector<TokenTree>& t, const std::vector<std::string>& d,
   }
   std::vector<TokenTree> p = trees(std::move(inside[1]).into_group().stream());
   if (p.size() < 4 || !is_ident(p[0], "all") || !at_call_site(p[0]) ||
-      !p[1].is_group(Delimiter::Parenthesis) || !at_call_site(p[1]) ||
-      !p[2].is_punct(',') || p[2].spacing() != Spacing::Alone || !at_call_site(p[2])) {
+      !p[1].is_group(Delimiter::Parenthesis) || !at_call_site(p[1]) || !p[2].is_punct(',') ||
+      p[2].spacing() != Spacing::Alone || !at_call_site(p[2])) {
     return false;
   }
   if (!trees(std::move(p[1]).into_group().stream()).empty()) return false;
@@ -510,8 +510,8 @@ int qualifier_level(const Flat& f) {
 // attr's const form: after the allow attribute, the item with its invisible
 // groups opened and one `const` from ARGS put before the qualifiers of its
 // first top-level `fn`.
-void check_const(const Where& w, const std::vector<TokenTree>& t,
-                 const std::vector<std::string>& d, const Facts& facts) {
+void check_const(const Where& w, const std::vector<TokenTree>& t, const std::vector<std::string>& d,
+                 const Facts& facts) {
   const auto wrong = [&](const std::string& what) {
     fail(w, "const goes in before the qualifiers of the item's first top-level fn",
          "  " + what + "\n  output: " + shown(joined(d)));
@@ -611,7 +611,8 @@ Outcome classify(const Where& w, Entry entry, TokenStream&& out, const Facts& fa
   } else if (has_allow(d) && t.size() >= 4 && d[2] == kAllowHash && is_item(t, d, 4, facts)) {
     if (!is_cfg_attr(t, d, facts)) {
       fail(w, "attr applies ARGS after the first comma through #[cfg_attr(all(), ...)]",
-           "  output: " + shown(o.shape) + "\n  ARGS:   " + shown(joined(shapes_of(facts.args_flat))));
+           "  output: " + shown(o.shape) +
+               "\n  ARGS:   " + shown(joined(shapes_of(facts.args_flat))));
     }
     o.kind = Kind::Applied;
   } else if (has_allow(d) && item_has_fn(facts)) {
@@ -639,12 +640,10 @@ Outcome run_entry(const Input& in, const Facts& facts, Entry e, const NamedVersi
 
 // The entry with ARGS inside one invisible group spanning all of ARGS, as a
 // declarative macro passes a fragment on.
-Outcome run_entry_in_fragment(const Input& in, const Facts& facts, Entry e,
-                              const NamedVersion& v) {
+Outcome run_entry_in_fragment(const Input& in, const Facts& facts, Entry e, const NamedVersion& v) {
   Call call(in);
-  const Span whole = call.session.make_span(
-      local::SpanRange{kArgsSource, 0,
-                       static_cast<std::uint32_t>(call.session.source_text(kArgsSource).size())});
+  const Span whole = call.session.make_span(local::SpanRange{
+      kArgsSource, 0, static_cast<std::uint32_t>(call.session.source_text(kArgsSource).size())});
   TokenStream args;
   args.push(Group(Delimiter::None, std::move(call.args), whole));
   TokenStream out = toolgate::lib::call_with(e, std::move(args), std::move(call.item), v.version);
@@ -707,9 +706,8 @@ void check_version(const Input& in, const Facts& facts, const NamedVersion& v,
     const bool agree = since.kind == Kind::Error
                            ? before.kind == Kind::Error && before.shape == since.shape
                            : before.kind == negated(since.kind);
-    expect(agree, Where{in, "cfg!(before(ARGS))", v.name},
-           "before(X) is the negation of since(X)", since, "cfg!(since(ARGS))", before,
-           "cfg!(before(ARGS))");
+    expect(agree, Where{in, "cfg!(before(ARGS))", v.name}, "before(X) is the negation of since(X)",
+           since, "cfg!(since(ARGS))", before, "cfg!(before(ARGS))");
   }
 
   const Outcome& s = r[9];
@@ -724,8 +722,8 @@ void check_version(const Input& in, const Facts& facts, const NamedVersion& v,
           return keyword_call("not", std::move(inner));
         },
         v);
-    expect(nn.kind == s.kind, Where{in, "cfg!(not(not(ARGS)))", v.name}, "not(not(S)) equals S",
-           s, "cfg!(ARGS)", nn, "cfg!(not(not(ARGS)))");
+    expect(nn.kind == s.kind, Where{in, "cfg!(not(not(ARGS)))", v.name}, "not(not(S)) equals S", s,
+           "cfg!(ARGS)", nn, "cfg!(not(not(ARGS)))");
   }
 
   const Outcome& a = r[8];
@@ -741,8 +739,7 @@ void check_version(const Input& in, const Facts& facts, const NamedVersion& v,
           return out;
         },
         v);
-    const bool agree =
-        is_value(sel) && (sel.kind == Kind::True) == (a.kind != Kind::Untouched);
+    const bool agree = is_value(sel) && (sel.kind == Kind::True) == (a.kind != Kind::Untouched);
     expect(agree, Where{in, "attr(ARGS)", v.name},
            "attr's selector (ARGS before the first comma) decides", a, "attr(ARGS)", sel,
            "cfg!(SELECTOR)");
@@ -784,8 +781,8 @@ void check_reprint(const Where& w, const TokenStream& stream, const char* what) 
   const std::string after = local::dump(*again, local::Spans::Hidden);
   if (before != after) {
     fail(w, "printed tokens lex back to the same trees",
-         std::string("  ") + what + ":\n  printed: " + shown(printed) + "\n  was:     " +
-             shown(before) + "\n  lexed:   " + shown(after));
+         std::string("  ") + what + ":\n  printed: " + shown(printed) +
+             "\n  was:     " + shown(before) + "\n  lexed:   " + shown(after));
   }
 }
 

@@ -54,9 +54,9 @@ std::string describe(const Parsed& p) {
   return "error: " + std::get<std::string>(p);
 }
 
-[[noreturn]] void fail(std::string_view property, std::string_view input, const std::string& detail) {
-  std::fprintf(stderr,
-               "\ntoolgate_version_fuzz: property violated: %.*s\n  input: \"%s\"\n%s\n",
+[[noreturn]] void fail(std::string_view property, std::string_view input,
+                       const std::string& detail) {
+  std::fprintf(stderr, "\ntoolgate_version_fuzz: property violated: %.*s\n  input: \"%s\"\n%s\n",
                static_cast<int>(property.size()), property.data(), shown(input).c_str(),
                detail.c_str());
   std::abort();
@@ -175,15 +175,15 @@ void check_round_trip(const Version& v, std::string_view input) {
                          (commit_date.empty() ? "2026-04-14" : commit_date) +
                          ")\nbinary: rustc\nrelease: " + release +
                          (commit_date.empty() ? "" : "\ncommit-date: " + commit_date) + "\n";
-  const std::string line = "rustc " + release +
-                           (commit_date.empty() ? "" : " (0123456789 " + commit_date + ")");
+  const std::string line =
+      "rustc " + release + (commit_date.empty() ? "" : " (0123456789 " + commit_date + ")");
   for (const std::string& text : {vv, line}) {
     const Parsed again = toolgate::version::parse_output(text);
     const Version* w = std::get_if<Version>(&again);
     if (w == nullptr || !same(v, *w)) {
       fail("what describe says parses back to the same version", input,
-           "  describe: " + said + "\n  text:     " + shown(text) + "\n  gives:    " +
-               describe(again));
+           "  describe: " + said + "\n  text:     " + shown(text) +
+               "\n  gives:    " + describe(again));
     }
   }
 }
@@ -209,8 +209,8 @@ struct Digits {
 Digits digits(std::string_view& s) {
   Digits d;
   while (d.count < s.size() && s[d.count] >= '0' && s[d.count] <= '9') {
-    d.value = std::min<std::uint64_t>(d.value * 10 + static_cast<unsigned>(s[d.count] - '0'),
-                                      UINT32_MAX);
+    d.value =
+        std::min<std::uint64_t>(d.value * 10 + static_cast<unsigned>(s[d.count] - '0'), UINT32_MAX);
     ++d.count;
   }
   s.remove_prefix(d.count);
@@ -252,9 +252,9 @@ Reading read(std::string_view release, std::string_view commit_date) {
   s.remove_prefix(1);
   const Digits patch = digits(s);
   if (patch.count == 0 || patch.value > 65535) return reject();
-  Reading r{Reading::Answer::Accept, Version{static_cast<std::uint16_t>(minor.value),
-                                             static_cast<std::uint16_t>(patch.value),
-                                             Channel::stable()}};
+  Reading r{Reading::Answer::Accept,
+            Version{static_cast<std::uint16_t>(minor.value),
+                    static_cast<std::uint16_t>(patch.value), Channel::stable()}};
   if (s.empty()) return r;
   if (s == "-dev") {
     r.version.channel = Channel::dev();
@@ -324,8 +324,8 @@ void check(std::string_view text) {
   if (commit_date.find('\n') != std::string_view::npos) return;
   // `release:` and `commit-date:` lines; the release line first, so that a
   // `release:` inside the date cannot be taken for it.
-  const std::string lines = "release: " + std::string(release) +
-                            "\ncommit-date: " + std::string(commit_date) + "\n";
+  const std::string lines =
+      "release: " + std::string(release) + "\ncommit-date: " + std::string(commit_date) + "\n";
   const Parsed through_lines = toolgate::version::parse_output(lines);
   if (!same(from, through_lines)) {
     fail("from_release agrees with the -vV lines", text,
@@ -343,8 +343,7 @@ void check(std::string_view text) {
     const Parsed through_line = toolgate::version::parse_output(one_line);
     if (!same(from, through_line)) {
       fail("from_release agrees with the --version line", text,
-           "  from_release:   " + describe(from) + "\n  --version line: " +
-               describe(through_line));
+           "  from_release:   " + describe(from) + "\n  --version line: " + describe(through_line));
     }
   }
 }

@@ -19,15 +19,15 @@ class PrinterSpacing : public test::HostTest {};
 
 TEST_F(PrinterSpacing, AnAloneMarkBeforeAMarkStaysApartAroundAngles) {
   const char* sources[] = {
-      "type F< = fn();",     // `<` opening generics, then `=`
-      "F<<T>>",              // `<` Alone, then `<`
-      "F< < T>>",            //
-      "Vec<T> : x",          // a closing `>`, then `:`
-      "Vec<T> , x",          // and `,`
-      "Vec<T> ;",            // and `;`
-      "Vec<T> > x",          // and another `>`
-      "Vec<a - > x",         // a mark, then the closing `>`
-      "Vec<a = > x",         //
+      "type F< = fn();",  // `<` opening generics, then `=`
+      "F< < T>>",         // `<` Alone, then `<`
+      "F<<T>>",           // `<` Joint, then `<`: written tight as before
+      "Vec<T> : x",       // a closing `>`, then `:`
+      "Vec<T> , x",       // then `,`
+      "Vec<T> ;",         // then `;`
+      "Vec<T> > x",       // then another `>`
+      "Vec<a - > x",      // a mark, then the closing `>`
+      "Vec<a = > x",      // the same with `=`
   };
   for (const char* source : sources) {
     TokenStream first = rust(source);
