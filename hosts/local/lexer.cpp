@@ -102,7 +102,7 @@ class Lexer {
     if (error_) return std::move(*error_);
     if (frames_.size() > 1) {
       const Frame& open = frames_.back();
-      return make_error(std::string("unclosed delimiter `") + opener_text(open.delimiter) + "`",
+      return make_error(std::string("unclosed delimiter `") + open_text(open.delimiter) + "`",
                         open.open, open.open + open.open_len);
     }
     return TokenStream::adopt(s_.add_stream(std::move(frames_.back().trees)));
@@ -115,16 +115,6 @@ class Lexer {
     std::size_t open_len;
     std::vector<Handle> trees;
   };
-
-  static const char* opener_text(Delimiter d) {
-    switch (d) {
-      case Delimiter::Parenthesis: return "(";
-      case Delimiter::Bracket: return "[";
-      case Delimiter::Brace: return "{";
-      case Delimiter::None: return "\u00AB";
-    }
-    return "";
-  }
 
   // --- characters ---------------------------------------------------------
 
