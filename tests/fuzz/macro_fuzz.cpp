@@ -55,7 +55,10 @@
 #include "literal.hpp"
 #include "printer.hpp"
 #include "session.hpp"
+#include "shown.hpp"
 #include "unicode.hpp"
+
+using toolgate::fuzz::shown;
 
 namespace {
 
@@ -120,25 +123,6 @@ struct Input {
 };
 
 // ---- reporting ----------------------------------------------------------------
-
-std::string shown(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u == '\\') {
-      out += "\\\\";
-    } else if (u == '\n') {
-      out += "\\n";
-    } else if (u < 0x20 || u == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", u);
-      out += buf;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 struct Where {
   const Input& in;

@@ -23,7 +23,10 @@
 #include <string_view>
 #include <variant>
 
+#include "shown.hpp"
 #include "version.hpp"
+
+using toolgate::fuzz::shown;
 
 namespace {
 
@@ -31,23 +34,6 @@ using toolgate::Channel;
 using toolgate::Date;
 using toolgate::Version;
 using Parsed = std::variant<Version, std::string>;
-
-std::string shown(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u == '\\') {
-      out += "\\\\";
-    } else if (u >= 0x20 && u < 0x7F) {
-      out += c;
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", u);
-      out += buf;
-    }
-  }
-  return out;
-}
 
 std::string describe(const Parsed& p) {
   if (const Version* v = std::get_if<Version>(&p)) return toolgate::version::describe(*v);
