@@ -632,13 +632,15 @@ std::string describe(const LexError& error) {
          error.message;
 }
 
-LexResult lex(std::string name, std::string_view text) {
+LexResult lex(std::string name, std::string_view text, Edition edition) {
   Session& session = Session::current();
-  return lex_source(session.add_source(std::move(name), normalized(text)));
+  return lex_source(session.add_source(std::move(name), normalized(text)), edition);
 }
 
 LexResult lex(std::string_view text) { return lex("<input>", text); }
 
-LexResult lex_source(std::uint32_t source) { return Lexer(Session::current(), source).run(); }
+LexResult lex_source(std::uint32_t source, [[maybe_unused]] Edition edition) {
+  return Lexer(Session::current(), source).run();
+}
 
 }  // namespace toolgate::local

@@ -56,11 +56,15 @@ class [[nodiscard]] LexResult {
   std::variant<TokenStream, LexError> v_;
 };
 
+// The edition whose lexical rules a source follows: 2021 reserves prefixes
+// (`k#x`, `k"x"`, `k'x'`) that 2015 and 2018 read as separate tokens.
+enum class Edition : std::uint8_t { E2015, E2018, E2021, E2024 };
+
 // Lexes `text` as a new source named `name` of the current session.
-LexResult lex(std::string name, std::string_view text);
+LexResult lex(std::string name, std::string_view text, Edition edition = Edition::E2021);
 // The same, for a source named "<input>".
 LexResult lex(std::string_view text);
 // Lexes a source that the current session already holds, as it is stored.
-LexResult lex_source(std::uint32_t source);
+LexResult lex_source(std::uint32_t source, Edition edition = Edition::E2021);
 
 }  // namespace toolgate::local
