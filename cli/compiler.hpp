@@ -8,7 +8,7 @@
 #include <string_view>
 #include <variant>
 
-#include "version.hpp"
+#include "version_text.hpp"
 
 namespace toolgate::cli {
 

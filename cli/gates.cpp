@@ -451,7 +451,7 @@ class Scanner {
 
 FileGates find_gates(const std::string& name, std::string_view bytes, bool color) {
   FileGates out;
-  if (const std::optional<std::size_t> bad = invalid_utf8(bytes)) {
+  if (const std::optional<std::size_t> bad = text::invalid_utf8(bytes)) {
     const LineCol lc = line_col(bytes, *bad);
     out.error = render("`" + name + "` is not valid UTF-8 (line " + std::to_string(lc.line) +
                            ", column " + std::to_string(lc.column) + ")",

@@ -39,6 +39,6 @@ struct FileGates {
 FileGates find_gates(const std::string& name, std::string_view bytes, bool color);
 
 // The first byte at which `text` is not UTF-8, if any.
-using token::invalid_utf8;
+using text::invalid_utf8;
 
 }  // namespace toolgate::cli

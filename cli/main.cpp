@@ -316,24 +316,8 @@ int run_expand(const std::vector<std::string>& args) {
     item = std::move(*l.stream);
   }
 
-  Result<TokenStream> result = [&]() -> Result<TokenStream> {
-    if (is_cfg) {
-      IterImpl cursor(std::move(args_stream));
-      Result<Expr> e = expr::parse(cursor);
-      if (!e.ok()) return e.take_error();
-      Result<void> end = token::parse_end(cursor);
-      if (!end.ok()) return end.take_error();
-      TokenStream one;
-      one.push(Ident(e.value().eval(*version) ? "true" : "false", Span::call_site()));
-      return one;
-    }
-    if (*entry == lib::Entry::Attr) {
-      Result<Args> parsed = attr::parse(std::move(args_stream));
-      if (!parsed.ok()) return parsed.take_error();
-      return expand::try_attr(parsed.take(), std::move(item), *version);
-    }
-    return expand::try_cfg(name, std::move(args_stream), std::move(item), *version);
-  }();
+  Result<TokenStream> result =
+      lib::expand(*entry, std::move(args_stream), std::move(item), *version);
   if (!result.ok()) {
     Error e = result.take_error();
     err(render(e.msg, place_of(s, e), color_err()));
@@ -552,7 +536,7 @@ int run_gates(const std::vector<std::string>& args) {
     if (!until) return usage("--until: expected a release like 1.85, not `" + *u + "`", "gates ");
     a.until = *until;
   } else {
-    const std::int64_t stable = calendar::stable_on(today());
+    const std::int64_t stable = cli::calendar::stable_on(today());
     a.until = ReleaseArg{static_cast<std::uint16_t>(std::clamp<std::int64_t>(stable, 0, 65535)),
                          std::nullopt};
   }

@@ -1,5 +1,6 @@
-//! The C ABI between this crate and the C++ library: the Rust mirror of `abi.h`. Keep the two
-//! in step, field by field.
+//! The C ABI between this crate and the C++ library: the Rust mirror of `abi.h`. The crate's
+//! tests (tests/abi.rs) check every constant here against that file, and the library refuses
+//! a `Host` whose version or sizes differ from its own.
 
 use std::os::raw::c_void;
 
@@ -35,8 +36,41 @@ impl Str {
     }
 }
 
-/// What `iter_next` tells about a tree. kind: 0 group, 1 ident, 2 punct, 3 literal;
-/// delimiter: 0 parenthesis, 1 brace, 2 bracket, 3 none; spacing: 0 joint, 1 alone.
+pub const NONE: Handle = 0;
+pub const ABI_VERSION: u32 = 2;
+
+pub const KIND_GROUP: u8 = 0;
+pub const KIND_IDENT: u8 = 1;
+pub const KIND_PUNCT: u8 = 2;
+pub const KIND_LITERAL: u8 = 3;
+
+pub const DELIMITER_PARENTHESIS: u8 = 0;
+pub const DELIMITER_BRACE: u8 = 1;
+pub const DELIMITER_BRACKET: u8 = 2;
+pub const DELIMITER_NONE: u8 = 3;
+
+pub const SPACING_JOINT: u8 = 0;
+pub const SPACING_ALONE: u8 = 1;
+
+pub const ENTRY_STABLE: u32 = 0;
+pub const ENTRY_BETA: u32 = 1;
+pub const ENTRY_NIGHTLY: u32 = 2;
+pub const ENTRY_SINCE: u32 = 3;
+pub const ENTRY_BEFORE: u32 = 4;
+pub const ENTRY_NOT: u32 = 5;
+pub const ENTRY_ANY: u32 = 6;
+pub const ENTRY_ALL: u32 = 7;
+pub const ENTRY_ATTR: u32 = 8;
+pub const ENTRY_CFG: u32 = 9;
+pub const ENTRIES: u32 = 10;
+
+pub const STATUS_OK: i32 = 0;
+pub const STATUS_OUT_OF_MEMORY: i32 = 1;
+pub const STATUS_BAD_CALL: i32 = 2;
+pub const STATUS_FAILED: i32 = 3;
+
+/// What `iter_next` tells about a tree: `kind` is a KIND_*, `delimiter` a DELIMITER_* (groups
+/// only), `spacing` a SPACING_* (punctuation only).
 #[repr(C)]
 pub struct TreeInfo {
     pub handle: Handle,
@@ -47,16 +81,14 @@ pub struct TreeInfo {
     pub spacing: u8,
 }
 
-pub const KIND_GROUP: u8 = 0;
-pub const KIND_IDENT: u8 = 1;
-pub const KIND_PUNCT: u8 = 2;
-pub const KIND_LITERAL: u8 = 3;
-
 type Ctx = *mut c_void;
 
 /// The host's operations, as the library calls them.
 #[repr(C)]
 pub struct Host {
+    pub abi_version: u32,
+    pub host_size: u32,
+    pub tree_info_size: u32,
     pub ctx: Ctx,
     pub call_site: extern "C" fn(Ctx) -> u32,
     pub stream_new: extern "C" fn(Ctx) -> Handle,
@@ -74,8 +106,8 @@ pub struct Host {
 }
 
 extern "C" {
-    /// Runs macro `entry` (0 stable … 9 cfg) over the streams `args` and `item`; on success
-    /// writes the output stream to `*out` and returns 0. Never unwinds.
+    /// Runs macro `entry` (an ENTRY_*) over the streams `args` and `item`; on STATUS_OK
+    /// writes the output stream to `*out`. Never unwinds.
     pub fn toolgate_expand(
         entry: u32,
         host: *const Host,

@@ -1,8 +1,10 @@
 //! The host operations as C callbacks over a `Table`, and one macro call through the library.
 //!
 //! No panic may cross into C++: each callback runs its work under `catch_unwind` and answers
-//! with a harmless value (no handle, an empty stream, no text) if anything panics.
+//! with a harmless value (no handle, an empty stream, no text) if anything panics, marking the
+//! call so that it ends in the internal error.
 
+use std::mem::size_of;
 use std::os::raw::c_void;
 use std::panic::{catch_unwind, AssertUnwindSafe};
 
@@ -14,25 +16,29 @@ use crate::table::{Table, NONE};
 /// The library's entries, numbered as `toolgate_expand` takes them.
 #[derive(Clone, Copy)]
 pub enum Entry {
-    Stable = 0,
-    Beta = 1,
-    Nightly = 2,
-    Since = 3,
-    Before = 4,
-    Not = 5,
-    Any = 6,
-    All = 7,
-    Attr = 8,
-    Cfg = 9,
+    Stable = abi::ENTRY_STABLE as isize,
+    Beta = abi::ENTRY_BETA as isize,
+    Nightly = abi::ENTRY_NIGHTLY as isize,
+    Since = abi::ENTRY_SINCE as isize,
+    Before = abi::ENTRY_BEFORE as isize,
+    Not = abi::ENTRY_NOT as isize,
+    Any = abi::ENTRY_ANY as isize,
+    All = abi::ENTRY_ALL as isize,
+    Attr = abi::ENTRY_ATTR as isize,
+    Cfg = abi::ENTRY_CFG as isize,
 }
 
 /// Runs one macro: a fresh table for the call, the library over it, the output taken out.
 /// `cfg` reads `args` only; give it an empty `item`.
 pub fn expand(entry: Entry, args: TokenStream, item: TokenStream) -> TokenStream {
+    debug_assert!((entry as u32) < abi::ENTRIES);
     let mut table = Table::new();
     let args = table.adopt(args);
     let item = table.adopt(item);
     let host = Host {
+        abi_version: abi::ABI_VERSION,
+        host_size: size_of::<Host>() as u32,
+        tree_info_size: size_of::<TreeInfo>() as u32,
         ctx: &mut table as *mut Table as *mut c_void,
         call_site,
         stream_new,
@@ -52,10 +58,18 @@ pub fn expand(entry: Entry, args: TokenStream, item: TokenStream) -> TokenStream
     // SAFETY: `host` and its context outlive the call, and the library uses them only on this
     // thread, during the call.
     let status = unsafe { abi::toolgate_expand(entry as u32, &host, args, item, &mut out) };
-    if status != 0 {
-        return internal_error(&format!("the expansion stopped (status {})", status));
+    match status {
+        abi::STATUS_OK => {}
+        abi::STATUS_OUT_OF_MEMORY => return internal_error("out of memory"),
+        abi::STATUS_BAD_CALL => return internal_error("the library refused the call"),
+        abi::STATUS_FAILED => return internal_error("the library failed"),
+        _ => return internal_error(&format!("the expansion stopped (status {})", status)),
     }
-    match table.take_stream(out) {
+    let output = table.take_stream(out);
+    if let Some(what) = table.fault() {
+        return internal_error(what);
+    }
+    match output {
         Some(stream) => stream,
         None => internal_error("the expansion returned no stream"),
     }
@@ -80,7 +94,13 @@ fn with<R>(ctx: *mut c_void, fallback: R, work: impl FnOnce(&mut Table) -> R) ->
     // SAFETY: `ctx` is the table that `expand` handed over; callbacks never nest, so this is
     // the only reference to it while `work` runs.
     let table = unsafe { &mut *(ctx as *mut Table) };
-    catch_unwind(AssertUnwindSafe(|| work(table))).unwrap_or(fallback)
+    match catch_unwind(AssertUnwindSafe(|| work(&mut *table))) {
+        Ok(result) => result,
+        Err(_) => {
+            table.mark("a host operation panicked");
+            fallback
+        }
+    }
 }
 
 extern "C" fn call_site(_ctx: *mut c_void) -> u32 {
@@ -131,10 +151,14 @@ extern "C" fn group_stream(ctx: *mut c_void, group: Handle) -> Handle {
 
 extern "C" fn ident_new(ctx: *mut c_void, text: Str, span: u32) -> Handle {
     // SAFETY: the library's text lives across the call.
-    match unsafe { text.bytes() } {
-        Some(bytes) => with(ctx, NONE, |t| t.ident_new(bytes, span)),
-        None => NONE,
-    }
+    let bytes = unsafe { text.bytes() };
+    with(ctx, NONE, |t| match bytes {
+        Some(bytes) => t.ident_new(bytes, span),
+        None => {
+            t.mark("text behind a null pointer");
+            NONE
+        }
+    })
 }
 
 extern "C" fn punct_new(ctx: *mut c_void, ch: u32, spacing: u8, span: u32) -> Handle {
@@ -143,10 +167,14 @@ extern "C" fn punct_new(ctx: *mut c_void, ch: u32, spacing: u8, span: u32) -> Ha
 
 extern "C" fn literal_string(ctx: *mut c_void, text: Str, span: u32) -> Handle {
     // SAFETY: the library's text lives across the call.
-    match unsafe { text.bytes() } {
-        Some(bytes) => with(ctx, NONE, |t| t.literal_string(bytes, span)),
-        None => NONE,
-    }
+    let bytes = unsafe { text.bytes() };
+    with(ctx, NONE, |t| match bytes {
+        Some(bytes) => t.literal_string(bytes, span),
+        None => {
+            t.mark("text behind a null pointer");
+            NONE
+        }
+    })
 }
 
 extern "C" fn text(ctx: *mut c_void, tree: Handle) -> Str {

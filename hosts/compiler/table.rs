@@ -9,17 +9,19 @@
 //! whole piece goes back as that very stream.
 //!
 //! Every operation takes handles as the library gives them and copes with any value: an
-//! unknown handle, or one of the wrong kind, reads as an empty stream, no tree, or no text.
+//! unknown handle, or one of the wrong kind, reads as an empty stream, no tree, or no text,
+//! and marks the call as faulty, so that it ends in the internal error rather than in tokens
+//! that are quietly wrong.
 
 use std::mem;
 
 use proc_macro::token_stream::IntoIter;
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 
-use crate::abi::{Handle, Str, TreeInfo, KIND_GROUP, KIND_IDENT, KIND_LITERAL, KIND_PUNCT};
+use crate::abi::{self, Handle, Str, TreeInfo};
 
 /// Handle 0 never names anything, so the value the callbacks fall back on is harmless.
-pub const NONE: Handle = 0;
+pub const NONE: Handle = abi::NONE;
 
 enum Piece {
     Stream(TokenStream),
@@ -41,11 +43,29 @@ pub struct Table {
     spans: Vec<Span>,
     /// The texts handed out; each stays where it is until the table is dropped.
     texts: Vec<String>,
+    /// The first thing that went wrong in a host operation, if any.
+    fault: Option<&'static str>,
 }
 
 impl Table {
     pub fn new() -> Table {
-        Table { slots: vec![Slot::Empty], spans: vec![Span::call_site()], texts: Vec::new() }
+        Table {
+            slots: vec![Slot::Empty],
+            spans: vec![Span::call_site()],
+            texts: Vec::new(),
+            fault: None,
+        }
+    }
+
+    /// Notes the first thing that went wrong; the call then ends in the internal error.
+    pub fn mark(&mut self, what: &'static str) {
+        if self.fault.is_none() {
+            self.fault = Some(what);
+        }
+    }
+
+    pub fn fault(&self) -> Option<&'static str> {
+        self.fault
     }
 
     fn add(&mut self, slot: Slot) -> Handle {
@@ -54,36 +74,47 @@ impl Table {
                 self.slots.push(slot);
                 handle
             }
-            Err(_) => NONE,
+            Err(_) => {
+                self.mark("too many tokens");
+                NONE
+            }
         }
     }
 
     fn slot(&mut self, handle: Handle) -> Option<&mut Slot> {
-        if handle == NONE {
+        if handle == NONE || handle as usize >= self.slots.len() {
+            self.mark("a handle that names nothing");
             return None;
         }
         self.slots.get_mut(handle as usize)
     }
 
     fn is_stream(&mut self, handle: Handle) -> bool {
-        matches!(self.slot(handle), Some(Slot::Stream(_)))
+        let is = matches!(self.slot(handle), Some(Slot::Stream(_)));
+        if !is {
+            self.mark("a handle that names no stream");
+        }
+        is
     }
 
     /// The pieces of stream `handle`, taken out; none if it is not a stream.
     fn take_pieces(&mut self, handle: Handle) -> Vec<Piece> {
-        match self.slot(handle) {
-            Some(slot @ Slot::Stream(_)) => match mem::replace(slot, Slot::Empty) {
-                Slot::Stream(pieces) => pieces,
-                _ => Vec::new(),
-            },
+        if !self.is_stream(handle) {
+            return Vec::new();
+        }
+        match self.slot(handle).map(|slot| mem::replace(slot, Slot::Empty)) {
+            Some(Slot::Stream(pieces)) => pieces,
             _ => Vec::new(),
         }
     }
 
-    fn span(&self, id: u32) -> Span {
+    fn span(&mut self, id: u32) -> Span {
         match self.spans.get(id as usize) {
             Some(span) => *span,
-            None => Span::call_site(),
+            None => {
+                self.mark("a span id that names nothing");
+                Span::call_site()
+            }
         }
     }
 
@@ -93,7 +124,10 @@ impl Table {
                 self.spans.push(span);
                 id
             }
-            Err(_) => 0,
+            Err(_) => {
+                self.mark("too many spans");
+                0
+            }
         }
     }
 
@@ -121,6 +155,9 @@ impl Table {
     }
 
     pub fn stream_is_empty(&mut self, handle: Handle) -> bool {
+        if !self.is_stream(handle) {
+            return true;
+        }
         match self.slot(handle) {
             Some(Slot::Stream(pieces)) => pieces.iter().all(|piece| match piece {
                 Piece::Stream(stream) => stream.is_empty(),
@@ -139,7 +176,7 @@ impl Table {
                 Slot::Tree(tree, _) => tree,
                 _ => return,
             },
-            _ => return,
+            _ => return self.mark("a handle that names no tree"),
         };
         if let Some(Slot::Stream(pieces)) = self.slot(stream) {
             pieces.push(Piece::Tree(tree));
@@ -148,7 +185,10 @@ impl Table {
 
     /// Appends `other` as it is, without looking inside: its pieces move over.
     pub fn stream_extend(&mut self, stream: Handle, other: Handle) {
-        if stream == other || !self.is_stream(stream) {
+        if stream == other {
+            return self.mark("a stream extended with itself");
+        }
+        if !self.is_stream(stream) {
             return;
         }
         let mut more = self.take_pieces(other);
@@ -169,29 +209,32 @@ impl Table {
     pub fn iter_next(&mut self, handle: Handle) -> Option<TreeInfo> {
         let tree = match self.slot(handle) {
             Some(Slot::Iter(iter)) => iter.next()?,
-            _ => return None,
+            _ => {
+                self.mark("a handle that names no iterator");
+                return None;
+            }
         };
         let mut info = TreeInfo { handle: NONE, ch: 0, span: 0, kind: 0, delimiter: 0, spacing: 0 };
         match &tree {
             TokenTree::Group(group) => {
-                info.kind = KIND_GROUP;
+                info.kind = abi::KIND_GROUP;
                 info.delimiter = match group.delimiter() {
-                    Delimiter::Parenthesis => 0,
-                    Delimiter::Brace => 1,
-                    Delimiter::Bracket => 2,
-                    Delimiter::None => 3,
+                    Delimiter::Parenthesis => abi::DELIMITER_PARENTHESIS,
+                    Delimiter::Brace => abi::DELIMITER_BRACE,
+                    Delimiter::Bracket => abi::DELIMITER_BRACKET,
+                    Delimiter::None => abi::DELIMITER_NONE,
                 };
             }
-            TokenTree::Ident(_) => info.kind = KIND_IDENT,
+            TokenTree::Ident(_) => info.kind = abi::KIND_IDENT,
             TokenTree::Punct(punct) => {
-                info.kind = KIND_PUNCT;
+                info.kind = abi::KIND_PUNCT;
                 info.ch = u32::from(punct.as_char());
                 info.spacing = match punct.spacing() {
-                    Spacing::Joint => 0,
-                    Spacing::Alone => 1,
+                    Spacing::Joint => abi::SPACING_JOINT,
+                    Spacing::Alone => abi::SPACING_ALONE,
                 };
             }
-            TokenTree::Literal(_) => info.kind = KIND_LITERAL,
+            TokenTree::Literal(_) => info.kind = abi::KIND_LITERAL,
         }
         info.span = self.add_span(tree.span());
         info.handle = self.add_tree(tree);
@@ -200,11 +243,14 @@ impl Table {
 
     pub fn group_new(&mut self, delimiter: u8, stream: Handle, span: u32) -> Handle {
         let delimiter = match delimiter {
-            0 => Delimiter::Parenthesis,
-            1 => Delimiter::Brace,
-            2 => Delimiter::Bracket,
-            3 => Delimiter::None,
-            _ => return NONE,
+            abi::DELIMITER_PARENTHESIS => Delimiter::Parenthesis,
+            abi::DELIMITER_BRACE => Delimiter::Brace,
+            abi::DELIMITER_BRACKET => Delimiter::Bracket,
+            abi::DELIMITER_NONE => Delimiter::None,
+            _ => {
+                self.mark("an unknown delimiter");
+                return NONE;
+            }
         };
         let mut group = Group::new(delimiter, join(self.take_pieces(stream)));
         group.set_span(self.span(span));
@@ -215,7 +261,10 @@ impl Table {
     pub fn group_stream(&mut self, handle: Handle) -> Handle {
         let stream = match self.slot(handle) {
             Some(Slot::Tree(TokenTree::Group(group), _)) => group.stream(),
-            _ => TokenStream::new(),
+            _ => {
+                self.mark("a handle that names no group");
+                TokenStream::new()
+            }
         };
         self.adopt(stream)
     }
@@ -225,7 +274,10 @@ impl Table {
     pub fn ident_new(&mut self, text: &[u8], span: u32) -> Handle {
         let word = match std::str::from_utf8(text) {
             Ok(word) if is_ascii_word(word) => word,
-            _ => return NONE,
+            _ => {
+                self.mark("an identifier that is no ASCII word");
+                return NONE;
+            }
         };
         let ident = Ident::new(word, self.span(span));
         self.add_tree(TokenTree::Ident(ident))
@@ -235,9 +287,19 @@ impl Table {
     pub fn punct_new(&mut self, ch: u32, spacing: u8, span: u32) -> Handle {
         let ch = match char::from_u32(ch) {
             Some(c) if PUNCT.contains(&c) => c,
-            _ => return NONE,
+            _ => {
+                self.mark("a punctuation mark that rustc has not");
+                return NONE;
+            }
         };
-        let spacing = if spacing == 0 { Spacing::Joint } else { Spacing::Alone };
+        let spacing = match spacing {
+            abi::SPACING_JOINT => Spacing::Joint,
+            abi::SPACING_ALONE => Spacing::Alone,
+            _ => {
+                self.mark("an unknown spacing");
+                return NONE;
+            }
+        };
         let mut punct = Punct::new(ch, spacing);
         punct.set_span(self.span(span));
         self.add_tree(TokenTree::Punct(punct))
@@ -255,7 +317,10 @@ impl Table {
     pub fn text(&mut self, handle: Handle) -> Str {
         let (tree, cached) = match self.slot(handle) {
             Some(Slot::Tree(tree, cached)) => (tree, cached),
-            _ => return Str::empty(),
+            _ => {
+                self.mark("a handle that names no tree");
+                return Str::empty();
+            }
         };
         if let Some(text) = cached {
             return *text;
@@ -263,7 +328,10 @@ impl Table {
         let text = match tree {
             TokenTree::Ident(ident) => ident.to_string(),
             TokenTree::Literal(literal) => literal.to_string(),
-            _ => return Str::empty(),
+            _ => {
+                self.mark("the text of a tree that has none");
+                return Str::empty();
+            }
         };
         // The String's buffer stays put when `texts` grows, so the pointer holds.
         let out = Str { ptr: text.as_ptr(), len: text.len() };

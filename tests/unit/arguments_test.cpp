@@ -5,11 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "bound.hpp"
+#include "argument.hpp"
 #include "date.hpp"
 #include "iter.hpp"
 #include "outcome.hpp"
-#include "release.hpp"
 #include "support.hpp"
 #include "token.hpp"
 

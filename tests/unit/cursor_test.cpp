@@ -20,7 +20,7 @@ using test::rust;
 
 // "message @ begin..end" with each span as the text it covers.
 std::string described(const Error& e) {
-  std::string out = e.msg + " @ " + at(e.begin);
+  std::string out = std::string(e.msg) + " @ " + at(e.begin);
   if (e.end.id != e.begin.id) out += ".." + at(e.end);
   return out;
 }
@@ -122,7 +122,7 @@ TEST_F(Readers, ParseParen) {
     TokenStream tail;
     for (std::size_t i = 1; i < t.size(); ++i) tail.push(std::move(t[i]));
     IterImpl cursor(std::move(tail));
-    Result<Group> got = token::parse_paren(introducer, cursor);
+    Result<Group> got = token::parse_paren(introducer.text(), introducer.span(), cursor);
     EXPECT_EQ(got.ok() ? at(got.value().span()) : described(got.error()), c.result) << c.source;
     EXPECT_EQ(rest(cursor), c.left) << c.source;
   }

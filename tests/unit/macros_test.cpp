@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "entry.hpp"
 #include "constfn.hpp"
 #include "lib.hpp"
 #include "outcome.hpp"
@@ -24,7 +25,7 @@ class Macro : public test::FixedDateTest {
  protected:
 
   TokenStream run(Entry entry, std::string_view args, std::string_view item, Version v) {
-    return lib::call_with(entry, test::rust(args), test::rust(item), v);
+    return local::expand(entry, test::rust(args), test::rust(item), v);
   }
   // The output as Rust text, or the error it reports.
   std::string expand(Entry entry, std::string_view args, std::string_view item,

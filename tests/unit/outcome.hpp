@@ -29,7 +29,7 @@ inline std::string marked(Span begin, Span end) {
   return text.substr(0, b.lo) + "[[" + text.substr(b.lo, e.hi - b.lo) + "]]" + text.substr(e.hi);
 }
 
-inline std::string error_text(const Error& e) { return e.msg + " @ " + marked(e.begin, e.end); }
+inline std::string error_text(const Error& e) { return std::string(e.msg) + " @ " + marked(e.begin, e.end); }
 
 // "MESSAGE @ ..." when `out` is exactly `compile_error! { "MESSAGE" }` with
 // `compile_error` and `!` at the first span and the group and literal at the

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "entry.hpp"
 #include "expr.hpp"
 #include "iter.hpp"
 #include "lib.hpp"
@@ -25,7 +26,7 @@ class Selector : public test::FixedDateTest {
 
   // `toolgate::cfg!(TEXT)` on `version`: "true", "false" or the error.
   std::string cfg(std::string_view text, Version version = kStable) {
-    TokenStream out = lib::call_with(lib::Entry::Cfg, test::rust(text), TokenStream(), version);
+    TokenStream out = local::expand(lib::Entry::Cfg, test::rust(text), TokenStream(), version);
     const std::string printed = test::print(out);
     if (printed == "true" || printed == "false") return printed;
     return test::compile_error_text(std::move(out));
@@ -148,7 +149,7 @@ TEST_F(Selector, ValuesOnFourCompilers) {
 
 // The parsed tree, written back as a selector.
 std::string shape(const Expr& e) {
-  auto list = [](const char* name, const std::vector<Expr>& children) {
+  auto list = [](const char* name, const Vec<Expr>& children) {
     std::string s = std::string(name) + "(";
     for (std::size_t i = 0; i < children.size(); ++i) s += (i ? ", " : "") + shape(children[i]);
     return s + ")";
@@ -217,7 +218,7 @@ TEST_F(Selector, ParseStopsAfterOneSelector) {
 
 TEST_F(Selector, CommaSeparatedReadsToTheEnd) {
   IterImpl cursor(test::rust("stable, not(beta), any(),"));
-  Result<std::vector<Expr>> list = expr::parse_comma_separated(cursor);
+  Result<Vec<Expr>> list = expr::parse_comma_separated(cursor);
   ASSERT_TRUE(list.ok());
   ASSERT_EQ(list.value().size(), 3U);
   EXPECT_EQ(shape(list.value()[1]), "not(beta)");

@@ -6,11 +6,12 @@
 #include <string>
 #include <variant>
 
-#include "bound.hpp"
+#include "argument.hpp"
 #include "date.hpp"
 #include "expr.hpp"
 #include "time.hpp"
 #include "version.hpp"
+#include "version_text.hpp"
 
 namespace toolgate {
 namespace {
@@ -219,7 +220,7 @@ TEST(Bound, OrderOfEveryChannelAgainstBothKinds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(version::describe(c.version));
-    EXPECT_EQ(bound::partial_cmp(c.version, c.bound), c.expected);
+    EXPECT_EQ(bound::compare(c.version, c.bound), c.expected);
     EXPECT_EQ(bound::ge(c.version, c.bound), c.expected != Ordering::Less);
     EXPECT_NE(bound::lt(c.version, c.bound), bound::ge(c.version, c.bound));
   }

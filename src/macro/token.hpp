@@ -3,7 +3,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "error.hpp"
@@ -12,9 +11,10 @@
 
 namespace toolgate::token {
 
-// A parenthesised group; "expected `(` after `INTRODUCER`" at the introducer
-// when the cursor is at its end, "expected `(`" at any other tree (left in place).
-Result<Group> parse_paren(const Ident& introducer, IterImpl& cursor);
+// A parenthesised group; "expected `(` after `KEYWORD`" at the keyword's span
+// when the cursor is at its end, "expected `(`" at any other tree (left in
+// place).
+Result<Group> parse_paren(std::string_view keyword, Span keyword_span, IterImpl& cursor);
 // A punctuation mark `ch`, whatever its spacing; takes the next tree in any case.
 Result<void> parse_punct(IterImpl& cursor, char32_t ch);
 // A literal of any kind; takes the next tree in any case.
@@ -27,11 +27,5 @@ std::optional<Span> parse_optional_keyword(IterImpl& cursor, std::string_view ke
 
 // "unexpected token" at the first tree left.
 Result<void> parse_end(IterImpl& cursor);
-
-// `ch` as UTF-8, for messages.
-std::string utf8(char32_t ch);
-// The offset of the first byte of `text` that is not part of well-formed
-// UTF-8 (no overlong forms, no surrogates); none when all of it is.
-std::optional<std::size_t> invalid_utf8(std::string_view text);
 
 }  // namespace toolgate::token

@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <utility>
-#include <vector>
 
 #include "iter.hpp"
 
@@ -20,7 +19,7 @@ Result<TokenStream> insert_const(TokenStream&& item, Span const_span) {
   TokenStream out;
   // The run of qualifiers in rising order since the last other token; they
   // go after the `const` if the run ends at `fn`.
-  std::vector<TokenTree> held;
+  Vec<TokenTree> held;
   Qualifiers current;
 
   while (std::optional<TokenTree> tree = cursor.next()) {

@@ -19,8 +19,8 @@ std::optional<Date> try_today();
 // try_today, or kFixedDate.
 Date today();
 
-// The calendar alone: the UTC date of an instant given as whole seconds since
-// the Unix epoch; none before 2016-03-01.
+// The UTC date of an instant given as whole seconds since the Unix epoch;
+// none before 2016-03-01.
 std::optional<Date> date_at(std::int64_t unix_seconds);
 // try_today's rule with its inputs given: the package name (none when unset or
 // not valid Unicode) and the clock.

@@ -4,8 +4,6 @@
 
 #include "constfn.hpp"
 #include "expr.hpp"
-#include "iter.hpp"
-#include "token.hpp"
 
 namespace toolgate::expand {
 namespace {
@@ -23,25 +21,14 @@ TokenStream outer_attribute(std::string_view name, TokenStream&& args) {
 
 }  // namespace
 
-Result<TokenStream> try_cfg(std::string_view introducer, TokenStream&& args, TokenStream&& item,
+Result<TokenStream> try_cfg(expr::Keyword keyword, TokenStream&& args, TokenStream&& item,
                             Version version) {
-  TokenStream selector;
-  selector.push(Ident(introducer, Span::call_site()));
-  if (!args.is_empty()) selector.push(Group(Delimiter::Parenthesis, std::move(args)));
-  IterImpl cursor(std::move(selector));
-  Result<Expr> expr = expr::parse(cursor);
-  if (!expr.ok()) return expr.take_error();
-  Result<void> end = token::parse_end(cursor);
-  if (!end.ok()) return end.take_error();
-  if (expr.value().eval(version)) return allow_incompatible_msrv(std::move(item));
+  std::optional<Group> paren;
+  if (!args.is_empty()) paren.emplace(Delimiter::Parenthesis, std::move(args));
+  TOOLGATE_TRY(const Expr selector,
+               expr::parse_keyword(keyword, Span::call_site(), std::move(paren)));
+  if (selector.eval(version)) return allow_incompatible_msrv(std::move(item));
   return TokenStream();
-}
-
-TokenStream cfg(std::string_view introducer, TokenStream&& args, TokenStream&& item,
-                Version version) {
-  Result<TokenStream> out = try_cfg(introducer, std::move(args), std::move(item), version);
-  if (!out.ok()) return into_compile_error(out.take_error());
-  return out.take();
 }
 
 TokenStream allow_incompatible_msrv(TokenStream&& stream) {
@@ -57,16 +44,15 @@ TokenStream allow_incompatible_msrv(TokenStream&& stream) {
 
 Result<TokenStream> try_attr(Args&& args, TokenStream&& item, Version version) {
   if (!args.selector.eval(version)) return std::move(item);
-  if (auto* insert = std::get_if<AttrAction::InsertConst>(&args.action.action)) {
-    Result<TokenStream> with_const = insert_const(std::move(item), insert->const_span);
-    if (!with_const.ok()) return with_const;
-    return allow_incompatible_msrv(with_const.take());
+  if (args.const_span) {
+    TOOLGATE_TRY(TokenStream with_const, insert_const(std::move(item), *args.const_span));
+    return allow_incompatible_msrv(std::move(with_const));
   }
   TokenStream predicate;
   predicate.push(Ident("all", Span::call_site()));
   predicate.push(Group(Delimiter::Parenthesis, TokenStream()));
   predicate.push(Punct(',', Spacing::Alone));
-  predicate.extend(std::move(std::get<AttrAction::ApplyAttrs>(args.action.action).attrs));
+  predicate.extend(std::move(args.attrs));
   TokenStream out = outer_attribute("cfg_attr", std::move(predicate));
   out.extend(std::move(item));
   return allow_incompatible_msrv(std::move(out));

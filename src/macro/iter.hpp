@@ -2,8 +2,8 @@
 #pragma once
 
 #include <optional>
-#include <vector>
 
+#include "base.hpp"
 #include "host.hpp"
 
 namespace toolgate {
@@ -23,7 +23,7 @@ class IterImpl {
   void extend_with_rest(TokenStream& stream);
 
  private:
-  std::vector<StreamIter> stack_;
+  Vec<StreamIter> stack_;
   std::optional<TokenTree> peeked_;
 };
 

@@ -1,7 +1,7 @@
 // The arguments of `attr`: a selector, then attributes or `const`.
 #pragma once
 
-#include <variant>
+#include <optional>
 
 #include "error.hpp"
 #include "expr.hpp"
@@ -9,19 +9,13 @@
 
 namespace toolgate {
 
-struct AttrAction {
-  struct InsertConst {
-    Span const_span;  // the `const` written in the arguments
-  };
-  struct ApplyAttrs {
-    TokenStream attrs;  // as read through the cursor: invisible groups opened
-  };
-  std::variant<InsertConst, ApplyAttrs> action;
-};
-
 struct Args {
   Expr selector;
-  AttrAction action;
+  // Where `const` was written (`attr(S, const)`); none when attributes were.
+  std::optional<Span> const_span;
+  // The attributes, as read through the cursor (invisible groups opened);
+  // empty for `const`.
+  TokenStream attrs;
 };
 
 namespace attr {

@@ -22,7 +22,7 @@ std::optional<TokenTree> IterImpl::next() {
 }
 
 const TokenTree* IterImpl::peek() {
-  peeked_ = next();
+  if (!peeked_) peeked_ = next();
   return peeked_ ? &*peeked_ : nullptr;
 }
 

@@ -70,12 +70,17 @@ std::string_view text(Handle tree);
 }  // namespace host
 
 // Move-only base for host handles.
+// Handle 0 names nothing in any host: a moved-from owner holds it.
 class Owned {
  public:
   Owned(const Owned&) = delete;
   Owned& operator=(const Owned&) = delete;
-  Owned(Owned&&) noexcept = default;
-  Owned& operator=(Owned&&) noexcept = default;
+  Owned(Owned&& other) noexcept : handle_(other.handle_) { other.handle_ = 0; }
+  Owned& operator=(Owned&& other) noexcept {
+    handle_ = other.handle_;
+    other.handle_ = 0;
+    return *this;
+  }
   ~Owned() = default;
 
   Handle handle() const { return handle_; }
@@ -188,8 +193,12 @@ class TokenTree {
 
   TokenTree(const TokenTree&) = delete;
   TokenTree& operator=(const TokenTree&) = delete;
-  TokenTree(TokenTree&&) noexcept = default;
-  TokenTree& operator=(TokenTree&&) noexcept = default;
+  TokenTree(TokenTree&& other) noexcept : info_(other.info_) { other.info_.handle = 0; }
+  TokenTree& operator=(TokenTree&& other) noexcept {
+    info_ = other.info_;
+    other.info_.handle = 0;
+    return *this;
+  }
   ~TokenTree() = default;
 
   TreeKind kind() const { return info_.kind; }

@@ -1,10 +1,8 @@
 #include "error.hpp"
 
-#include <optional>
-
 namespace toolgate {
 
-Error Error::group(Group&& group, std::string message) {
+Error Error::group(Group&& group, String message) {
   StreamIter trees(group.stream());
   std::optional<TokenTree> first = trees.next();
   const Span begin = first ? first->span() : group.span();

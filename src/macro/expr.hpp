@@ -1,13 +1,12 @@
 // Selectors: their parsed form, the parser, and evaluation.
 #pragma once
 
-#include <vector>
+#include <optional>
 
-#include "bound.hpp"
-#include "date.hpp"
+#include "argument.hpp"
+#include "base.hpp"
 #include "error.hpp"
 #include "iter.hpp"
-#include "release.hpp"
 #include "version.hpp"
 
 namespace toolgate {
@@ -30,34 +29,44 @@ struct Expr {
   toolgate::Date date;        // Date
   Bound bound;                // Since, Before
   toolgate::Release release;  // Release
-  // Not: exactly one, its operand. Any, All: in written order. (A vector
-  // owns them without the weight of <memory> on every build of the crate.)
-  std::vector<Expr> children;
+  // Not: exactly one, its operand. Any, All: in written order.
+  Vec<Expr> children;
 
   Expr() = default;
   explicit Expr(Kind k) : kind(k) {}
-  Expr(Expr&&) noexcept = default;
-  Expr& operator=(Expr&&) noexcept;
+  Expr(Expr&& other) noexcept;
+  Expr& operator=(Expr&& other) noexcept;
   Expr(const Expr&) = delete;
   Expr& operator=(const Expr&) = delete;
-  // Frees the subtree without recursing, so no depth of nesting can exhaust
-  // the stack.
+  // Frees the subtree without recursing and without allocating, so neither
+  // the depth of nesting nor a lack of memory can stop it.
   ~Expr();
 
   static Expr of_date(toolgate::Date d);
   static Expr of_bound(Kind since_or_before, Bound b);
   static Expr of_release(toolgate::Release r);
   static Expr not_(Expr operand);
+  static Expr list(Kind any_or_all, Vec<Expr> children);
   const Expr& operand() const { return children.front(); }
-  static Expr list(Kind any_or_all, std::vector<Expr> children);
 
   // Does `version` belong to the compilers this selector names? Visits
   // children first to last and stops at the deciding one; needs no stack
   // depth per level of nesting.
   bool eval(Version version) const;
+
+ private:
+  // Only while the destructor walks the subtree: the node it came down from.
+  Expr* up_ = nullptr;
 };
 
 namespace expr {
+
+// The eight keywords a selector starts with, in the order of the selector
+// attributes.
+enum class Keyword : std::uint8_t { Stable, Beta, Nightly, Since, Before, Not, Any, All };
+
+// The keyword as written.
+std::string_view keyword_text(Keyword keyword);
 
 // One selector; the cursor then stands after its last token. Nesting is
 // followed with a stack of its own, not by recursion.
@@ -65,16 +74,13 @@ Result<Expr> parse(IterImpl& cursor);
 
 // Zero or more selectors separated by `,`, one trailing `,` allowed; reads the
 // cursor to its end.
-Result<std::vector<Expr>> parse_comma_separated(IterImpl& cursor);
+Result<Vec<Expr>> parse_comma_separated(IterImpl& cursor);
 
-// Each stands after its keyword.
-Result<Expr> parse_stable(IterImpl& cursor);
-Result<Expr> parse_nightly(IterImpl& cursor);
-Result<Expr> parse_since(const Ident& keyword, IterImpl& cursor);
-Result<Expr> parse_before(const Ident& keyword, IterImpl& cursor);
-Result<Expr> parse_not(const Ident& keyword, IterImpl& cursor);
-Result<Expr> parse_any(const Ident& keyword, IterImpl& cursor);
-Result<Expr> parse_all(const Ident& keyword, IterImpl& cursor);
+// The selector that starts with `keyword` (spanned `keyword_span`), with the
+// parenthesised group that follows it, if any. `stable` and `nightly` take an
+// optional argument and `beta` none; the others need one, and without it fail
+// with "expected `(` after `KEYWORD`" at the keyword.
+Result<Expr> parse_keyword(Keyword keyword, Span keyword_span, std::optional<Group> paren);
 
 }  // namespace expr
 }  // namespace toolgate

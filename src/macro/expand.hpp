@@ -1,23 +1,19 @@
 // What the macros expand to.
 #pragma once
 
-#include <string_view>
-
 #include "attr.hpp"
 #include "error.hpp"
+#include "expr.hpp"
 #include "host.hpp"
 #include "version.hpp"
 
 namespace toolgate::expand {
 
-// A selector attribute: the selector is `INTRODUCER(ARGS)`, or the introducer
-// alone when there are no arguments. Kept items come back behind the allow
+// A selector attribute: the selector `KEYWORD(ARGS)`, or the keyword alone
+// when there are no arguments. Kept items come back behind the allow
 // attribute, untouched; the others are dropped unread.
-Result<TokenStream> try_cfg(std::string_view introducer, TokenStream&& args, TokenStream&& item,
+Result<TokenStream> try_cfg(expr::Keyword keyword, TokenStream&& args, TokenStream&& item,
                             Version version);
-// try_cfg, with an error turned into its compile_error! output.
-TokenStream cfg(std::string_view introducer, TokenStream&& args, TokenStream&& item,
-                Version version);
 
 // `#[allow(clippy::incompatible_msrv)]` followed by `stream`, passed on whole.
 TokenStream allow_incompatible_msrv(TokenStream&& stream);

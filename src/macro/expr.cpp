@@ -1,7 +1,5 @@
 #include "expr.hpp"
 
-#include <optional>
-#include <string_view>
 #include <utility>
 
 #include "token.hpp"
@@ -10,25 +8,12 @@ namespace toolgate {
 
 // ---- the tree ----------------------------------------------------------------
 
-namespace {
-
-void take_children(Expr& e, std::vector<Expr>& out) {
-  for (Expr& child : e.children) out.push_back(std::move(child));
-  e.children.clear();
-}
-
-}  // namespace
-
-Expr::~Expr() {
-  if (children.empty()) return;
-  std::vector<Expr> pending;
-  take_children(*this, pending);
-  while (!pending.empty()) {
-    Expr e = std::move(pending.back());
-    pending.pop_back();
-    take_children(e, pending);
-  }
-}
+Expr::Expr(Expr&& other) noexcept
+    : kind(other.kind),
+      date(other.date),
+      bound(other.bound),
+      release(other.release),
+      children(std::move(other.children)) {}
 
 Expr& Expr::operator=(Expr&& other) noexcept {
   if (this != &other) {
@@ -40,6 +25,24 @@ Expr& Expr::operator=(Expr&& other) noexcept {
     children = std::move(other.children);
   }
   return *this;
+}
+
+Expr::~Expr() {
+  // Walk down to a node without children, remembering the way in `up_`, and
+  // free it from its parent's list; its own destructor then has nothing to do.
+  up_ = nullptr;
+  Expr* node = this;
+  while (node != nullptr) {
+    if (!node->children.empty()) {
+      Expr& last = node->children.back();
+      last.up_ = node;
+      node = &last;
+      continue;
+    }
+    Expr* parent = node->up_;
+    if (parent != nullptr) parent->children.pop_back();
+    node = parent;
+  }
 }
 
 Expr Expr::of_date(toolgate::Date d) {
@@ -66,7 +69,7 @@ Expr Expr::not_(Expr inner) {
   return e;
 }
 
-Expr Expr::list(Kind any_or_all, std::vector<Expr> items) {
+Expr Expr::list(Kind any_or_all, Vec<Expr> items) {
   Expr e(any_or_all);
   e.children = std::move(items);
   return e;
@@ -108,7 +111,7 @@ bool Expr::eval(Version v) const {
     const Expr* node;
     std::size_t next;
   };
-  std::vector<Frame> stack;
+  Vec<Frame> stack;
   const Expr* node = this;
   for (;;) {
     // Descend to a leaf or an empty list.
@@ -158,6 +161,16 @@ namespace {
 constexpr std::string_view kKeywordList =
     "expected one of `stable`, `beta`, `nightly`, `since`, `before`, `not`, `any`, `all`";
 
+constexpr std::string_view kKeywords[] = {"stable", "beta", "nightly", "since",
+                                          "before", "not",  "any",     "all"};
+
+std::optional<Keyword> keyword_of(std::string_view word) {
+  for (std::size_t i = 0; i < sizeof kKeywords / sizeof kKeywords[0]; ++i) {
+    if (word == kKeywords[i]) return static_cast<Keyword>(i);
+  }
+  return std::nullopt;
+}
+
 // One level of a parse: the caller's own cursor at the bottom, then a `not`,
 // `any` or `all` per level of nesting, each reading the fresh cursor over its
 // parentheses.
@@ -166,7 +179,7 @@ struct Level {
   Role role;
   std::optional<IterImpl> own;
   IterImpl* borrowed = nullptr;
-  std::vector<Expr> read;
+  Vec<Expr> read;
 
   IterImpl& cursor() { return own ? *own : *borrowed; }
   bool is_list() const { return role == Role::List || role == Role::Any || role == Role::All; }
@@ -180,13 +193,6 @@ Level level_inside(Level::Role role, Group&& paren) {
   Level level{role, std::nullopt, nullptr, {}};
   level.own.emplace(paren.stream());
   return level;
-}
-
-// Opens the parentheses of `not`, `any` or `all`.
-Result<Level> open(Level::Role role, const Ident& keyword, IterImpl& cursor) {
-  Result<Group> paren = token::parse_paren(keyword, cursor);
-  if (!paren.ok()) return paren.take_error();
-  return level_inside(role, paren.take());
 }
 
 // After the argument of a keyword: one optional `,`, then the end of the group.
@@ -203,19 +209,16 @@ Result<bool> accept(Level& level, Expr&& selector) {
   level.read.push_back(std::move(selector));
   switch (level.role) {
     case Level::Role::One: return false;
-    case Level::Role::Not: {
-      Result<void> end = end_of_argument(level.cursor());
-      if (!end.ok()) return end.take_error();
+    case Level::Role::Not:
+      TOOLGATE_CHECK(end_of_argument(level.cursor()));
       return false;
-    }
     case Level::Role::List:
     case Level::Role::Any:
     case Level::Role::All: break;
   }
   IterImpl& cursor = level.cursor();
   if (cursor.peek() == nullptr) return false;
-  Result<void> comma = token::parse_punct(cursor, ',');
-  if (!comma.ok()) return comma.take_error();
+  TOOLGATE_CHECK(token::parse_punct(cursor, ','));
   return cursor.peek() != nullptr;
 }
 
@@ -230,60 +233,106 @@ Expr finish(Level&& level) {
   return Expr::list(Expr::Kind::Any, std::move(level.read));
 }
 
-// A selector's keyword and what follows it: a complete selector, or a level
-// opened for `not`, `any` or `all`.
+// A selector read up to its end, or a level opened for `not`, `any` or `all`
+// whose contents are still to be read.
 struct Head {
   std::optional<Expr> selector;
   std::optional<Level> opened;
 };
 
+// A selector whose argument, if any, is inside `paren`.
+Result<Expr> with_argument(Group&& paren, Result<Expr> (*read)(Group&&, IterImpl&)) {
+  IterImpl inside(paren.stream());
+  TOOLGATE_TRY(Expr selector, read(std::move(paren), inside));
+  TOOLGATE_CHECK(end_of_argument(inside));
+  return selector;
+}
+
+Result<Expr> read_release(Group&& paren, IterImpl& inside) {
+  TOOLGATE_TRY(const Release r, release::parse(std::move(paren), inside));
+  return Expr::of_release(r);
+}
+
+Result<Expr> read_date(Group&& paren, IterImpl& inside) {
+  TOOLGATE_TRY(const Date d, date::parse(std::move(paren), inside));
+  return Expr::of_date(d);
+}
+
+template <Expr::Kind kind>
+Result<Expr> read_bound(Group&& paren, IterImpl& inside) {
+  TOOLGATE_TRY(const Bound b, bound::parse(std::move(paren), inside));
+  return Expr::of_bound(kind, b);
+}
+
+Result<Head> complete(Result<Expr> selector) {
+  TOOLGATE_TRY(Expr e, std::move(selector));
+  return Head{std::move(e), std::nullopt};
+}
+
+Result<Head> open_keyword(Keyword keyword, Span keyword_span, std::optional<Group> paren) {
+  switch (keyword) {
+    case Keyword::Stable:
+      if (!paren) return Head{Expr(Expr::Kind::Stable), std::nullopt};
+      return complete(with_argument(std::move(*paren), read_release));
+    case Keyword::Nightly:
+      if (!paren) return Head{Expr(Expr::Kind::Nightly), std::nullopt};
+      return complete(with_argument(std::move(*paren), read_date));
+    case Keyword::Beta:
+      if (paren) return Error(paren->span(), "unexpected token");
+      return Head{Expr(Expr::Kind::Beta), std::nullopt};
+    default: break;
+  }
+  if (!paren) {
+    return Error(keyword_span, "expected `(` after `" + keyword_text(keyword) + "`");
+  }
+  switch (keyword) {
+    case Keyword::Since:
+      return complete(with_argument(std::move(*paren), read_bound<Expr::Kind::Since>));
+    case Keyword::Before:
+      return complete(with_argument(std::move(*paren), read_bound<Expr::Kind::Before>));
+    case Keyword::Not: return Head{std::nullopt, level_inside(Level::Role::Not, std::move(*paren))};
+    case Keyword::Any: return Head{std::nullopt, level_inside(Level::Role::Any, std::move(*paren))};
+    default: break;
+  }
+  return Head{std::nullopt, level_inside(Level::Role::All, std::move(*paren))};
+}
+
+// A keyword and, for those that take one, its parenthesised argument.
 Result<Head> parse_head(IterImpl& cursor) {
   std::optional<TokenTree> tree = cursor.next();
-  if (!tree) return Error(Span::call_site(), std::string(kKeywordList));
-  if (!tree->is_ident()) return Error(tree->span(), std::string(kKeywordList));
-  const Ident keyword = std::move(*tree).into_ident();
-  const std::string_view word = keyword.text();
-
-  auto complete = [](Result<Expr> r) -> Result<Head> {
-    if (!r.ok()) return r.take_error();
-    return Head{r.take(), std::nullopt};
-  };
-  auto opened = [](Result<Level> r) -> Result<Head> {
-    if (!r.ok()) return r.take_error();
-    return Head{std::nullopt, r.take()};
-  };
-  if (word == "stable") return complete(parse_stable(cursor));
-  if (word == "beta") return Head{Expr(Expr::Kind::Beta), std::nullopt};
-  if (word == "nightly") return complete(parse_nightly(cursor));
-  if (word == "since") return complete(parse_since(keyword, cursor));
-  if (word == "before") return complete(parse_before(keyword, cursor));
-  if (word == "not") return opened(open(Level::Role::Not, keyword, cursor));
-  if (word == "any") return opened(open(Level::Role::Any, keyword, cursor));
-  if (word == "all") return opened(open(Level::Role::All, keyword, cursor));
-  return Error(keyword.span(), std::string(kKeywordList));
+  if (!tree) return Error(Span::call_site(), kKeywordList);
+  if (!tree->is_ident()) return Error(tree->span(), kKeywordList);
+  const Span span = tree->span();
+  const std::optional<Keyword> keyword = keyword_of(tree->text());
+  if (!keyword) return Error(span, kKeywordList);
+  switch (*keyword) {
+    case Keyword::Stable:
+    case Keyword::Nightly: return open_keyword(*keyword, span, token::parse_optional_paren(cursor));
+    case Keyword::Beta: return open_keyword(*keyword, span, std::nullopt);
+    default: break;
+  }
+  TOOLGATE_TRY(Group paren, token::parse_paren(keyword_text(*keyword), span, cursor));
+  return open_keyword(*keyword, span, std::move(paren));
 }
 
 // Reads levels until the bottom one is complete.
 Result<Expr> drive(Level bottom) {
   if (!wants_selector(bottom)) return finish(std::move(bottom));
-  std::vector<Level> stack;
+  Vec<Level> stack;
   stack.push_back(std::move(bottom));
   for (;;) {
-    Result<Head> head = parse_head(stack.back().cursor());
-    if (!head.ok()) return head.take_error();
-    Head h = head.take();
-    std::optional<Expr> done = std::move(h.selector);
-    if (h.opened) {
-      if (wants_selector(*h.opened)) {
-        stack.push_back(std::move(*h.opened));
+    TOOLGATE_TRY(Head head, parse_head(stack.back().cursor()));
+    std::optional<Expr> done = std::move(head.selector);
+    if (head.opened) {
+      if (wants_selector(*head.opened)) {
+        stack.push_back(std::move(*head.opened));
         continue;
       }
-      done = finish(std::move(*h.opened));
+      done = finish(std::move(*head.opened));
     }
     for (;;) {
-      Result<bool> more = accept(stack.back(), std::move(*done));
-      if (!more.ok()) return more.take_error();
-      if (more.value()) break;
+      TOOLGATE_TRY(const bool more, accept(stack.back(), std::move(*done)));
+      if (more) break;
       Expr complete = finish(std::move(stack.back()));
       stack.pop_back();
       if (stack.empty()) return complete;
@@ -292,85 +341,26 @@ Result<Expr> drive(Level bottom) {
   }
 }
 
-// `stable(…)` and `nightly(…)`: an optional parenthesised argument.
-template <class ParseArgument>
-Result<Expr> optional_argument(IterImpl& cursor, Expr::Kind bare, ParseArgument parse_argument) {
-  std::optional<Group> paren = token::parse_optional_paren(cursor);
-  if (!paren) return Expr(bare);
-  IterImpl inside(paren->stream());
-  Result<Expr> selector = parse_argument(std::move(*paren), inside);
-  if (!selector.ok()) return selector;
-  Result<void> end = end_of_argument(inside);
-  if (!end.ok()) return end.take_error();
-  return selector;
-}
-
-Result<Expr> bound_argument(Expr::Kind kind, const Ident& keyword, IterImpl& cursor) {
-  Result<Group> paren = token::parse_paren(keyword, cursor);
-  if (!paren.ok()) return paren.take_error();
-  Group group = paren.take();
-  IterImpl inside(group.stream());
-  Result<Bound> b = bound::parse(std::move(group), inside);
-  if (!b.ok()) return b.take_error();
-  Result<void> end = end_of_argument(inside);
-  if (!end.ok()) return end.take_error();
-  return Expr::of_bound(kind, b.take());
+// A head read completely, or driven to its end.
+Result<Expr> read_head(Head&& head) {
+  if (head.selector) return std::move(*head.selector);
+  return drive(std::move(*head.opened));
 }
 
 }  // namespace
+
+std::string_view keyword_text(Keyword keyword) { return kKeywords[static_cast<int>(keyword)]; }
 
 Result<Expr> parse(IterImpl& cursor) { return drive(level_over(Level::Role::One, cursor)); }
 
-Result<std::vector<Expr>> parse_comma_separated(IterImpl& cursor) {
-  Result<Expr> list = drive(level_over(Level::Role::List, cursor));
-  if (!list.ok()) return list.take_error();
-  return std::move(list.value().children);
+Result<Vec<Expr>> parse_comma_separated(IterImpl& cursor) {
+  TOOLGATE_TRY(Expr list, drive(level_over(Level::Role::List, cursor)));
+  return std::move(list.children);
 }
 
-Result<Expr> parse_stable(IterImpl& cursor) {
-  return optional_argument(cursor, Expr::Kind::Stable,
-                           [](Group&& paren, IterImpl& inside) -> Result<Expr> {
-                             Result<Release> r = release::parse(std::move(paren), inside);
-                             if (!r.ok()) return r.take_error();
-                             return Expr::of_release(r.take());
-                           });
-}
-
-Result<Expr> parse_nightly(IterImpl& cursor) {
-  return optional_argument(cursor, Expr::Kind::Nightly,
-                           [](Group&& paren, IterImpl& inside) -> Result<Expr> {
-                             Result<Date> d = date::parse(std::move(paren), inside);
-                             if (!d.ok()) return d.take_error();
-                             return Expr::of_date(d.take());
-                           });
-}
-
-Result<Expr> parse_since(const Ident& keyword, IterImpl& cursor) {
-  return bound_argument(Expr::Kind::Since, keyword, cursor);
-}
-
-Result<Expr> parse_before(const Ident& keyword, IterImpl& cursor) {
-  return bound_argument(Expr::Kind::Before, keyword, cursor);
-}
-
-namespace {
-Result<Expr> nested(Level::Role role, const Ident& keyword, IterImpl& cursor) {
-  Result<Level> level = open(role, keyword, cursor);
-  if (!level.ok()) return level.take_error();
-  return drive(level.take());
-}
-}  // namespace
-
-Result<Expr> parse_not(const Ident& keyword, IterImpl& cursor) {
-  return nested(Level::Role::Not, keyword, cursor);
-}
-
-Result<Expr> parse_any(const Ident& keyword, IterImpl& cursor) {
-  return nested(Level::Role::Any, keyword, cursor);
-}
-
-Result<Expr> parse_all(const Ident& keyword, IterImpl& cursor) {
-  return nested(Level::Role::All, keyword, cursor);
+Result<Expr> parse_keyword(Keyword keyword, Span keyword_span, std::optional<Group> paren) {
+  TOOLGATE_TRY(Head head, open_keyword(keyword, keyword_span, std::move(paren)));
+  return read_head(std::move(head));
 }
 
 }  // namespace expr

@@ -1,0 +1,55 @@
+#include "token.hpp"
+
+#include <utility>
+
+#include "text.hpp"
+
+namespace toolgate::token {
+
+Result<Group> parse_paren(std::string_view keyword, Span keyword_span, IterImpl& cursor) {
+  const TokenTree* next = cursor.peek();
+  if (next == nullptr) return Error(keyword_span, "expected `(` after `" + keyword + "`");
+  if (!next->is_group(Delimiter::Parenthesis)) return Error(next->span(), "expected `(`");
+  return std::move(*cursor.next()).into_group();
+}
+
+Result<void> parse_punct(IterImpl& cursor, char32_t ch) {
+  std::optional<TokenTree> tree = cursor.next();
+  if (tree && tree->is_punct(ch)) return {};
+  return Error(tree ? tree->span() : Span::call_site(), "expected `" + text::utf8(ch) + "`");
+}
+
+Result<Literal> parse_literal(IterImpl& cursor) {
+  std::optional<TokenTree> tree = cursor.next();
+  if (tree && tree->is_literal()) return std::move(*tree).into_literal();
+  return Error(tree ? tree->span() : Span::call_site(), "expected literal");
+}
+
+std::optional<Group> parse_optional_paren(IterImpl& cursor) {
+  const TokenTree* next = cursor.peek();
+  if (next == nullptr || !next->is_group(Delimiter::Parenthesis)) return std::nullopt;
+  return std::move(*cursor.next()).into_group();
+}
+
+bool parse_optional_punct(IterImpl& cursor, char32_t ch) {
+  const TokenTree* next = cursor.peek();
+  if (next == nullptr || !next->is_punct(ch)) return false;
+  cursor.next();
+  return true;
+}
+
+std::optional<Span> parse_optional_keyword(IterImpl& cursor, std::string_view keyword) {
+  const TokenTree* next = cursor.peek();
+  if (next == nullptr || !next->is_ident() || next->text() != keyword) return std::nullopt;
+  const Span span = next->span();
+  cursor.next();
+  return span;
+}
+
+Result<void> parse_end(IterImpl& cursor) {
+  std::optional<TokenTree> tree = cursor.next();
+  if (!tree) return {};
+  return Error(tree->span(), "unexpected token");
+}
+
+}  // namespace toolgate::token

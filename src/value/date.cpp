@@ -1,0 +1,27 @@
+#include "date.hpp"
+
+namespace toolgate {
+
+String date::format(Date d) {
+  // Four, two and two digits: every year of a Date has at most five.
+  char buf[16];
+  std::size_t n = 0;
+  const auto digits = [&](unsigned value, int width) {
+    char tmp[8];
+    int k = 0;
+    do {
+      tmp[k++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value > 0);
+    while (k < width) tmp[k++] = '0';
+    while (k > 0) buf[n++] = tmp[--k];
+  };
+  digits(d.year, 4);
+  buf[n++] = '-';
+  digits(d.month, 2);
+  buf[n++] = '-';
+  digits(d.day, 2);
+  return String(std::string_view(buf, n));
+}
+
+}  // namespace toolgate

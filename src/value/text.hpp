@@ -1,0 +1,79 @@
+// Plain text helpers shared by the library, our host and the tool: decimal
+// digits, UTF-8, blanks, and line and column of a byte offset.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "base.hpp"
+
+namespace toolgate::text {
+
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Without leading and trailing blanks (space, tab, CR, LF).
+constexpr std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The leading decimal digits of `s` as a number of at most `max`, taken off
+// `s`; none (and `s` unchanged) when there are no digits or the number is
+// larger.
+constexpr std::optional<std::uint64_t> take_decimal(std::string_view& s, std::uint64_t max) {
+  std::size_t n = 0;
+  std::uint64_t value = 0;
+  while (n < s.size() && is_digit(s[n])) {
+    const auto digit = static_cast<std::uint64_t>(s[n] - '0');
+    if (value > (max - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+    ++n;
+  }
+  if (n == 0) return std::nullopt;
+  s.remove_prefix(n);
+  return value;
+}
+
+// All of `s` as plain decimal digits (leading zeros allowed) of at most `max`.
+constexpr std::optional<std::uint64_t> parse_decimal(std::string_view s,
+                                                     std::uint64_t max = UINT64_MAX) {
+  const std::optional<std::uint64_t> value = take_decimal(s, max);
+  if (!value || !s.empty()) return std::nullopt;
+  return value;
+}
+
+// `ch` as UTF-8.
+String utf8(char32_t ch);
+
+// The offset of the first byte of `text` that is not part of well-formed
+// UTF-8 (no overlong forms, no surrogates); none when all of it is.
+std::optional<std::size_t> invalid_utf8(std::string_view text);
+
+// A byte that continues a UTF-8 sequence rather than starting a character.
+constexpr bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U; }
+
+// 1-based line, and column in characters.
+struct LineCol {
+  std::uint32_t line = 1;
+  std::uint32_t column = 1;
+};
+
+// The starts of a text's lines, for many look-ups in one text. The text must
+// outlive the index.
+class LineIndex {
+ public:
+  explicit LineIndex(std::string_view text);
+  // Where byte `offset` stands; past the end counts as the end.
+  LineCol at(std::size_t offset) const;
+
+ private:
+  std::string_view text_;
+  Vec<std::size_t> starts_;
+};
+
+}  // namespace toolgate::text

@@ -1,0 +1,195 @@
+// Compiler versions: the record, its channel, stable release numbers, the
+// bounds of `since` and `before` with a version's place against them, and
+// the reading of what `rustc -vV` prints. No tokens here: the library, our
+// host and the tool all stand on this.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "date.hpp"
+#include "text.hpp"
+
+namespace toolgate {
+
+struct Channel {
+  enum class Kind : std::uint8_t { Stable, Beta, Nightly, Dev };
+  Kind kind = Kind::Stable;
+  Date date;  // Nightly only
+
+  static constexpr Channel stable() { return Channel{Kind::Stable, Date{}}; }
+  static constexpr Channel beta() { return Channel{Kind::Beta, Date{}}; }
+  static constexpr Channel nightly(Date d) { return Channel{Kind::Nightly, d}; }
+  static constexpr Channel dev() { return Channel{Kind::Dev, Date{}}; }
+
+  friend constexpr bool operator==(const Channel& a, const Channel& b) {
+    return a.kind == b.kind && (a.kind != Kind::Nightly || a.date == b.date);
+  }
+  friend constexpr bool operator!=(const Channel& a, const Channel& b) { return !(a == b); }
+};
+
+struct Version {
+  std::uint16_t minor = 0;
+  std::uint16_t patch = 0;
+  Channel channel;
+};
+
+// A stable release number as users write it: `1.34`, `1.34.2`.
+struct Release {
+  std::uint16_t minor = 0;
+  std::optional<std::uint16_t> patch;  // only when written
+};
+
+// The argument of `since` and `before`.
+struct Bound {
+  enum class Kind : std::uint8_t { Stable, Nightly };
+  Kind kind = Kind::Stable;
+  Release release;  // Stable
+  Date date;        // Nightly
+
+  static Bound stable(Release r) { return Bound{Kind::Stable, r, Date{}}; }
+  static Bound nightly(Date d) { return Bound{Kind::Nightly, Release{}, d}; }
+};
+
+enum class Ordering : std::int8_t { Less = -1, Equal = 0, Greater = 1 };
+
+namespace bound {
+
+// Every version has a place against every bound. Against a date, stable and
+// beta come before every nightly and dev after; against a release, only the
+// numbers count.
+Ordering compare(const Version& version, const Bound& bound);
+inline bool ge(const Version& version, const Bound& bound) {
+  return compare(version, bound) != Ordering::Less;
+}
+inline bool lt(const Version& version, const Bound& bound) {
+  return compare(version, bound) == Ordering::Less;
+}
+
+}  // namespace bound
+
+// The compiler that built the library, read from its version output when the
+// library was compiled.
+extern const Version COMPILER_VERSION;
+
+namespace version {
+
+// What is wrong with a version output that cannot be read, and in words, for
+// the messages of the build and of the tool.
+#define TOOLGATE_FAULT_RELEASE "the release is not of the form 1.N.P or 1.N.P-SUFFIX"
+#define TOOLGATE_FAULT_SUFFIX "the suffix is none of -beta, -beta.N, -nightly or -dev"
+#define TOOLGATE_FAULT_COMMIT_DATE "the commit date is not a calendar day"
+enum class Fault : std::uint8_t {
+  None,
+  NoRelease,     // no release line, or not `1.N.P[-suffix]`
+  Suffix,        // a suffix other than -beta, -beta.N, -nightly, -dev
+  CommitDate,    // a nightly's commit date that is not a calendar day
+};
+
+struct Parsed {
+  Fault fault = Fault::NoRelease;
+  Version version;
+  constexpr bool ok() const { return fault == Fault::None; }
+};
+
+namespace detail {
+
+// The value of the first line `key value` in `text`, if there is one.
+constexpr std::optional<std::string_view> line_value(std::string_view text,
+                                                     std::string_view key) {
+  while (!text.empty()) {
+    const std::size_t eol = text.find('\n');
+    const std::string_view line = text.substr(0, eol);
+    if (line.substr(0, key.size()) == key) return text::trim(line.substr(key.size()));
+    if (eol == std::string_view::npos) break;
+    text.remove_prefix(eol + 1);
+  }
+  return std::nullopt;
+}
+
+// `YYYY-MM-DD`, a real calendar day.
+constexpr std::optional<Date> take_date(std::string_view s) {
+  const std::optional<std::uint64_t> y = text::take_decimal(s, 9999);
+  if (!y || s.empty() || s.front() != '-') return std::nullopt;
+  s.remove_prefix(1);
+  const std::optional<std::uint64_t> m = text::take_decimal(s, 12);
+  if (!m || s.empty() || s.front() != '-') return std::nullopt;
+  s.remove_prefix(1);
+  const std::optional<std::uint64_t> d = text::take_decimal(s, 31);
+  if (!d || !s.empty()) return std::nullopt;
+  const Date date{static_cast<std::uint16_t>(*y), static_cast<std::uint8_t>(*m),
+                  static_cast<std::uint8_t>(*d)};
+  if (!date::is_real(date)) return std::nullopt;
+  return date;
+}
+
+constexpr bool is_beta_suffix(std::string_view s) {
+  if (s == "beta") return true;
+  if (s.substr(0, 5) != "beta.") return false;
+  return text::parse_decimal(s.substr(5), UINT32_MAX / 10).has_value();
+}
+
+}  // namespace detail
+
+// The values of the `release:` and `commit-date:` lines (the date may be
+// empty). A nightly records the day after its commit date, the date of its
+// toolchain; a nightly without a commit date is a local build, Dev.
+constexpr Parsed read_release(std::string_view release, std::string_view commit_date) {
+  std::string_view s = text::trim(release);
+  if (s.substr(0, 2) != "1.") return {};
+  s.remove_prefix(2);
+  const std::optional<std::uint64_t> minor = text::take_decimal(s, UINT16_MAX);
+  if (!minor || s.empty() || s.front() != '.') return {};
+  s.remove_prefix(1);
+  const std::optional<std::uint64_t> patch = text::take_decimal(s, UINT16_MAX);
+  if (!patch || (!s.empty() && s.front() != '-')) return {};
+  Parsed p{Fault::None, Version{static_cast<std::uint16_t>(*minor),
+                                static_cast<std::uint16_t>(*patch), Channel::stable()}};
+  if (s.empty()) return p;
+  s.remove_prefix(1);
+  if (s == "dev") {
+    p.version.channel = Channel::dev();
+  } else if (detail::is_beta_suffix(s)) {
+    p.version.channel = Channel::beta();
+  } else if (s == "nightly") {
+    const std::string_view date = text::trim(commit_date);
+    if (date.empty() || date == "unknown") {
+      p.version.channel = Channel::dev();
+    } else if (const std::optional<Date> d = detail::take_date(date)) {
+      p.version.channel = Channel::nightly(date::next_day(*d));
+    } else {
+      p.fault = Fault::CommitDate;
+    }
+  } else {
+    p.fault = Fault::Suffix;
+  }
+  return p;
+}
+
+// What the compiler prints for `rustc -vV` (the `release:` and `commit-date:`
+// lines) or `rustc --version` (`rustc 1.95.0 (59807616e 2026-04-14)`).
+constexpr Parsed read_output(std::string_view text) {
+  if (const std::optional<std::string_view> release = detail::line_value(text, "release:")) {
+    return read_release(*release, detail::line_value(text, "commit-date:").value_or(""));
+  }
+  // One line, the parenthesis optional.
+  std::string_view line = text::trim(text.substr(0, text.find('\n')));
+  if (line.substr(0, 6) == "rustc ") line = text::trim(line.substr(6));
+  const std::size_t space = line.find(' ');
+  const std::string_view release = line.substr(0, space);
+  std::string_view date;
+  if (space != std::string_view::npos) {
+    const std::string_view rest = text::trim(line.substr(space));
+    const std::size_t close = rest.find(')');
+    if (rest.empty() || rest.front() != '(' || close == std::string_view::npos) return {};
+    const std::string_view inside = rest.substr(1, close - 1);
+    const std::size_t last_space = inside.rfind(' ');
+    if (last_space == std::string_view::npos) return {};
+    date = inside.substr(last_space + 1);
+  }
+  return read_release(release, date);
+}
+
+}  // namespace version
+}  // namespace toolgate
