@@ -9,7 +9,8 @@ mod cxx;
 
 use std::env;
 use std::ffi::OsString;
-use std::path::PathBuf;
+use std::fs;
+use std::path::{Path, PathBuf};
 use std::process::Command;
 
 fn main() {
@@ -32,7 +33,11 @@ fn main() {
         cxx::define("TOOLGATE_RUSTC_RELEASE", release.as_bytes()),
         cxx::define("TOOLGATE_RUSTC_COMMIT_DATE", commit_date.as_bytes()),
     ];
-    if let Err(failures) = build.library("toolgate_cpp", &[(host.join("library.cpp"), defines)]) {
+    let sources: Vec<(PathBuf, Vec<OsString>)> = units(&host.join("library.cpp"), &build.out_dir)
+        .into_iter()
+        .map(|unit| (unit, defines.clone()))
+        .collect();
+    if let Err(failures) = build.library("toolgate_cpp", &sources) {
         // A version line the library cannot read stops its compile at an assertion that
         // names the line and the fault; that is the user's whole problem, said plainly.
         for f in &failures {
@@ -42,6 +47,51 @@ fn main() {
         }
         cxx::report(&failures, &build.toolchain.cxx);
     }
+}
+
+/// The translation units to compile: `library.cpp` itself on one core; with more, its
+/// files in two units of about the same size, which compile side by side. Each unit pays
+/// for the headers once, so more than two gains little for the CPU it costs.
+fn units(library: &Path, out_dir: &Path) -> Vec<PathBuf> {
+    let jobs = env::var("NUM_JOBS").ok().and_then(|n| n.parse::<usize>().ok()).unwrap_or(1);
+    let dir = library.parent().unwrap_or_else(|| Path::new("."));
+    let text = fs::read_to_string(library)
+        .unwrap_or_else(|e| cxx::fail(&format!("cannot read {}: {}", library.display(), e)));
+    let mut files: Vec<(u64, String)> = Vec::new();
+    for line in text.lines() {
+        if let Some(name) = line.strip_prefix("#include \"").and_then(|l| l.strip_suffix('"')) {
+            let path = dir.join(name);
+            let size = fs::metadata(&path).map(|m| m.len()).unwrap_or(0);
+            match path.to_str() {
+                // A path the preprocessor reads back as it is written.
+                Some(p) if !p.contains(['"', '\\', '\n'].as_ref()) => files.push((size, p.to_string())),
+                _ => return vec![library.to_path_buf()],
+            }
+        }
+    }
+    if jobs < 2 || files.len() < 2 {
+        return vec![library.to_path_buf()];
+    }
+    // Largest first, each to the lighter unit.
+    files.sort_by(|a, b| b.0.cmp(&a.0));
+    let mut halves = [(0u64, String::new()), (0u64, String::new())];
+    for (size, path) in files {
+        let half = if halves[0].0 <= halves[1].0 { 0 } else { 1 };
+        halves[half].0 += size;
+        halves[half].1.push_str(&format!("#include \"{}\"\n", path));
+    }
+    halves
+        .iter()
+        .enumerate()
+        .map(|(i, (_, includes))| {
+            let unit = out_dir.join(format!("library-{}.cpp", i));
+            if fs::read_to_string(&unit).ok().as_deref() != Some(includes.as_str()) {
+                fs::write(&unit, includes)
+                    .unwrap_or_else(|e| cxx::fail(&format!("cannot write {}: {}", unit.display(), e)));
+            }
+            unit
+        })
+        .collect()
 }
 
 /// The `release:` and `commit-date:` values that `$RUSTC -vV` prints (the date empty when

@@ -19,7 +19,7 @@ std::optional<std::uint16_t> parse_u16(std::string_view digits) {
 
 }  // namespace
 
-std::optional<Release> try_parse(IterImpl& cursor) {
+Option<Release> try_parse(IterImpl& cursor) {
   Result<Literal> first = token::parse_literal(cursor);
   if (!first.ok()) return std::nullopt;
   const std::string_view text = first.value().text();
@@ -38,7 +38,7 @@ std::optional<Release> try_parse(IterImpl& cursor) {
 }
 
 Result<Release> parse(Group&& paren, IterImpl& cursor) {
-  if (std::optional<Release> r = try_parse(cursor)) return std::move(*r);
+  if (Option<Release> r = try_parse(cursor)) return std::move(*r);
   return Error::group(std::move(paren), "expected rustc release number, like 1.31");
 }
 
@@ -46,7 +46,7 @@ Result<Release> parse(Group&& paren, IterImpl& cursor) {
 
 namespace date {
 
-std::optional<Date> try_parse(IterImpl& cursor) {
+Option<Date> try_parse(IterImpl& cursor) {
   // All five tokens are read before any number is looked at.
   Result<Literal> year = token::parse_literal(cursor);
   if (!year.ok() || !token::parse_punct(cursor, '-').ok()) return std::nullopt;
@@ -64,7 +64,7 @@ std::optional<Date> try_parse(IterImpl& cursor) {
 }
 
 Result<Date> parse(Group&& paren, IterImpl& cursor) {
-  if (std::optional<Date> d = try_parse(cursor)) return std::move(*d);
+  if (Option<Date> d = try_parse(cursor)) return std::move(*d);
   return Error::group(std::move(paren), "expected nightly date, like " + date::format(time::today()));
 }
 

@@ -3,7 +3,6 @@
 // `since` and `before`, which are one or the other.
 #pragma once
 
-#include <optional>
 
 #include "error.hpp"
 #include "iter.hpp"
@@ -14,7 +13,7 @@ namespace toolgate {
 namespace release {
 // The float literal `1.MINOR`, then optionally `.` and an integer literal
 // PATCH; both plain decimal digits up to 65535. No message: see `parse`.
-std::optional<Release> try_parse(IterImpl& cursor);
+Option<Release> try_parse(IterImpl& cursor);
 // As try_parse, failing over `paren` with "expected rustc release number, like 1.31".
 Result<Release> parse(Group&& paren, IterImpl& cursor);
 }  // namespace release
@@ -22,7 +21,7 @@ Result<Release> parse(Group&& paren, IterImpl& cursor);
 namespace date {
 // Five tokens, `YEAR - MONTH - DAY`, each number plain decimal digits; year
 // below 3000, month at most 12, day at most 31. No message: see `parse`.
-std::optional<Date> try_parse(IterImpl& cursor);
+Option<Date> try_parse(IterImpl& cursor);
 // As try_parse, failing over `paren` with "expected nightly date, like TODAY".
 Result<Date> parse(Group&& paren, IterImpl& cursor);
 }  // namespace date

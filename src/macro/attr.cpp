@@ -13,7 +13,7 @@ Result<Args> parse(TokenStream&& args) {
   TOOLGATE_CHECK(token::parse_punct(cursor, ','));
   if (cursor.peek() == nullptr) return Error(Span::call_site(), "expected one or more attrs");
 
-  if (const std::optional<Span> const_span = token::parse_optional_keyword(cursor, "const")) {
+  if (const Option<Span> const_span = token::parse_optional_keyword(cursor, "const")) {
     token::parse_optional_punct(cursor, ',');
     TOOLGATE_CHECK(token::parse_end(cursor));
     return Args{std::move(selector), const_span, TokenStream()};

@@ -1,7 +1,6 @@
 // The arguments of `attr`: a selector, then attributes or `const`.
 #pragma once
 
-#include <optional>
 
 #include "error.hpp"
 #include "expr.hpp"
@@ -12,7 +11,7 @@ namespace toolgate {
 struct Args {
   Expr selector;
   // Where `const` was written (`attr(S, const)`); none when attributes were.
-  std::optional<Span> const_span;
+  Option<Span> const_span;
   // The attributes, as read through the cursor (invisible groups opened);
   // empty for `const`.
   TokenStream attrs;

@@ -1,6 +1,5 @@
 #include "constfn.hpp"
 
-#include <optional>
 #include <utility>
 
 #include "iter.hpp"
@@ -22,7 +21,7 @@ Result<TokenStream> insert_const(TokenStream&& item, Span const_span) {
   Vec<TokenTree> held;
   Qualifiers current;
 
-  while (std::optional<TokenTree> tree = cursor.next()) {
+  while (Option<TokenTree> tree = cursor.next()) {
     if (tree->is_ident()) {
       const std::string_view text = tree->text();
       if (text == "fn") {

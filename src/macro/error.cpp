@@ -4,10 +4,10 @@ namespace toolgate {
 
 Error Error::group(Group&& group, String message) {
   StreamIter trees(group.stream());
-  std::optional<TokenTree> first = trees.next();
+  Option<TokenTree> first = trees.next();
   const Span begin = first ? first->span() : group.span();
   Span end = begin;
-  while (std::optional<TokenTree> tree = trees.next()) end = tree->span();
+  while (Option<TokenTree> tree = trees.next()) end = tree->span();
   return new2(begin, end, std::move(message));
 }
 

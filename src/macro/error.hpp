@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cassert>
-#include <optional>
 
 #include "base.hpp"
 #include "host.hpp"
@@ -35,30 +34,50 @@ TokenStream into_compile_error(Error&& error);
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T&& value) : value_(std::move(value)) {}   // NOLINT: implicit by design
-  Result(Error&& error) : error_(std::move(error)) {}  // NOLINT
+  Result(T&& value) : ok_(true) { new (&value_) T(std::move(value)); }        // NOLINT
+  Result(Error&& error) : ok_(false) { new (&error_) Error(std::move(error)); }  // NOLINT
+  Result(Result&& other) noexcept : ok_(other.ok_) {
+    if (ok_) {
+      new (&value_) T(std::move(other.value_));
+    } else {
+      new (&error_) Error(std::move(other.error_));
+    }
+  }
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+  Result& operator=(Result&&) = delete;
+  ~Result() {
+    if (ok_) {
+      value_.~T();
+    } else {
+      error_.~Error();
+    }
+  }
 
-  bool ok() const { return value_.has_value(); }
+  bool ok() const { return ok_; }
   T& value() {
-    assert(ok());
-    return *value_;
+    assert(ok_);
+    return value_;
   }
   T take() {
-    assert(ok());
-    return std::move(*value_);
+    assert(ok_);
+    return std::move(value_);
   }
   Error take_error() {
-    assert(!ok());
-    return std::move(*error_);
+    assert(!ok_);
+    return std::move(error_);
   }
   const Error& error() const {
-    assert(!ok());
-    return *error_;
+    assert(!ok_);
+    return error_;
   }
 
  private:
-  std::optional<T> value_;
-  std::optional<Error> error_;
+  union {
+    T value_;
+    Error error_;
+  };
+  bool ok_;
 };
 
 template <>
@@ -70,7 +89,7 @@ class [[nodiscard]] Result<void> {
   bool ok() const { return !error_.has_value(); }
   Error take_error() {
     assert(!ok());
-    return std::move(*error_);
+    return error_.take();
   }
   const Error& error() const {
     assert(!ok());
@@ -78,7 +97,7 @@ class [[nodiscard]] Result<void> {
   }
 
  private:
-  std::optional<Error> error_;
+  Option<Error> error_;
 };
 
 }  // namespace toolgate

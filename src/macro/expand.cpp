@@ -23,7 +23,7 @@ TokenStream outer_attribute(std::string_view name, TokenStream&& args) {
 
 Result<TokenStream> try_cfg(expr::Keyword keyword, TokenStream&& args, TokenStream&& item,
                             Version version) {
-  std::optional<Group> paren;
+  Option<Group> paren;
   if (!args.is_empty()) paren.emplace(Delimiter::Parenthesis, std::move(args));
   TOOLGATE_TRY(const Expr selector,
                expr::parse_keyword(keyword, Span::call_site(), std::move(paren)));

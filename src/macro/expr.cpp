@@ -164,7 +164,7 @@ constexpr std::string_view kKeywordList =
 constexpr std::string_view kKeywords[] = {"stable", "beta", "nightly", "since",
                                           "before", "not",  "any",     "all"};
 
-std::optional<Keyword> keyword_of(std::string_view word) {
+Option<Keyword> keyword_of(std::string_view word) {
   for (std::size_t i = 0; i < sizeof kKeywords / sizeof kKeywords[0]; ++i) {
     if (word == kKeywords[i]) return static_cast<Keyword>(i);
   }
@@ -177,7 +177,7 @@ std::optional<Keyword> keyword_of(std::string_view word) {
 struct Level {
   enum class Role : std::uint8_t { One, List, Not, Any, All };
   Role role;
-  std::optional<IterImpl> own;
+  Option<IterImpl> own;
   IterImpl* borrowed = nullptr;
   Vec<Expr> read;
 
@@ -236,8 +236,8 @@ Expr finish(Level&& level) {
 // A selector read up to its end, or a level opened for `not`, `any` or `all`
 // whose contents are still to be read.
 struct Head {
-  std::optional<Expr> selector;
-  std::optional<Level> opened;
+  Option<Expr> selector;
+  Option<Level> opened;
 };
 
 // A selector whose argument, if any, is inside `paren`.
@@ -269,7 +269,7 @@ Result<Head> complete(Result<Expr> selector) {
   return Head{std::move(e), std::nullopt};
 }
 
-Result<Head> open_keyword(Keyword keyword, Span keyword_span, std::optional<Group> paren) {
+Result<Head> open_keyword(Keyword keyword, Span keyword_span, Option<Group> paren) {
   switch (keyword) {
     case Keyword::Stable:
       if (!paren) return Head{Expr(Expr::Kind::Stable), std::nullopt};
@@ -299,11 +299,11 @@ Result<Head> open_keyword(Keyword keyword, Span keyword_span, std::optional<Grou
 
 // A keyword and, for those that take one, its parenthesised argument.
 Result<Head> parse_head(IterImpl& cursor) {
-  std::optional<TokenTree> tree = cursor.next();
+  Option<TokenTree> tree = cursor.next();
   if (!tree) return Error(Span::call_site(), kKeywordList);
   if (!tree->is_ident()) return Error(tree->span(), kKeywordList);
   const Span span = tree->span();
-  const std::optional<Keyword> keyword = keyword_of(tree->text());
+  const Option<Keyword> keyword = keyword_of(tree->text());
   if (!keyword) return Error(span, kKeywordList);
   switch (*keyword) {
     case Keyword::Stable:
@@ -322,7 +322,7 @@ Result<Expr> drive(Level bottom) {
   stack.push_back(std::move(bottom));
   for (;;) {
     TOOLGATE_TRY(Head head, parse_head(stack.back().cursor()));
-    std::optional<Expr> done = std::move(head.selector);
+    Option<Expr> done = std::move(head.selector);
     if (head.opened) {
       if (wants_selector(*head.opened)) {
         stack.push_back(std::move(*head.opened));
@@ -358,7 +358,7 @@ Result<Vec<Expr>> parse_comma_separated(IterImpl& cursor) {
   return std::move(list.children);
 }
 
-Result<Expr> parse_keyword(Keyword keyword, Span keyword_span, std::optional<Group> paren) {
+Result<Expr> parse_keyword(Keyword keyword, Span keyword_span, Option<Group> paren) {
   TOOLGATE_TRY(Head head, open_keyword(keyword, keyword_span, std::move(paren)));
   return read_head(std::move(head));
 }

@@ -1,7 +1,6 @@
 // Selectors: their parsed form, the parser, and evaluation.
 #pragma once
 
-#include <optional>
 
 #include "argument.hpp"
 #include "base.hpp"
@@ -80,7 +79,7 @@ Result<Vec<Expr>> parse_comma_separated(IterImpl& cursor);
 // parenthesised group that follows it, if any. `stable` and `nightly` take an
 // optional argument and `beta` none; the others need one, and without it fail
 // with "expected `(` after `KEYWORD`" at the keyword.
-Result<Expr> parse_keyword(Keyword keyword, Span keyword_span, std::optional<Group> paren);
+Result<Expr> parse_keyword(Keyword keyword, Span keyword_span, Option<Group> paren);
 
 }  // namespace expr
 }  // namespace toolgate

@@ -12,8 +12,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
+
+#include "base.hpp"
 
 namespace toolgate {
 
@@ -110,7 +111,7 @@ class TokenStream : public Owned {
 class StreamIter : public Owned {
  public:
   explicit StreamIter(TokenStream&& stream) : Owned(host::stream_iter(stream.handle())) {}
-  std::optional<TokenTree> next();
+  Option<TokenTree> next();
 };
 
 class Group : public Owned {
@@ -236,7 +237,7 @@ inline Span Span::call_site() { return host::call_site(); }
 
 inline void TokenStream::push(TokenTree&& tree) { host::stream_push(handle(), tree.handle()); }
 
-inline std::optional<TokenTree> StreamIter::next() {
+inline Option<TokenTree> StreamIter::next() {
   host::TreeInfo info{};
   if (!host::iter_next(handle(), &info)) return std::nullopt;
   return TokenTree(info);

@@ -6,10 +6,10 @@ namespace toolgate {
 
 IterImpl::IterImpl(TokenStream&& stream) { stack_.emplace_back(std::move(stream)); }
 
-std::optional<TokenTree> IterImpl::next() {
-  if (peeked_) return std::exchange(peeked_, std::nullopt);
+Option<TokenTree> IterImpl::next() {
+  if (peeked_) return peeked_.take();
   while (!stack_.empty()) {
-    std::optional<TokenTree> tree = stack_.back().next();
+    Option<TokenTree> tree = stack_.back().next();
     if (!tree) {
       stack_.pop_back();
     } else if (tree->is_group(Delimiter::None)) {
@@ -33,7 +33,7 @@ TokenStream IterImpl::collect_rest() {
 }
 
 void IterImpl::extend_with_rest(TokenStream& stream) {
-  while (std::optional<TokenTree> tree = next()) stream.push(std::move(*tree));
+  while (Option<TokenTree> tree = next()) stream.push(std::move(*tree));
 }
 
 }  // namespace toolgate

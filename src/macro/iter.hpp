@@ -1,7 +1,6 @@
 // The token cursor: one tree of lookahead, invisible groups opened as it goes.
 #pragma once
 
-#include <optional>
 
 #include "base.hpp"
 #include "host.hpp"
@@ -15,7 +14,7 @@ class IterImpl {
 
   // The next tree, taken out; nothing at the end. Never an invisible group:
   // those are entered, at any depth, and their trees come out in their place.
-  std::optional<TokenTree> next();
+  Option<TokenTree> next();
   // The next tree, left in the cursor.
   const TokenTree* peek();
   // Every tree that `next` would still return, in order.
@@ -24,7 +23,7 @@ class IterImpl {
 
  private:
   Vec<StreamIter> stack_;
-  std::optional<TokenTree> peeked_;
+  Option<TokenTree> peeked_;
 };
 
 }  // namespace toolgate

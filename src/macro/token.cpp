@@ -14,18 +14,18 @@ Result<Group> parse_paren(std::string_view keyword, Span keyword_span, IterImpl&
 }
 
 Result<void> parse_punct(IterImpl& cursor, char32_t ch) {
-  std::optional<TokenTree> tree = cursor.next();
+  Option<TokenTree> tree = cursor.next();
   if (tree && tree->is_punct(ch)) return {};
   return Error(tree ? tree->span() : Span::call_site(), "expected `" + text::utf8(ch) + "`");
 }
 
 Result<Literal> parse_literal(IterImpl& cursor) {
-  std::optional<TokenTree> tree = cursor.next();
+  Option<TokenTree> tree = cursor.next();
   if (tree && tree->is_literal()) return std::move(*tree).into_literal();
   return Error(tree ? tree->span() : Span::call_site(), "expected literal");
 }
 
-std::optional<Group> parse_optional_paren(IterImpl& cursor) {
+Option<Group> parse_optional_paren(IterImpl& cursor) {
   const TokenTree* next = cursor.peek();
   if (next == nullptr || !next->is_group(Delimiter::Parenthesis)) return std::nullopt;
   return std::move(*cursor.next()).into_group();
@@ -38,7 +38,7 @@ bool parse_optional_punct(IterImpl& cursor, char32_t ch) {
   return true;
 }
 
-std::optional<Span> parse_optional_keyword(IterImpl& cursor, std::string_view keyword) {
+Option<Span> parse_optional_keyword(IterImpl& cursor, std::string_view keyword) {
   const TokenTree* next = cursor.peek();
   if (next == nullptr || !next->is_ident() || next->text() != keyword) return std::nullopt;
   const Span span = next->span();
@@ -47,7 +47,7 @@ std::optional<Span> parse_optional_keyword(IterImpl& cursor, std::string_view ke
 }
 
 Result<void> parse_end(IterImpl& cursor) {
-  std::optional<TokenTree> tree = cursor.next();
+  Option<TokenTree> tree = cursor.next();
   if (!tree) return {};
   return Error(tree->span(), "unexpected token");
 }

@@ -2,7 +2,6 @@
 // cursor; the optional ones take a tree only when it has their shape.
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 #include "error.hpp"
@@ -20,10 +19,10 @@ Result<void> parse_punct(IterImpl& cursor, char32_t ch);
 // A literal of any kind; takes the next tree in any case.
 Result<Literal> parse_literal(IterImpl& cursor);
 
-std::optional<Group> parse_optional_paren(IterImpl& cursor);
+Option<Group> parse_optional_paren(IterImpl& cursor);
 bool parse_optional_punct(IterImpl& cursor, char32_t ch);
 // An identifier whose text is exactly `keyword`; a raw identifier never is.
-std::optional<Span> parse_optional_keyword(IterImpl& cursor, std::string_view keyword);
+Option<Span> parse_optional_keyword(IterImpl& cursor, std::string_view keyword);
 
 // "unexpected token" at the first tree left.
 Result<void> parse_end(IterImpl& cursor);

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -102,6 +103,75 @@ class Vec {
   T* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+};
+
+// A value or none, for the macro layer: std::optional's interface where the
+// library uses it, with a fraction of the functions per type, which is what
+// an unoptimised build spends its time on.
+template <class T>
+class Option {
+ public:
+  Option() noexcept {}
+  Option(std::nullopt_t) noexcept {}  // NOLINT: implicit by design
+  Option(T&& value) : full_(true) { new (&value_) T(std::move(value)); }  // NOLINT
+  Option(const T& value) : full_(true) { new (&value_) T(value); }        // NOLINT
+  Option(Option&& other) noexcept : full_(other.full_) {
+    if (full_) new (&value_) T(std::move(other.value_));
+  }
+  Option& operator=(Option&& other) noexcept {
+    if (this != &other) {
+      reset();
+      if (other.full_) emplace(std::move(other.value_));
+    }
+    return *this;
+  }
+  // Only for types that copy.
+  Option(const Option& other) : full_(other.full_) {
+    if (full_) new (&value_) T(other.value_);
+  }
+  Option& operator=(const Option& other) {
+    if (this != &other) {
+      reset();
+      if (other.full_) emplace(other.value_);
+    }
+    return *this;
+  }
+  ~Option() { reset(); }
+
+  bool has_value() const noexcept { return full_; }
+  explicit operator bool() const noexcept { return full_; }
+  T& operator*() noexcept { return value_; }
+  const T& operator*() const noexcept { return value_; }
+  T* operator->() noexcept { return &value_; }
+  const T* operator->() const noexcept { return &value_; }
+  T value_or(T fallback) const { return full_ ? value_ : fallback; }
+
+  template <class... A>
+  T& emplace(A&&... args) {
+    reset();
+    new (&value_) T(std::forward<A>(args)...);
+    full_ = true;
+    return value_;
+  }
+  void reset() noexcept {
+    if (full_) value_.~T();
+    full_ = false;
+  }
+  // The value, moved out; none left behind.
+  T take() {
+    T out(std::move(value_));
+    reset();
+    return out;
+  }
+
+  friend bool operator==(const Option& o, std::nullopt_t) noexcept { return !o.full_; }
+  friend bool operator!=(const Option& o, std::nullopt_t) noexcept { return o.full_; }
+
+ private:
+  union {
+    T value_;
+  };
+  bool full_ = false;
 };
 
 // Owned UTF-8 text, for messages and the few texts the library makes.
