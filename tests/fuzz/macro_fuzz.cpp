@@ -166,7 +166,7 @@ std::optional<TokenStream> lex(const char* name, std::string_view text) {
 std::vector<TokenTree> trees(TokenStream&& stream) {
   std::vector<TokenTree> out;
   StreamIter it(std::move(stream));
-  while (std::optional<TokenTree> t = it.next()) out.push_back(std::move(*t));
+  while (Option<TokenTree> t = it.next()) out.push_back(std::move(*t));
   return out;
 }
 
@@ -176,7 +176,7 @@ std::vector<TokenTree> flattened(TokenStream&& stream) {
   std::vector<StreamIter> stack;
   stack.emplace_back(std::move(stream));
   while (!stack.empty()) {
-    std::optional<TokenTree> t = stack.back().next();
+    Option<TokenTree> t = stack.back().next();
     if (!t) {
       stack.pop_back();
     } else if (t->is_group(Delimiter::None)) {
@@ -221,7 +221,7 @@ std::string shape(const TokenTree& root) {
   std::string out;
   std::vector<StreamIter> stack;
   const TokenTree* tree = &root;
-  std::optional<TokenTree> held;
+  Option<TokenTree> held;
   for (;;) {
     if (tree != nullptr) {
       switch (tree->kind()) {

@@ -28,7 +28,7 @@ class Argument : public test::FixedDateTest {
     auto result = parse(std::move(paren), cursor);
     if (!result.ok()) return test::error_text(result.error());
     std::string rest;
-    while (std::optional<TokenTree> t = cursor.next()) rest += " " + test::print(*t);
+    while (Option<TokenTree> t = cursor.next()) rest += " " + test::print(*t);
     return show(result.value()) + (rest.empty() ? "" : " |" + rest);
   }
 

@@ -48,7 +48,7 @@ TEST_F(Cursor, OpensInvisibleGroupsAtAnyDepth) {
   for (const auto& c : cases) {
     IterImpl cursor(rust(c.source));
     std::string yields;
-    while (std::optional<TokenTree> t = cursor.next()) {
+    while (Option<TokenTree> t = cursor.next()) {
       if (!yields.empty()) yields += ' ';
       yields += dump(*t);
     }
@@ -60,7 +60,7 @@ TEST_F(Cursor, OpensInvisibleGroupsAtAnyDepth) {
 
 TEST_F(Cursor, GroupStreamGetsItsOwnCursor) {
   IterImpl outer(rust("(«x» y)"));
-  std::optional<TokenTree> group = outer.next();
+  Option<TokenTree> group = outer.next();
   ASSERT_TRUE(group && group->is_group(Delimiter::Parenthesis));
   IterImpl inner(std::move(*group).into_group().stream());
   EXPECT_EQ(rest(inner), "Ident(x) Ident(y)");
@@ -74,7 +74,7 @@ TEST_F(Cursor, PeekKeepsTheTreeForNext) {
   EXPECT_EQ(at(first->span()), "a");
   ASSERT_NE(cursor.peek(), nullptr);
   EXPECT_EQ(cursor.peek()->handle(), a);
-  std::optional<TokenTree> taken = cursor.next();
+  Option<TokenTree> taken = cursor.next();
   ASSERT_TRUE(taken);
   EXPECT_EQ(taken->handle(), a);
   const TokenTree* second = cursor.peek();
@@ -197,7 +197,7 @@ TEST_F(Readers, OptionalReadersTakeOnlyTheirShape) {
   for (const auto& c : cases) {
     // Each reader on a fresh cursor; what it leaves must be all that it did not take.
     IterImpl p(rust(c.source));
-    std::optional<Group> paren = token::parse_optional_paren(p);
+    Option<Group> paren = token::parse_optional_paren(p);
     EXPECT_EQ(paren ? at(paren->span()) : "", c.paren) << c.source;
     const std::string after_paren = rest(p);
 
@@ -206,7 +206,7 @@ TEST_F(Readers, OptionalReadersTakeOnlyTheirShape) {
     const std::string after_comma = rest(q);
 
     IterImpl k(rust(c.source));
-    std::optional<Span> keyword = token::parse_optional_keyword(k, "const");
+    Option<Span> keyword = token::parse_optional_keyword(k, "const");
     EXPECT_EQ(keyword ? at(*keyword) : "", c.keyword) << c.source;
     const std::string after_keyword = rest(k);
 

@@ -376,7 +376,7 @@ TEST_F(Lexer, AHundredThousandLevelsOfNestingNeedNoDeepStack) {
 
   // The cursor opens every invisible group on its way to the identifier.
   IterImpl cursor(rust(nested("«", "x", "»")));
-  std::optional<TokenTree> only = cursor.next();
+  Option<TokenTree> only = cursor.next();
   ASSERT_TRUE(only.has_value());
   EXPECT_EQ(only->text(), "x");
   EXPECT_FALSE(cursor.next().has_value());

@@ -46,7 +46,7 @@ std::optional<std::string> value(const Literal& literal) { return value(literal.
 std::vector<TokenTree> trees(TokenStream&& stream) {
   std::vector<TokenTree> out;
   StreamIter it(std::move(stream));
-  while (std::optional<TokenTree> t = it.next()) out.push_back(std::move(*t));
+  while (Option<TokenTree> t = it.next()) out.push_back(std::move(*t));
   return out;
 }
 
