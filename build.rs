@@ -135,7 +135,8 @@ fn version_fault(messages: &str, release: &str, commit_date: &str) -> Option<Str
     const MARK: &str = "toolgate-version-fault: ";
     let at = messages.find(MARK)? + MARK.len();
     let rest = &messages[at..];
-    let fault = &rest[..rest.find('"').unwrap_or(rest.len())];
+    // g++ quotes the assertion's text, clang does not; either way it ends the line.
+    let fault = &rest[..rest.find(|c| c == '"' || c == '\n').unwrap_or(rest.len())];
     let (line, what) = fault.split_once(": ")?;
     let value = if line == "commit-date" { commit_date } else { release };
     Some(format!(
@@ -173,7 +174,7 @@ mod tests {
     #[test]
     fn a_version_fault_becomes_one_plain_message() {
         let messages = "library.cpp:44:1: error: static assertion failed: \
-            toolgate-version-fault: commit-date: the commit date is not a calendar day\"\n noise";
+            toolgate-version-fault: commit-date: the commit date is not a calendar day\n \"noise\"";
         assert_eq!(
             version_fault(messages, "1.97.0-nightly", "2026-02-30").as_deref(),
             Some(
