@@ -46,7 +46,12 @@ fn version_output_is_read_by_release_and_commit_date() {
     let wrong: Vec<_> = cases
         .iter()
         .map(|&(release, date, expected)| {
-            (release, date, common::from_version_output(&version_output(release, HASH, date)), expected)
+            (
+                release,
+                date,
+                common::from_version_output(&version_output(release, HASH, date)),
+                expected,
+            )
         })
         .filter(|(_, _, got, expected)| got.as_ref() != Ok(expected))
         .collect();
@@ -133,9 +138,16 @@ fn next_day_crosses_months_years_and_leap_days() {
 fn the_stamp_is_found_among_other_bytes() {
     let stamp = "rustc version 1.95.0 (59807616e 2026-04-14)";
     let cases: &[(&[u8], Option<&str>)] = &[
-        (b"\x7fELF\0\0GCC: (Debian 12.2.0-14+deb12u1) 12.2.0\0rustc version 1.95.0 (59807616e 2026-04-14)\0", Some(stamp)),
+        (
+            b"\x7fELF\0\0GCC: (Debian 12.2.0-14+deb12u1) 12.2.0\0\
+              rustc version 1.95.0 (59807616e 2026-04-14)\0",
+            Some(stamp),
+        ),
         // Text that begins the same way but is not a stamp is passed over.
-        (b"rustc version \0rustc version 1.95.0\0rustc version 1.95.0 (59807616e 2026-04-14)\0", Some(stamp)),
+        (
+            b"rustc version \0rustc version 1.95.0\0rustc version 1.95.0 (59807616e 2026-04-14)\0",
+            Some(stamp),
+        ),
         (
             b"rrustc version 1.97.0-nightly (e50aa6fba 2026-05-19)\0",
             Some("rustc version 1.97.0-nightly (e50aa6fba 2026-05-19)"),
@@ -147,7 +159,12 @@ fn the_stamp_is_found_among_other_bytes() {
         (b"", None),
     ];
     for &(bytes, expected) in cases {
-        assert_eq!(common::find_stamp(bytes).as_deref(), expected, "in {:?}", String::from_utf8_lossy(bytes));
+        assert_eq!(
+            common::find_stamp(bytes).as_deref(),
+            expected,
+            "in {:?}",
+            String::from_utf8_lossy(bytes)
+        );
     }
 }
 
@@ -158,7 +175,14 @@ fn the_stamp_must_name_the_commit_that_rustc_reports() {
         (version_output("1.95.0", HASH, "2026-04-14"), true),
         // A simulated version changes the release, not the commit.
         (version_output("1.96.0-beta.3", HASH, "2026-04-14"), true),
-        (version_output("1.97.0-nightly", "e50aa6fba4e63ab34c72bf9acfd2c307c1155d1a", "2026-05-19"), false),
+        (
+            version_output(
+                "1.97.0-nightly",
+                "e50aa6fba4e63ab34c72bf9acfd2c307c1155d1a",
+                "2026-05-19",
+            ),
+            false,
+        ),
         (version_output("1.95.0", "5980761", "2026-04-14"), false),
         // A compiler that does not know its commit cannot be told apart by it.
         (version_output("1.63.0", "unknown", "unknown"), true),

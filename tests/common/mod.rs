@@ -77,10 +77,9 @@ fn read_compiler() -> Compiler {
     }
     let rustc = rustc();
     let shown = rustc.to_string_lossy().into_owned();
-    let output = Command::new(&rustc)
-        .arg("-vV")
-        .output()
-        .unwrap_or_else(|e| panic!("cannot run `{} -vV`: {} (set RUSTC or TOOLGATE_EXPECT)", shown, e));
+    let output = Command::new(&rustc).arg("-vV").output().unwrap_or_else(|e| {
+        panic!("cannot run `{} -vV`: {} (set RUSTC or TOOLGATE_EXPECT)", shown, e)
+    });
     let text = String::from_utf8_lossy(&output.stdout);
     assert!(
         output.status.success(),
@@ -146,7 +145,9 @@ pub fn from_version_output(text: &str) -> Result<Compiler, String> {
     let (minor, patch) =
         release_number(number).ok_or_else(|| format!("cannot read the release `{}`", release))?;
     let compiler = |channel, date| Compiler { channel, minor, patch, date };
-    let beta_number = suffix.strip_prefix("beta.").map(|k| !k.is_empty() && k.bytes().all(|b| b.is_ascii_digit()));
+    let beta_number = suffix
+        .strip_prefix("beta.")
+        .map(|k| !k.is_empty() && k.bytes().all(|b| b.is_ascii_digit()));
     match suffix {
         "" => Ok(compiler(Channel::Stable, None)),
         "beta" => Ok(compiler(Channel::Beta, None)),
@@ -182,8 +183,14 @@ fn release_number(text: &str) -> Option<(u16, u16)> {
 /// `YYYY-MM-DD`, a day that exists.
 fn parse_date(text: &str) -> Option<(u16, u8, u8)> {
     let mut parts = text.split('-');
-    let date = (parts.next()?.parse().ok()?, parts.next()?.parse().ok()?, parts.next()?.parse().ok()?);
-    if parts.next().is_some() || date.1 < 1 || date.1 > 12 || date.2 < 1 || date.2 > days_in_month(date.0, date.1) {
+    let date =
+        (parts.next()?.parse().ok()?, parts.next()?.parse().ok()?, parts.next()?.parse().ok()?);
+    if parts.next().is_some()
+        || date.1 < 1
+        || date.1 > 12
+        || date.2 < 1
+        || date.2 > days_in_month(date.0, date.1)
+    {
         return None;
     }
     Some(date)
@@ -260,7 +267,9 @@ fn stamp_parts(stamp: &str) -> Option<(&str, &str)> {
 /// commit hash is the compiler's own; a simulated version changes the release, not the hash.)
 pub fn stamp_matches(stamp: &str, version_output: &str) -> bool {
     match (stamp_parts(stamp), line_value(version_output, "commit-hash:")) {
-        (Some((_, short)), Some(full)) if full.bytes().all(|b| b.is_ascii_hexdigit()) && !full.is_empty() => {
+        (Some((_, short)), Some(full))
+            if full.bytes().all(|b| b.is_ascii_hexdigit()) && !full.is_empty() =>
+        {
             full.starts_with(short)
         }
         // A compiler that does not know its commit cannot be compared by it.
