@@ -1,6 +1,7 @@
 //! Cases whose source is written at test time, each a small crate that depends on toolgate and
 //! is checked by the cargo running these tests: selectors nested 10,000 deep (valid and
-//! malformed), and selectors naming the exact compiler in use.
+//! malformed), selectors naming the exact compiler in use, and the README's pitfalls (where
+//! rustc takes no attribute macro, and an attribute written below `#[test]`).
 
 mod common;
 
@@ -31,6 +32,11 @@ fn tmp() -> &'static Path {
 }
 
 fn write_crate(name: &str, source: &str) -> PathBuf {
+    write_crate_files(name, &[("src/lib.rs", source)])
+}
+
+/// A crate of the given files (paths relative to the crate), which depends on toolgate.
+fn write_crate_files(name: &str, files: &[(&str, &str)]) -> PathBuf {
     let dir = tmp().join("generated").join(name);
     std::fs::create_dir_all(dir.join("src")).unwrap();
     let manifest = format!(
@@ -40,15 +46,26 @@ fn write_crate(name: &str, source: &str) -> PathBuf {
         env!("CARGO_MANIFEST_DIR"),
     );
     std::fs::write(dir.join("Cargo.toml"), manifest).unwrap();
-    std::fs::write(dir.join("src/lib.rs"), source).unwrap();
+    for (path, text) in files {
+        std::fs::write(dir.join(path), text).unwrap();
+    }
     dir
 }
 
 /// `cargo check` of a generated crate: whether it passed, and what the compiler printed.
 fn check(dir: &Path) -> (bool, String) {
+    let (ok, _, stderr) = cargo(dir, &["check"]);
+    (ok, stderr)
+}
+
+/// A cargo command (`check`, `test`, ..., then its arguments) on a generated crate, with the
+/// cargo running these tests: whether it passed, its standard output and its standard error.
+fn cargo(dir: &Path, command: &[&str]) -> (bool, String, String) {
     let cargo = std::env::var_os("CARGO").unwrap_or_else(|| "cargo".into());
     let out = Command::new(cargo)
-        .args(["check", "--quiet", "--color=never", "--offline"])
+        .arg(command[0])
+        .args(["--quiet", "--color=never", "--offline"])
+        .args(&command[1..])
         .current_dir(dir)
         .env("CARGO_TARGET_DIR", tmp().join("generated-target"))
         .output()
@@ -57,7 +74,7 @@ fn check(dir: &Path) -> (bool, String) {
     for crash in ["panicked", "internal compiler error", "stack overflow", "SIGSEGV", "signal:"] {
         assert!(!stderr.contains(crash), "the compiler crashed ({}):\n{}", crash, stderr);
     }
-    (out.status.success(), stderr)
+    (out.status.success(), String::from_utf8_lossy(&out.stdout).into_owned(), stderr)
 }
 
 #[test]
@@ -129,4 +146,99 @@ fn selectors_naming_the_compiler_in_use() {
     }
     let (ok, stderr) = check(&write_crate("exact-version", &source));
     assert!(ok, "on {:?}:\n{}\n{}", c, source, stderr);
+}
+
+/// The README's pitfalls: where rustc takes no attribute macro, each case is refused with rustc's
+/// own error (the same from 1.63 to nightly), and never crashes the compiler; items, wherever
+/// they are, take the attribute.
+#[test]
+fn places_that_take_no_attribute_macro() {
+    const NOT_HERE: &str = "expected non-macro attribute, found attribute macro `toolgate::since`";
+    const STATEMENT: &str = "custom attributes cannot be applied to statements";
+    let refused = [
+        ("field", "pub struct S { #[toolgate::since(1.0)] pub a: u8 }", NOT_HERE),
+        ("tuple-field", "pub struct S(#[toolgate::since(1.0)] pub u8);", NOT_HERE),
+        (
+            "struct-expression-field",
+            "pub struct S { pub a: u8 }\npub fn f() -> S { S { #[toolgate::since(1.0)] a: 1 } }",
+            NOT_HERE,
+        ),
+        ("variant", "pub enum E { #[toolgate::since(1.0)] A }", NOT_HERE),
+        (
+            "match-arm",
+            "pub fn f(x: u8) -> u8 { match x { #[toolgate::since(1.0)] 0 => 1, _ => 2 } }",
+            NOT_HERE,
+        ),
+        ("parameter", "pub fn f(#[toolgate::since(1.0)] x: u8) -> u8 { x }", NOT_HERE),
+        ("generic-parameter", "pub fn f<#[toolgate::since(1.0)] T>(x: T) -> T { x }", NOT_HERE),
+        ("let-statement", "pub fn f() -> u8 {\n#[toolgate::since(1.0)]\nlet x = 1;\nx\n}", STATEMENT),
+        (
+            "expression-statement",
+            "pub fn f(v: &mut Vec<u8>) {\n#[toolgate::since(1.0)]\nv.push(1);\n}",
+            STATEMENT,
+        ),
+        (
+            "expression",
+            "pub fn f() -> u8 { #[toolgate::since(1.0)] 1 }",
+            "attributes on expressions are experimental",
+        ),
+        // 1.63 says "non-inline modules", later compilers "file modules".
+        (
+            "file-module",
+            "#[toolgate::since(1.0)]\nmod m;\npub use m::X;",
+            "modules in proc macro input are unstable",
+        ),
+        (
+            "inner-attribute",
+            "pub mod m { #![toolgate::since(1.0)] pub const X: u8 = 1; }",
+            "inner macro attributes are unstable",
+        ),
+    ];
+    let accepted = [
+        ("inline-module", "#[toolgate::since(1.0)]\nmod m { pub const X: u8 = 1; }\npub use m::X;"),
+        ("item-in-a-body", "pub fn f() -> u8 {\n#[toolgate::since(1.0)]\nfn g() -> u8 { 1 }\ng()\n}"),
+        ("impl-item", "pub struct S;\nimpl S { #[toolgate::since(1.0)] pub fn f() {} }"),
+        ("trait-item", "pub trait T { #[toolgate::since(1.0)] fn f() {} }"),
+        ("extern-item", "extern \"C\" { #[toolgate::since(1.0)] pub fn abs(x: i32) -> i32; }"),
+    ];
+    let cases = refused.iter().map(|&(name, source, message)| (name, source, Some(message)));
+    let cases = cases.chain(accepted.iter().map(|&(name, source)| (name, source, None)));
+    let mut wrong = Vec::new();
+    for (name, source, refused_with) in cases {
+        let files = [("src/lib.rs", source), ("src/m.rs", "pub const X: u8 = 1;\n")];
+        let (ok, stderr) = check(&write_crate_files(&format!("place-{}", name), &files));
+        let as_expected = match refused_with {
+            None => ok,
+            Some(message) => !ok && stderr.contains(message),
+        };
+        if !as_expected {
+            wrong.push(format!("{} (expected {:?}):\n{}\n{}", name, refused_with, source, stderr));
+        }
+    }
+    assert!(wrong.is_empty(), "{}", wrong.join("\n"));
+}
+
+/// The README's pitfall with `#[test]`: it expands first, so a toolgate attribute below it
+/// comes too late for the harness. `attr`'s `ignore` is not applied there (the test runs), and a
+/// test function dropped there leaves the harness pointing at nothing; above `#[test]`, both work.
+#[test]
+fn toolgate_attributes_below_test_come_too_late() {
+    let ignore = "#[test]\n#[toolgate::attr(all(), ignore)]\nfn ignore_below_test() {}\n\n\
+                  #[toolgate::attr(all(), ignore)]\n#[test]\nfn ignore_above_test() {}\n\n\
+                  #[toolgate::before(1.0)]\n#[test]\nfn dropped_above_test() {}\n";
+    // One line per test (`--quiet` would make libtest terse), in the order of their names.
+    let dir = write_crate("test-order-ignore", ignore);
+    let (ok, stdout, stderr) =
+        cargo(&dir, &["test", "--lib", "--", "--format=pretty", "--test-threads=1"]);
+    assert!(ok, "{}\n{}", stdout, stderr);
+    let report: Vec<&str> =
+        stdout.lines().filter(|l| l.starts_with("test ") && l.contains(" ... ")).collect();
+    let expected = ["test ignore_above_test ... ignored", "test ignore_below_test ... ok"];
+    assert_eq!(report, expected, "{}", stdout);
+
+    let dropped = "#[test]\n#[toolgate::before(1.0)]\nfn dropped_below_test() {}\n";
+    let dir = write_crate("test-order-dropped", dropped);
+    let (ok, _, stderr) = cargo(&dir, &["check", "--tests"]);
+    let message = "error[E0425]: cannot find function `dropped_below_test` in this scope";
+    assert!(!ok && stderr.contains(message), "{}", stderr);
 }

@@ -14,3 +14,6 @@ pub fn split_header(bytes: &[u8]) -> Option<(&[u8], &[u8])> {
         Some(bytes.split_at(4))
     }
 }
+
+#[cfg(feature = "cfg-expr")]
+pub mod cfg_expr;
