@@ -40,15 +40,9 @@ class Vec {
   ~Vec() { release(); }
 
   void swap(Vec& other) noexcept {
-    T* d = data_;
-    data_ = other.data_;
-    other.data_ = d;
-    const std::size_t s = size_;
-    size_ = other.size_;
-    other.size_ = s;
-    const std::size_t c = capacity_;
-    capacity_ = other.capacity_;
-    other.capacity_ = c;
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
   }
 
   std::size_t size() const noexcept { return size_; }
@@ -190,15 +184,9 @@ class String {
   }
   String& operator=(String&& other) noexcept {
     String moved(std::move(other));
-    char* d = data_;
-    data_ = moved.data_;
-    moved.data_ = d;
-    const std::size_t s = size_;
-    size_ = moved.size_;
-    moved.size_ = s;
-    const std::size_t c = capacity_;
-    capacity_ = moved.capacity_;
-    moved.capacity_ = c;
+    std::swap(data_, moved.data_);
+    std::swap(size_, moved.size_);
+    std::swap(capacity_, moved.capacity_);
     return *this;
   }
   String(const String&) = delete;
