@@ -8,141 +8,86 @@
 mod cxx;
 
 use std::env;
-use std::ffi::OsString;
-use std::fs;
-use std::path::{Path, PathBuf};
 use std::process::Command;
 
-fn main() {
-    let root = PathBuf::from(cxx::required("CARGO_MANIFEST_DIR"));
-    println!("cargo:rerun-if-changed=build.rs");
-    println!("cargo:rerun-if-changed=compile/cxx.rs");
-    for dir in ["src/value", "src/macro", "hosts/compiler"] {
-        println!("cargo:rerun-if-changed={}", dir);
-    }
+use cxx::Cargo;
 
-    let (release, commit_date) = rustc_version();
-    let src = root.join("src");
-    let host = root.join("hosts").join("compiler");
-    let build = cxx::Build::new(
-        cxx::Toolchain::from_env(),
-        cxx::optimisation("-O0"),
-        &[&src.join("value"), &src.join("macro"), &host],
-    );
-    let defines: Vec<OsString> = vec![
+fn main() {
+    let mut cargo = Cargo { lines: String::new() };
+    let root = cargo.required("CARGO_MANIFEST_DIR");
+    for path in ["build.rs", "compile", "src/value", "src/macro", "hosts/compiler"] {
+        cargo.add("rerun-if-changed", &(root.clone() + "/" + path));
+    }
+    let (release, commit_date) = rustc_version(&mut cargo);
+    let host = root.clone() + "/hosts/compiler";
+    let includes = [root.clone() + "/src/value", root + "/src/macro", host.clone()];
+    let build = cxx::Build::new(&mut cargo, &cxx::optimisation("-O0"), &includes);
+    let defines = [
         cxx::define("TOOLGATE_RUSTC_RELEASE", release.as_bytes()),
         cxx::define("TOOLGATE_RUSTC_COMMIT_DATE", commit_date.as_bytes()),
     ];
-    let sources: Vec<(PathBuf, Vec<OsString>)> = units(&host.join("library.cpp"), &build.out_dir)
-        .into_iter()
-        .map(|unit| (unit, defines.clone()))
-        .collect();
-    if let Err(failures) = build.library("toolgate_cpp", &sources) {
+    // One unit on one core; its two halves side by side on more.
+    let jobs = env::var("NUM_JOBS").ok().and_then(|n| n.parse::<usize>().ok()).unwrap_or(1);
+    let units = if jobs >= 2 {
+        vec![host.clone() + "/library_a.cpp", host + "/library_b.cpp"]
+    } else {
+        vec![host + "/library.cpp"]
+    };
+    if let Err(failures) = build.library(&mut cargo, "toolgate_cpp", &units, &defines) {
         // A version line the library cannot read stops its compile at an assertion that
         // names the line and the fault; that is the user's whole problem, said plainly.
-        for f in &failures {
-            if let Some(message) = version_fault(&f.messages, &release, &commit_date) {
-                cxx::fail(&message);
-            }
+        if let Some(message) = version_fault(&failures, &release, &commit_date) {
+            cargo.fail(&message);
         }
-        cxx::report(&failures, &build.toolchain.cxx);
+        build.report(&mut cargo, &failures);
     }
-}
-
-/// The translation units to compile: `library.cpp` itself on one core; with more, its
-/// files in two units of about the same size, which compile side by side. Each unit pays
-/// for the headers once, so more than two gains little for the CPU it costs.
-fn units(library: &Path, out_dir: &Path) -> Vec<PathBuf> {
-    let jobs = env::var("NUM_JOBS").ok().and_then(|n| n.parse::<usize>().ok()).unwrap_or(1);
-    let dir = library.parent().unwrap_or_else(|| Path::new("."));
-    let text = fs::read_to_string(library)
-        .unwrap_or_else(|e| cxx::fail(&format!("cannot read {}: {}", library.display(), e)));
-    let mut files: Vec<(u64, String)> = Vec::new();
-    for line in text.lines() {
-        if let Some(name) = line.strip_prefix("#include \"").and_then(|l| l.strip_suffix('"')) {
-            let path = dir.join(name);
-            let size = fs::metadata(&path).map(|m| m.len()).unwrap_or(0);
-            match path.to_str() {
-                // A path the preprocessor reads back as it is written.
-                Some(p) if !p.contains(['"', '\\', '\n'].as_ref()) => files.push((size, p.to_string())),
-                _ => return vec![library.to_path_buf()],
-            }
-        }
-    }
-    if jobs < 2 || files.len() < 2 {
-        return vec![library.to_path_buf()];
-    }
-    // Largest first, each to the lighter unit.
-    files.sort_by(|a, b| b.0.cmp(&a.0));
-    let mut halves = [(0u64, String::new()), (0u64, String::new())];
-    for (size, path) in files {
-        let half = if halves[0].0 <= halves[1].0 { 0 } else { 1 };
-        halves[half].0 += size;
-        halves[half].1.push_str(&format!("#include \"{}\"\n", path));
-    }
-    halves
-        .iter()
-        .enumerate()
-        .map(|(i, (_, includes))| {
-            let unit = out_dir.join(format!("library-{}.cpp", i));
-            if fs::read_to_string(&unit).ok().as_deref() != Some(includes.as_str()) {
-                fs::write(&unit, includes)
-                    .unwrap_or_else(|e| cxx::fail(&format!("cannot write {}: {}", unit.display(), e)));
-            }
-            unit
-        })
-        .collect()
+    cargo.print();
 }
 
 /// The `release:` and `commit-date:` values that `$RUSTC -vV` prints (the date empty when
 /// there is no such line).
-fn rustc_version() -> (String, String) {
+fn rustc_version(cargo: &mut Cargo) -> (String, String) {
     // rustc reads it to pretend to be another version, and so does this script through
     // `rustc -vV`: another value must rebuild the library.
-    println!("cargo:rerun-if-env-changed=RUSTC_OVERRIDE_VERSION_STRING");
-    let rustc = env::var_os("RUSTC").unwrap_or_else(|| OsString::from("rustc"));
-    let shown = rustc.to_string_lossy().into_owned();
-    let output = Command::new(&rustc)
-        .arg("-vV")
-        .output()
-        .unwrap_or_else(|e| cxx::fail(&format!("cannot run `{}`: {}", shown, e)));
-    let stdout = String::from_utf8_lossy(&output.stdout);
+    cargo.add("rerun-if-env-changed", "RUSTC_OVERRIDE_VERSION_STRING");
+    let rustc = env::var("RUSTC").unwrap_or_else(|_| "rustc".to_string());
+    let output = match Command::new(&rustc).arg("-vV").output() {
+        Ok(output) => output,
+        Err(e) => cargo.fail(&("cannot run `".to_string() + &rustc + "`: " + &e.to_string())),
+    };
+    let stdout = String::from_utf8_lossy(&output.stdout).into_owned();
     if !output.status.success() {
-        cxx::fail(&format!(
-            "`{} -vV` failed ({}):\n{}",
-            shown,
-            output.status,
-            String::from_utf8_lossy(&output.stderr)
-        ));
+        let stderr = String::from_utf8_lossy(&output.stderr);
+        cargo.fail(&("`".to_string() + &rustc + " -vV` failed:\n" + &stderr));
     }
-    let release = line_value(&stdout, "release:").unwrap_or_else(|| {
-        cxx::fail(&format!("`{} -vV` printed no `release:` line; it printed:\n{}", shown, stdout))
-    });
-    let date = line_value(&stdout, "commit-date:").unwrap_or_default();
-    (release, date)
+    let release = match line_value(&stdout, "release:") {
+        Some(release) => release,
+        None => cargo.fail(
+            &("`".to_string() + &rustc + " -vV` printed no `release:` line; it printed:\n" + &stdout),
+        ),
+    };
+    (release, line_value(&stdout, "commit-date:").unwrap_or_default())
 }
 
 /// The rest of the first line that begins with `key`, without surrounding blanks.
 fn line_value(text: &str, key: &str) -> Option<String> {
-    text.lines()
-        .find(|line| line.starts_with(key))
-        .map(|line| line[key.len()..].trim_matches(|c| matches!(c, ' ' | '\t' | '\r')).to_string())
+    let line = text.lines().find(|line| line.starts_with(key))?;
+    Some(line[key.len()..].trim_matches(&[' ', '\t', '\r'][..]).to_string())
 }
 
 /// The plain message for a compile stopped by the library's reading of the version lines:
 /// its assertion says `toolgate-version-fault: LINE: FAULT`.
 fn version_fault(messages: &str, release: &str, commit_date: &str) -> Option<String> {
     const MARK: &str = "toolgate-version-fault: ";
-    let at = messages.find(MARK)? + MARK.len();
-    let rest = &messages[at..];
+    let rest = &messages[messages.find(MARK)? + MARK.len()..];
     // g++ quotes the assertion's text, clang does not; either way it ends the line.
-    let fault = &rest[..rest.find(|c| c == '"' || c == '\n').unwrap_or(rest.len())];
+    let fault = &rest[..rest.find(&['"', '\n'][..]).unwrap_or(rest.len())];
     let (line, what) = fault.split_once(": ")?;
     let value = if line == "commit-date" { commit_date } else { release };
-    Some(format!(
-        "cannot read the version of the Rust compiler: `rustc -vV` printed `{}: {}`, and {}",
-        line, value, what
-    ))
+    Some(
+        "cannot read the version of the Rust compiler: `rustc -vV` printed `".to_string()
+            + line + ": " + value + "`, and " + what,
+    )
 }
 
 // Run by tests/build_script.rs, which includes this file as a module.
@@ -201,7 +146,7 @@ mod tests {
             (b"\xff\xc3", r#"-DV="\377\303""#),
         ];
         for (value, expected) in cases {
-            assert_eq!(cxx::define("V", value), OsString::from(*expected), "{:?}", value);
+            assert_eq!(cxx::define("V", value), *expected, "{:?}", value);
         }
     }
 

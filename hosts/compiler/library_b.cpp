@@ -1,0 +1,10 @@
+// The other half: the bridge, the readers and the values.
+#include "bridge.cpp"
+#include "../../src/macro/argument.cpp"
+#include "../../src/macro/attr.cpp"
+#include "../../src/macro/iter.cpp"
+#include "../../src/macro/token.cpp"
+#include "../../src/value/date.cpp"
+#include "../../src/value/text.cpp"
+#include "../../src/value/time.cpp"
+#include "../../src/value/version.cpp"
