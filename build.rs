@@ -6,9 +6,8 @@
 
 #[path = "compile/cxx.rs"]
 mod cxx;
-
-use std::env;
-use std::process::Command;
+#[path = "compile/rustc.rs"]
+mod rustc;
 
 use cxx::Cargo;
 
@@ -18,7 +17,7 @@ fn main() {
     for path in ["build.rs", "compile", "src/value", "src/macro", "hosts/compiler"] {
         cargo.add("rerun-if-changed", &(root.clone() + "/" + path));
     }
-    let (release, commit_date) = rustc_version(&mut cargo);
+    let (release, commit_date) = rustc::version_lines(&mut cargo);
     let host = root.clone() + "/hosts/compiler";
     let includes = [root.clone() + "/src/value", root + "/src/macro", host.clone()];
     let build = cxx::Build::new(&mut cargo, &cxx::optimisation("-O0"), &includes);
@@ -27,16 +26,15 @@ fn main() {
         cxx::define("TOOLGATE_RUSTC_COMMIT_DATE", commit_date.as_bytes()),
     ];
     // One unit on one core; its two halves side by side on more.
-    let jobs = env::var("NUM_JOBS").ok().and_then(|n| n.parse::<usize>().ok()).unwrap_or(1);
-    let units = if jobs >= 2 {
+    let units = if cxx::jobs() >= 2 {
         vec![host.clone() + "/library_a.cpp", host + "/library_b.cpp"]
     } else {
         vec![host + "/library.cpp"]
     };
-    if let Err(failures) = build.library(&mut cargo, "toolgate_cpp", &units, &defines) {
+    if let Err(failures) = build.library(&mut cargo, "toolgate_cpp", &units, &defines, 2) {
         // A version line the library cannot read stops its compile at an assertion that
         // names the line and the fault; that is the user's whole problem, said plainly.
-        if let Some(message) = version_fault(&failures, &release, &commit_date) {
+        if let Some(message) = rustc::version_fault(&failures, &release, &commit_date) {
             cargo.fail(&message);
         }
         build.report(&mut cargo, &failures);
@@ -44,58 +42,13 @@ fn main() {
     cargo.print();
 }
 
-/// The `release:` and `commit-date:` values that `$RUSTC -vV` prints (the date empty when
-/// there is no such line).
-fn rustc_version(cargo: &mut Cargo) -> (String, String) {
-    // rustc reads it to pretend to be another version, and so does this script through
-    // `rustc -vV`: another value must rebuild the library.
-    cargo.add("rerun-if-env-changed", "RUSTC_OVERRIDE_VERSION_STRING");
-    let rustc = env::var("RUSTC").unwrap_or_else(|_| "rustc".to_string());
-    let output = match Command::new(&rustc).arg("-vV").output() {
-        Ok(output) => output,
-        Err(e) => cargo.fail(&("cannot run `".to_string() + &rustc + "`: " + &e.to_string())),
-    };
-    let stdout = String::from_utf8_lossy(&output.stdout).into_owned();
-    if !output.status.success() {
-        let stderr = String::from_utf8_lossy(&output.stderr);
-        cargo.fail(&("`".to_string() + &rustc + " -vV` failed:\n" + &stderr));
-    }
-    let release = match line_value(&stdout, "release:") {
-        Some(release) => release,
-        None => cargo.fail(
-            &("`".to_string() + &rustc + " -vV` printed no `release:` line; it printed:\n" + &stdout),
-        ),
-    };
-    (release, line_value(&stdout, "commit-date:").unwrap_or_default())
-}
-
-/// The rest of the first line that begins with `key`, without surrounding blanks.
-fn line_value(text: &str, key: &str) -> Option<String> {
-    let line = text.lines().find(|line| line.starts_with(key))?;
-    Some(line[key.len()..].trim_matches(&[' ', '\t', '\r'][..]).to_string())
-}
-
-/// The plain message for a compile stopped by the library's reading of the version lines:
-/// its assertion says `toolgate-version-fault: LINE: FAULT`.
-fn version_fault(messages: &str, release: &str, commit_date: &str) -> Option<String> {
-    const MARK: &str = "toolgate-version-fault: ";
-    let rest = &messages[messages.find(MARK)? + MARK.len()..];
-    // g++ quotes the assertion's text, clang does not; either way it ends the line.
-    let fault = &rest[..rest.find(&['"', '\n'][..]).unwrap_or(rest.len())];
-    let (line, what) = fault.split_once(": ")?;
-    let value = if line == "commit-date" { commit_date } else { release };
-    Some(
-        "cannot read the version of the Rust compiler: `rustc -vV` printed `".to_string()
-            + line + ": " + value + "`, and " + what,
-    )
-}
-
 // Run by tests/build_script.rs, which includes this file as a module.
 #[cfg(test)]
 mod tests {
     use super::*;
+    use std::env;
     use std::fs;
-    use std::process;
+    use std::process::{self, Command};
 
     #[test]
     fn version_lines_are_found_and_trimmed() {
@@ -112,7 +65,7 @@ mod tests {
             ("", "commit-date:", None),
         ];
         for (text, key, expected) in cases {
-            assert_eq!(line_value(text, key).as_deref(), *expected, "{:?} in {:?}", key, text);
+            assert_eq!(rustc::line_value(text, key).as_deref(), *expected, "{:?} in {:?}", key, text);
         }
     }
 
@@ -121,13 +74,13 @@ mod tests {
         let messages = "library.cpp:44:1: error: static assertion failed: \
             toolgate-version-fault: commit-date: the commit date is not a calendar day\n \"noise\"";
         assert_eq!(
-            version_fault(messages, "1.97.0-nightly", "2026-02-30").as_deref(),
+            rustc::version_fault(messages, "1.97.0-nightly", "2026-02-30").as_deref(),
             Some(
                 "cannot read the version of the Rust compiler: `rustc -vV` printed \
                  `commit-date: 2026-02-30`, and the commit date is not a calendar day"
             )
         );
-        assert_eq!(version_fault("error: something else", "1.0.0", ""), None);
+        assert_eq!(rustc::version_fault("error: something else", "1.0.0", ""), None);
     }
 
     #[test]

@@ -10,7 +10,7 @@
 
 use std::env;
 use std::fs;
-use std::process::{self, Command, Stdio};
+use std::process::{self, Child, Command, Stdio};
 
 /// The lines for cargo, printed together.
 pub struct Cargo {
@@ -132,13 +132,25 @@ impl Build {
         Build { cxx, ar, flags, out_dir }
     }
 
-    /// Compiles the sources side by side (each with the `extra` flags) into `lib<name>.a`,
-    /// linked into the crate with the C++ runtime. On a failed compile, the messages of every
-    /// failing compiler, each after a line naming its source.
-    pub fn library(&self, cargo: &mut Cargo, name: &str, sources: &[String], extra: &[String]) -> Result<(), String> {
-        let mut running = Vec::new();
+    /// Compiles the sources side by side, at most `jobs` at once (each with the `extra`
+    /// flags), into `lib<name>.a`, linked into the crate with the C++ runtime. On a failed
+    /// compile, the messages of every failing compiler, each after a line naming its source.
+    pub fn library(
+        &self,
+        cargo: &mut Cargo,
+        name: &str,
+        sources: &[String],
+        extra: &[String],
+        jobs: usize,
+    ) -> Result<(), String> {
+        let mut running: Vec<(&String, Child)> = Vec::new();
         let mut objects = Vec::new();
+        let mut failures = String::new();
         for (i, source) in sources.iter().enumerate() {
+            if running.len() >= jobs.max(1) {
+                let (done, child) = running.remove(0);
+                wait(done, child, &mut failures);
+            }
             let object = self.out_dir.clone() + "/" + name + "-" + &i.to_string() + ".o";
             let mut cmd = Command::new(&self.cxx[0]);
             cmd.args(&self.cxx[1..]).args(&self.flags).args(extra);
@@ -153,17 +165,8 @@ impl Build {
             }
             objects.push(object);
         }
-        let mut failures = String::new();
         for (source, child) in running {
-            match child.wait_with_output() {
-                Ok(output) if output.status.success() => {}
-                Ok(output) => {
-                    failures.push_str(&(source.to_string() + " failed:\n"));
-                    failures.push_str(&String::from_utf8_lossy(&output.stderr));
-                    failures.push_str(&String::from_utf8_lossy(&output.stdout));
-                }
-                Err(e) => failures.push_str(&(source.to_string() + ": " + &e.to_string() + "\n")),
-            }
+            wait(source, child, &mut failures);
         }
         if !failures.is_empty() {
             return Err(failures);
@@ -203,6 +206,24 @@ impl Build {
                 + "`, which CXX chooses); its messages are in the warnings above"),
         )
     }
+}
+
+/// Waits for the compile of `source`; what it said goes to `failures` if it failed.
+fn wait(source: &str, child: Child, failures: &mut String) {
+    match child.wait_with_output() {
+        Ok(output) if output.status.success() => {}
+        Ok(output) => {
+            failures.push_str(&(source.to_string() + " failed:\n"));
+            failures.push_str(&String::from_utf8_lossy(&output.stderr));
+            failures.push_str(&String::from_utf8_lossy(&output.stdout));
+        }
+        Err(e) => failures.push_str(&(source.to_string() + ": " + &e.to_string() + "\n")),
+    }
+}
+
+/// How many compilers may run at once: cargo's job count.
+pub fn jobs() -> usize {
+    env::var("NUM_JOBS").ok().and_then(|n| n.parse::<usize>().ok()).unwrap_or(1)
 }
 
 /// `-DNAME="value"`, every byte outside `[A-Za-z0-9 .:_+-]` written as an octal escape, so

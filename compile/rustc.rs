@@ -1,0 +1,53 @@
+//! What the Rust compiler of this build says of itself, for the C++ compile that reads it
+//! into the library's version constant.
+
+use std::env;
+use std::process::Command;
+
+use crate::cxx::Cargo;
+
+/// The `release:` and `commit-date:` values that `$RUSTC -vV` prints (the date empty when
+/// there is no such line).
+pub fn version_lines(cargo: &mut Cargo) -> (String, String) {
+    // rustc reads it to pretend to be another version, and so does this script through
+    // `rustc -vV`: another value must rebuild the library.
+    cargo.add("rerun-if-env-changed", "RUSTC_OVERRIDE_VERSION_STRING");
+    let rustc = env::var("RUSTC").unwrap_or_else(|_| "rustc".to_string());
+    let output = match Command::new(&rustc).arg("-vV").output() {
+        Ok(output) => output,
+        Err(e) => cargo.fail(&("cannot run `".to_string() + &rustc + "`: " + &e.to_string())),
+    };
+    let stdout = String::from_utf8_lossy(&output.stdout).into_owned();
+    if !output.status.success() {
+        let stderr = String::from_utf8_lossy(&output.stderr);
+        cargo.fail(&("`".to_string() + &rustc + " -vV` failed:\n" + &stderr));
+    }
+    let release = match line_value(&stdout, "release:") {
+        Some(release) => release,
+        None => cargo.fail(
+            &("`".to_string() + &rustc + " -vV` printed no `release:` line; it printed:\n" + &stdout),
+        ),
+    };
+    (release, line_value(&stdout, "commit-date:").unwrap_or_default())
+}
+
+/// The rest of the first line that begins with `key`, without surrounding blanks.
+pub fn line_value(text: &str, key: &str) -> Option<String> {
+    let line = text.lines().find(|line| line.starts_with(key))?;
+    Some(line[key.len()..].trim_matches(&[' ', '\t', '\r'][..]).to_string())
+}
+
+/// The plain message for a compile stopped by the library's reading of the version lines:
+/// its assertion says `toolgate-version-fault: LINE: FAULT`.
+pub fn version_fault(messages: &str, release: &str, commit_date: &str) -> Option<String> {
+    const MARK: &str = "toolgate-version-fault: ";
+    let rest = &messages[messages.find(MARK)? + MARK.len()..];
+    // g++ quotes the assertion's text, clang does not; either way it ends the line.
+    let fault = &rest[..rest.find(&['"', '\n'][..]).unwrap_or(rest.len())];
+    let (line, what) = fault.split_once(": ")?;
+    let value = if line == "commit-date" { commit_date } else { release };
+    Some(
+        "cannot read the version of the Rust compiler: `rustc -vV` printed `".to_string()
+            + line + ": " + value + "`, and " + what,
+    )
+}
