@@ -4,7 +4,7 @@
 use std::env;
 use std::process::Command;
 
-use crate::cxx::Cargo;
+use super::cxx::Cargo;
 
 /// The `release:` and `commit-date:` values that `$RUSTC -vV` prints (the date empty when
 /// there is no such line).
