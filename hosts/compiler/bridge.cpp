@@ -75,14 +75,14 @@ bool iter_next(Handle iter, TreeInfo* out) {
   if (current->iter_next(current->ctx, iter, &info) == 0) return false;
   // The host sends only the numbers of abi.h; anything else reads as a
   // punctuation mark, and the host has marked the call as failed already.
-  *out = TreeInfo{info.handle,
-                  info.kind <= TG_KIND_LITERAL ? static_cast<TreeKind>(info.kind) : TreeKind::Punct,
-                  info.delimiter <= TG_DELIMITER_NONE ? static_cast<Delimiter>(info.delimiter)
-                                                      : Delimiter::None,
-                  info.spacing <= TG_SPACING_ALONE ? static_cast<Spacing>(info.spacing)
-                                                   : Spacing::Alone,
-                  static_cast<char32_t>(info.ch),
-                  Span{info.span}};
+  *out = TreeInfo{
+      info.handle,
+      info.kind <= TG_KIND_LITERAL ? static_cast<TreeKind>(info.kind) : TreeKind::Punct,
+      info.delimiter <= TG_DELIMITER_NONE ? static_cast<Delimiter>(info.delimiter)
+                                          : Delimiter::None,
+      info.spacing <= TG_SPACING_ALONE ? static_cast<Spacing>(info.spacing) : Spacing::Alone,
+      static_cast<char32_t>(info.ch),
+      Span{info.span}};
   return true;
 }
 
@@ -112,10 +112,11 @@ extern "C" int32_t toolgate_expand(uint32_t entry, const tg_host* host, tg_handl
   if (entry >= TG_ENTRIES || !is_usable(host) || out == nullptr) return TG_STATUS_BAD_CALL;
   Installed installed(host);
   try {
-    Result<TokenStream> expanded = lib::expand(static_cast<lib::Entry>(entry),
-                                               TokenStream::adopt(args), TokenStream::adopt(item),
-                                               COMPILER_VERSION);
-    TokenStream output = expanded.ok() ? expanded.take() : into_compile_error(expanded.take_error());
+    Result<TokenStream> expanded =
+        lib::expand(static_cast<lib::Entry>(entry), TokenStream::adopt(args),
+                    TokenStream::adopt(item), COMPILER_VERSION);
+    TokenStream output =
+        expanded.ok() ? expanded.take() : into_compile_error(expanded.take_error());
     *out = output.handle();
     return TG_STATUS_OK;
   } catch (const std::bad_alloc&) {

@@ -1,5 +1,4 @@
 // The other half: the bridge, the readers and the values.
-#include "bridge.cpp"
 #include "../../src/macro/argument.cpp"
 #include "../../src/macro/attr.cpp"
 #include "../../src/macro/iter.cpp"
@@ -8,3 +7,4 @@
 #include "../../src/value/text.cpp"
 #include "../../src/value/time.cpp"
 #include "../../src/value/version.cpp"
+#include "bridge.cpp"

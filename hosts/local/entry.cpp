@@ -14,8 +14,7 @@ TokenStream expand(lib::Entry entry, TokenStream&& args, TokenStream&& item, Ver
     return into_compile_error(out.take_error());
   } catch (const std::bad_alloc&) {
     // What the compiler's host says for the same failure.
-    return into_compile_error(
-        Error(Span::call_site(), "toolgate: internal error: out of memory"));
+    return into_compile_error(Error(Span::call_site(), "toolgate: internal error: out of memory"));
   }
 }
 

@@ -65,7 +65,8 @@ Option<Date> try_parse(IterImpl& cursor) {
 
 Result<Date> parse(Group&& paren, IterImpl& cursor) {
   if (Option<Date> d = try_parse(cursor)) return std::move(*d);
-  return Error::group(std::move(paren), "expected nightly date, like " + date::format(time::today()));
+  return Error::group(std::move(paren),
+                      "expected nightly date, like " + date::format(time::today()));
 }
 
 }  // namespace date

@@ -3,7 +3,6 @@
 // `since` and `before`, which are one or the other.
 #pragma once
 
-
 #include "error.hpp"
 #include "iter.hpp"
 #include "version.hpp"

@@ -1,7 +1,6 @@
 // The arguments of `attr`: a selector, then attributes or `const`.
 #pragma once
 
-
 #include "error.hpp"
 #include "expr.hpp"
 #include "host.hpp"

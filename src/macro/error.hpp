@@ -34,7 +34,7 @@ TokenStream into_compile_error(Error&& error);
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T&& value) : ok_(true) { new (&value_) T(std::move(value)); }        // NOLINT
+  Result(T&& value) : ok_(true) { new (&value_) T(std::move(value)); }           // NOLINT
   Result(Error&& error) : ok_(false) { new (&error_) Error(std::move(error)); }  // NOLINT
   Result(Result&& other) noexcept : ok_(other.ok_) {
     if (ok_) {
@@ -113,8 +113,8 @@ class [[nodiscard]] Result<void> {
   declaration = result.take()
 #define TOOLGATE_TRY_NAME_(line) TOOLGATE_TRY_JOIN_(toolgate_try_, line)
 #define TOOLGATE_TRY_JOIN_(a, b) a##b
-#define TOOLGATE_CHECK(...)                           \
-  do {                                                \
+#define TOOLGATE_CHECK(...)                                          \
+  do {                                                               \
     if (auto toolgate_check_ = (__VA_ARGS__); !toolgate_check_.ok()) \
-      return toolgate_check_.take_error();            \
+      return toolgate_check_.take_error();                           \
   } while (false)

@@ -209,9 +209,7 @@ Result<bool> accept(Level& level, Expr&& selector) {
   level.read.push_back(std::move(selector));
   switch (level.role) {
     case Level::Role::One: return false;
-    case Level::Role::Not:
-      TOOLGATE_CHECK(end_of_argument(level.cursor()));
-      return false;
+    case Level::Role::Not: TOOLGATE_CHECK(end_of_argument(level.cursor())); return false;
     case Level::Role::List:
     case Level::Role::Any:
     case Level::Role::All: break;

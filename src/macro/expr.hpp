@@ -1,7 +1,6 @@
 // Selectors: their parsed form, the parser, and evaluation.
 #pragma once
 
-
 #include "argument.hpp"
 #include "base.hpp"
 #include "error.hpp"

@@ -1,7 +1,6 @@
 // The token cursor: one tree of lookahead, invisible groups opened as it goes.
 #pragma once
 
-
 #include "base.hpp"
 #include "host.hpp"
 

@@ -172,7 +172,7 @@ class Option {
 class String {
  public:
   String() noexcept = default;
-  String(std::string_view text) { append(text); }  // NOLINT: implicit by design
+  String(std::string_view text) { append(text); }               // NOLINT: implicit by design
   String(const char* text) : String(std::string_view(text)) {}  // NOLINT
   // From any text that reads as a string_view, std::string among them.
   template <class S, class = decltype(std::string_view(std::declval<const S&>()))>

@@ -86,7 +86,8 @@ constexpr Date from_day_number(std::int64_t day) {
 }
 
 constexpr Date next_day(Date d) {
-  if (d.day < days_in(d.year, d.month)) return Date{d.year, d.month, static_cast<std::uint8_t>(d.day + 1)};
+  if (d.day < days_in(d.year, d.month))
+    return Date{d.year, d.month, static_cast<std::uint8_t>(d.day + 1)};
   if (d.month < 12) return Date{d.year, static_cast<std::uint8_t>(d.month + 1), 1};
   return Date{static_cast<std::uint16_t>(d.year + 1), 1, 1};
 }

@@ -82,9 +82,9 @@ namespace version {
 #define TOOLGATE_FAULT_COMMIT_DATE "the commit date is not a calendar day"
 enum class Fault : std::uint8_t {
   None,
-  NoRelease,     // no release line, or not `1.N.P[-suffix]`
-  Suffix,        // a suffix other than -beta, -beta.N, -nightly, -dev
-  CommitDate,    // a nightly's commit date that is not a calendar day
+  NoRelease,   // no release line, or not `1.N.P[-suffix]`
+  Suffix,      // a suffix other than -beta, -beta.N, -nightly, -dev
+  CommitDate,  // a nightly's commit date that is not a calendar day
 };
 
 struct Parsed {
@@ -96,8 +96,7 @@ struct Parsed {
 namespace detail {
 
 // The value of the first line `key value` in `text`, if there is one.
-constexpr std::optional<std::string_view> line_value(std::string_view text,
-                                                     std::string_view key) {
+constexpr std::optional<std::string_view> line_value(std::string_view text, std::string_view key) {
   while (!text.empty()) {
     const std::size_t eol = text.find('\n');
     const std::string_view line = text.substr(0, eol);

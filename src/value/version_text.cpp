@@ -20,7 +20,7 @@ std::variant<Version, std::string> parse_output(std::string_view text) {
 }
 
 std::variant<Version, std::string> from_release(std::string_view release,
-                                                           std::string_view commit_date) {
+                                                std::string_view commit_date) {
   return result(read_release(release, commit_date), release);
 }
 

@@ -15,7 +15,7 @@ namespace toolgate::version {
 // On failure: "cannot read the rustc version `TEXT`: expected a release like …".
 std::variant<Version, std::string> parse_output(std::string_view text);
 std::variant<Version, std::string> from_release(std::string_view release,
-                                                           std::string_view commit_date);
+                                                std::string_view commit_date);
 
 // "stable 1.95.0", "nightly 1.97.0 (2026-05-20)": for people.
 std::string describe(const Version& version);

@@ -17,7 +17,6 @@ namespace {
 
 class Argument : public test::FixedDateTest {
  protected:
-
   // Runs `parse` over the group `(TEXT)`; then what it read, or its error,
   // and what it left of the group: "34 | ," reads minor 34, leaving a comma.
   template <class Parse, class Show>
@@ -36,9 +35,7 @@ class Argument : public test::FixedDateTest {
     return std::to_string(r.minor) + (r.patch ? "." + std::to_string(*r.patch) : "");
   }
 
-  std::string release(std::string_view text) {
-    return read(text, release::parse, release_text);
-  }
+  std::string release(std::string_view text) { return read(text, release::parse, release_text); }
   std::string date(std::string_view text) {
     return read(text, date::parse, [](const Date& d) { return d.to_string(); });
   }

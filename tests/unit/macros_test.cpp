@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "entry.hpp"
 #include "constfn.hpp"
+#include "entry.hpp"
 #include "lib.hpp"
 #include "outcome.hpp"
 #include "support.hpp"
@@ -23,7 +23,6 @@ constexpr const char* kAllow = "#[allow(clippy::incompatible_msrv)] ";
 
 class Macro : public test::FixedDateTest {
  protected:
-
   TokenStream run(Entry entry, std::string_view args, std::string_view item, Version v) {
     return local::expand(entry, test::rust(args), test::rust(item), v);
   }
@@ -44,12 +43,18 @@ TEST_F(Macro, SelectorAttributesKeepOrDrop) {
     Version version;
     bool kept;
   } cases[] = {
-      {Entry::Since, "1.34", kStable, true},       {Entry::Before, "1.34", kStable, false},
-      {Entry::Nightly, "", kStable, false},        {Entry::Nightly, "", kNightly, true},
-      {Entry::Nightly, "2025-01-01", kNightly, true}, {Entry::Not, "nightly", kStable, true},
-      {Entry::Stable, "", kStable, true},          {Entry::Stable, "1.99", kStable, true},
-      {Entry::Stable, "1.98", kStable, false},     {Entry::Beta, "", kStable, false},
-      {Entry::Any, "stable, beta", kStable, true}, {Entry::All, "since(1.31), before(1.34)", kStable, false},
+      {Entry::Since, "1.34", kStable, true},
+      {Entry::Before, "1.34", kStable, false},
+      {Entry::Nightly, "", kStable, false},
+      {Entry::Nightly, "", kNightly, true},
+      {Entry::Nightly, "2025-01-01", kNightly, true},
+      {Entry::Not, "nightly", kStable, true},
+      {Entry::Stable, "", kStable, true},
+      {Entry::Stable, "1.99", kStable, true},
+      {Entry::Stable, "1.98", kStable, false},
+      {Entry::Beta, "", kStable, false},
+      {Entry::Any, "stable, beta", kStable, true},
+      {Entry::All, "since(1.31), before(1.34)", kStable, false},
       {Entry::Since, "2025-01-01", kNightly, true},
   };
   for (const Case& c : cases) {
@@ -91,7 +96,8 @@ TEST_F(Macro, SelectorAttributeMessages) {
       {Entry::Beta, "1.34", "unexpected token @ <call site>"},
       {Entry::Stable, "x", "expected rustc release number, like 1.31 @ [[x]]"},
       {Entry::Nightly, "2025-13-01", "expected nightly date, like 2025-02-25 @ [[2025-13-01]]"},
-      {Entry::Since, "x y", "expected rustc release number like 1.85, or nightly date like 2025-02-25 @ [[x y]]"},
+      {Entry::Since, "x y",
+       "expected rustc release number like 1.85, or nightly date like 2025-02-25 @ [[x y]]"},
       {Entry::Not, "nightly, beta", "unexpected token @ nightly, [[beta]]"},
       {Entry::Any, "stable beta", "expected `,` @ stable [[beta]]"},
   };
@@ -124,9 +130,10 @@ TEST_F(Macro, Cfg) {
       {"any()", "Ident(false @<call site>)"},
       {"all()", "Ident(true @<call site>)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(test::dump(run(Entry::Cfg, c.input, "", kStable)), c.expected);
-  EXPECT_EQ(expand(Entry::Cfg, "", ""),
-            "expected one of `stable`, `beta`, `nightly`, `since`, `before`, `not`, `any`, `all` @ "
+  for (const Case& c : cases)
+    EXPECT_EQ(test::dump(run(Entry::Cfg, c.input, "", kStable)), c.expected);
+  EXPECT_EQ(expand(Entry::Cfg, "", ""), KEYWORD_LIST
+            " @ "
             "<call site>");
   EXPECT_EQ(expand(Entry::Cfg, "stable, beta", ""), "unexpected token @ stable[[,]] beta");
   // cfg reads no item: whatever is passed there plays no part.
@@ -155,10 +162,11 @@ TEST_F(Macro, AttrAppliesAttributesThroughCfgAttr) {
   std::vector<TokenTree> t = test::trees(std::move(out));
   ASSERT_EQ(t.size(), 8U);
   EXPECT_EQ(test::dump(t[2]), "Punct('#' Alone @<call site>)");
-  EXPECT_EQ(test::dump(t[3]),
-            "Group(Bracket @<call site> [Ident(cfg_attr @<call site>) Group(Parenthesis @<call site> "
-            "[Ident(all @<call site>) Group(Parenthesis @<call site> []) Punct(',' Alone @<call site>) "
-            "Ident(inline)])])");
+  EXPECT_EQ(
+      test::dump(t[3]),
+      "Group(Bracket @<call site> [Ident(cfg_attr @<call site>) Group(Parenthesis @<call site> "
+      "[Ident(all @<call site>) Group(Parenthesis @<call site> []) Punct(',' Alone @<call site>) "
+      "Ident(inline)])])");
 }
 
 TEST_F(Macro, AttrWhereTheSelectorFailsGivesTheItemBack) {
@@ -180,8 +188,7 @@ TEST_F(Macro, AttrMessages) {
       {"stable, «»", "fn f() {}", "expected one or more attrs @ <call site>"},
       {"stable, const, inline", "fn f() {}", "unexpected token @ stable, const, [[inline]]"},
       {"stable, const inline", "fn f() {}", "unexpected token @ stable, const [[inline]]"},
-      {"Stable, inline", "fn f() {}",
-       "expected one of `stable`, `beta`, `nightly`, `since`, `before`, `not`, `any`, `all` @ [[Stable]], inline"},
+      {"Stable, inline", "fn f() {}", KEYWORD_LIST " @ [[Stable]], inline"},
       {"since(1.0), const", "struct S;", "only allowed on a fn item @ since(1.0), [[const]]"},
       {"all(), const,", "mod m { fn f() {} }", "only allowed on a fn item @ all(), [[const]],"},
       {"all(), const", "impl X { fn f() {} }", "only allowed on a fn item @ all(), [[const]]"},
@@ -210,6 +217,8 @@ TEST_F(Macro, ConstGoesBeforeTheQualifiers) {
       {"unsafe unsafe fn f() {}", "unsafe unsafe const fn f() {}"},
       {"extern \"C\" \"D\" fn f() {}", "extern \"C\" \"D\" const fn f() {}"},
       {"r#unsafe fn f() {}", "r#unsafe const fn f() {}"},
+      {"r#async unsafe fn f() {}", "r#async const unsafe fn f() {}"},
+      {"Unsafe fn f() {}", "Unsafe const fn f() {}"},
       {"type F = fn();", "type F = const fn();"},
       {"pub r#fn fn f() {}", "pub r#fn const fn f() {}"},
       // Visibility and qualifiers from fragments: walked as if the group were absent.
@@ -233,22 +242,15 @@ TEST_F(Macro, InsertedConstCarriesTheUsersSpan) {
   EXPECT_EQ(test::marked(t[1].span(), t[1].span()), "since(1.0), [[const]]");
 }
 
-TEST_F(Macro, QualifierLevels) {
-  EXPECT_TRUE(Qualifiers::from_ident("async") == Qualifiers{Qualifiers::Async});
-  EXPECT_TRUE(Qualifiers::from_ident("unsafe") == Qualifiers{Qualifiers::Unsafe});
-  EXPECT_TRUE(Qualifiers::from_ident("extern") == Qualifiers{Qualifiers::Extern});
-  EXPECT_TRUE(Qualifiers::from_ident("r#async") == Qualifiers{Qualifiers::Empty});
-  EXPECT_TRUE(Qualifiers::from_ident("Unsafe") == Qualifiers{Qualifiers::Empty});
-  EXPECT_TRUE(Qualifiers{Qualifiers::ExternAbi} > Qualifiers{Qualifiers::Extern});
-  EXPECT_FALSE(Qualifiers{Qualifiers::Unsafe} > Qualifiers{Qualifiers::Unsafe});
-}
-
 TEST_F(Macro, AnErrorLeavesNoTraceOfTheItem) {
   const struct {
     Entry entry;
     const char* args;
-  } failing[] = {{Entry::Since, ""}, {Entry::Stable, "x"}, {Entry::Attr, "stable"},
-                 {Entry::Attr, "all(), const"}, {Entry::Not, "nightly, beta"}};
+  } failing[] = {{Entry::Since, ""},
+                 {Entry::Stable, "x"},
+                 {Entry::Attr, "stable"},
+                 {Entry::Attr, "all(), const"},
+                 {Entry::Not, "nightly, beta"}};
   for (const auto& c : failing) {
     const std::string got = expand(c.entry, c.args, "struct Secret;");
     EXPECT_EQ(got.rfind("not an error", 0), std::string::npos) << got;

@@ -14,6 +14,10 @@
 #include "session.hpp"
 #include "support.hpp"
 
+// The message for a selector that starts with no keyword, for tables of expected errors.
+#define KEYWORD_LIST \
+  "expected one of `stable`, `beta`, `nightly`, `since`, `before`, `not`, `any`, `all`"
+
 namespace toolgate::test {
 
 inline std::string marked(Span begin, Span end) {
@@ -29,7 +33,9 @@ inline std::string marked(Span begin, Span end) {
   return text.substr(0, b.lo) + "[[" + text.substr(b.lo, e.hi - b.lo) + "]]" + text.substr(e.hi);
 }
 
-inline std::string error_text(const Error& e) { return std::string(e.msg) + " @ " + marked(e.begin, e.end); }
+inline std::string error_text(const Error& e) {
+  return std::string(e.msg) + " @ " + marked(e.begin, e.end);
+}
 
 // "MESSAGE @ ..." when `out` is exactly `compile_error! { "MESSAGE" }` with
 // `compile_error` and `!` at the first span and the group and literal at the

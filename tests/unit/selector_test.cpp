@@ -23,7 +23,6 @@ const Version kDev{97, 0, Channel::dev()};
 
 class Selector : public test::FixedDateTest {
  protected:
-
   // `toolgate::cfg!(TEXT)` on `version`: "true", "false" or the error.
   std::string cfg(std::string_view text, Version version = kStable) {
     TokenStream out = local::expand(lib::Entry::Cfg, test::rust(text), TokenStream(), version);
@@ -38,17 +37,17 @@ TEST_F(Selector, EveryMessageAtItsSpan) {
     const char* selector;
     const char* expected;
   } cases[] = {
-      {"", "expected one of `stable`, `beta`, `nightly`, `since`, `before`, `not`, `any`, `all` @ <call site>"},
-      {"1.34", "expected one of `stable`, `beta`, `nightly`, `since`, `before`, `not`, `any`, `all` @ [[1.34]]"},
-      {"(stable)", "expected one of `stable`, `beta`, `nightly`, `since`, `before`, `not`, `any`, `all` @ [[(stable)]]"},
-      {",", "expected one of `stable`, `beta`, `nightly`, `since`, `before`, `not`, `any`, `all` @ [[,]]"},
-      {"Stable", "expected one of `stable`, `beta`, `nightly`, `since`, `before`, `not`, `any`, `all` @ [[Stable]]"},
-      {"Nightly", "expected one of `stable`, `beta`, `nightly`, `since`, `before`, `not`, `any`, `all` @ [[Nightly]]"},
-      {"r#nightly", "expected one of `stable`, `beta`, `nightly`, `since`, `before`, `not`, `any`, `all` @ [[r#nightly]]"},
-      {"any(r#stable)", "expected one of `stable`, `beta`, `nightly`, `since`, `before`, `not`, `any`, `all` @ any([[r#stable]])"},
-      {"not()", "expected one of `stable`, `beta`, `nightly`, `since`, `before`, `not`, `any`, `all` @ <call site>"},
-      {"any(stable,,)", "expected one of `stable`, `beta`, `nightly`, `since`, `before`, `not`, `any`, `all` @ any(stable,[[,]])"},
-      {"any(,stable)", "expected one of `stable`, `beta`, `nightly`, `since`, `before`, `not`, `any`, `all` @ any([[,]]stable)"},
+      {"", KEYWORD_LIST " @ <call site>"},
+      {"1.34", KEYWORD_LIST " @ [[1.34]]"},
+      {"(stable)", KEYWORD_LIST " @ [[(stable)]]"},
+      {",", KEYWORD_LIST " @ [[,]]"},
+      {"Stable", KEYWORD_LIST " @ [[Stable]]"},
+      {"Nightly", KEYWORD_LIST " @ [[Nightly]]"},
+      {"r#nightly", KEYWORD_LIST " @ [[r#nightly]]"},
+      {"any(r#stable)", KEYWORD_LIST " @ any([[r#stable]])"},
+      {"not()", KEYWORD_LIST " @ <call site>"},
+      {"any(stable,,)", KEYWORD_LIST " @ any(stable,[[,]])"},
+      {"any(,stable)", KEYWORD_LIST " @ any([[,]]stable)"},
       {"any(since)", "expected `(` after `since` @ any([[since]])"},
       {"all(stable, not)", "expected `(` after `not` @ all(stable, [[not]])"},
       {"since", "expected `(` after `since` @ [[since]]"},
@@ -76,11 +75,19 @@ TEST_F(Selector, EveryMessageAtItsSpan) {
       {"nightly()", "expected nightly date, like 2025-02-25 @ nightly[[()]]"},
       {"since(1e5)", "expected nightly date, like 2025-02-25 @ since([[1e5]])"},
       {"since(2.0)", "expected rustc release number, like 1.31 @ since([[2.0]])"},
-      {"since()", "expected rustc release number like 1.85, or nightly date like 2025-02-25 @ since[[()]]"},
-      {"not(since())", "expected rustc release number like 1.85, or nightly date like 2025-02-25 @ not(since[[()]])"},
-      {"before(\"1.34\")", "expected rustc release number like 1.85, or nightly date like 2025-02-25 @ before([[\"1.34\"]])"},
-      {"since(latest)", "expected rustc release number like 1.85, or nightly date like 2025-02-25 @ since([[latest]])"},
-      {"since(-1)", "expected rustc release number like 1.85, or nightly date like 2025-02-25 @ since([[-1]])"},
+      {"since()",
+       "expected rustc release number like 1.85, or nightly date like 2025-02-25 @ since[[()]]"},
+      {"not(since())",
+       "expected rustc release number like 1.85, or nightly date like 2025-02-25 @ "
+       "not(since[[()]])"},
+      {"before(\"1.34\")",
+       "expected rustc release number like 1.85, or nightly date like 2025-02-25 @ "
+       "before([[\"1.34\"]])"},
+      {"since(latest)",
+       "expected rustc release number like 1.85, or nightly date like 2025-02-25 @ "
+       "since([[latest]])"},
+      {"since(-1)",
+       "expected rustc release number like 1.85, or nightly date like 2025-02-25 @ since([[-1]])"},
   };
   for (const Case& c : cases) {
     // Parsing finishes before evaluation: the same error on every compiler.
@@ -161,10 +168,11 @@ std::string shape(const Expr& e) {
     case Expr::Kind::Date: return "nightly(" + e.date.to_string() + ")";
     case Expr::Kind::Since:
     case Expr::Kind::Before: {
-      const std::string arg = e.bound.kind == Bound::Kind::Nightly
-                                  ? e.bound.date.to_string()
-                                  : "1." + std::to_string(e.bound.release.minor) +
-                                        (e.bound.release.patch ? "." + std::to_string(*e.bound.release.patch) : "");
+      const std::string arg =
+          e.bound.kind == Bound::Kind::Nightly
+              ? e.bound.date.to_string()
+              : "1." + std::to_string(e.bound.release.minor) +
+                    (e.bound.release.patch ? "." + std::to_string(*e.bound.release.patch) : "");
       return (e.kind == Expr::Kind::Since ? "since(" : "before(") + arg + ")";
     }
     case Expr::Kind::Release:
@@ -252,8 +260,7 @@ TEST_F(Selector, AnyDepthOfNesting) {
   // A mistake at the bottom is reported at its token.
   const std::string deep = repeat("not(", kDepth) + "Stable" + repeat(")", kDepth);
   const std::string error = cfg(deep);
-  EXPECT_EQ(error.substr(0, error.find(" @ ")),
-            "expected one of `stable`, `beta`, `nightly`, `since`, `before`, `not`, `any`, `all`");
+  EXPECT_EQ(error.substr(0, error.find(" @ ")), KEYWORD_LIST);
   EXPECT_NE(error.find("not([[Stable]])"), std::string::npos);
 }
 

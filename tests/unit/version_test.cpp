@@ -1,5 +1,7 @@
 // The compiler's version output, the calendar behind today's date, and the
 // order of versions against bounds: everything here is plain values.
+#include "version.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +12,6 @@
 #include "date.hpp"
 #include "expr.hpp"
 #include "time.hpp"
-#include "version.hpp"
 #include "version_text.hpp"
 
 namespace toolgate {
@@ -128,18 +129,18 @@ TEST(Calendar, DateAtInstants) {
     std::int64_t unix_seconds;
     const char* expected;
   } cases[] = {
-      {1456790400, "2016-03-01"},            // the start of the calendar
-      {1456790400 + 86399, "2016-03-01"},    // its last second
+      {1456790400, "2016-03-01"},          // the start of the calendar
+      {1456790400 + 86399, "2016-03-01"},  // its last second
       {1456790400 + 86400, "2016-03-02"},
-      {1582934400 + 43200, "2020-02-29"},    // 2020-02-29 12:00
-      {1583020800, "2020-03-01"},            // 2020-03-01 00:00
-      {1735689599, "2024-12-31"},            // 2024-12-31 23:59:59
+      {1582934400 + 43200, "2020-02-29"},  // 2020-02-29 12:00
+      {1583020800, "2020-03-01"},          // 2020-03-01 00:00
+      {1735689599, "2024-12-31"},          // 2024-12-31 23:59:59
       {1735689600, "2025-01-01"},
       {1740441600, "2025-02-25"},
       {1456704000 + 86400 * 365, "2017-02-28"},
       {at(365), "2017-03-01"},
-      {at(1460), "2020-02-29"},              // the cycle's leap day
-      {at(1461), "2020-03-01"},              // the next cycle
+      {at(1460), "2020-02-29"},  // the cycle's leap day
+      {at(1461), "2020-03-01"},  // the next cycle
       {4102444800, "2100-01-01"},
   };
   for (const Case& c : cases) {
