@@ -324,11 +324,12 @@ std::optional<std::string> string_value(std::string_view text) {
 namespace toolgate::host {
 
 Handle literal_string(std::string_view text, Span span) {
+  local::Session& s = local::Session::current();
   local::Tree t;
   t.kind = TreeKind::Literal;
-  t.text = local::literal::quote_string(text);
+  t.text = s.keep(local::literal::quote_string(text));
   t.span = span;
-  return local::Session::current().add_tree(std::move(t));
+  return s.add_tree(t);
 }
 
 }  // namespace toolgate::host

@@ -267,7 +267,8 @@ TEST_F(Lexer, MalformedTextIsAnErrorAtItsLineAndColumn) {
       {"r#\"abc\"", "1:1: unterminated raw string"},
       {"  br##\"abc\"#", "1:3: unterminated raw string"},
       {"r#", "1:1: unterminated raw string"},
-      {"r##x", "1:4: found invalid character; only `#` is allowed in raw string delimitation: x"},
+      {"r##x", "1:1: found invalid character; only `#` is allowed in raw string delimitation: x"},
+      {"r#\t", "1:1: found invalid character; only `#` is allowed in raw string delimitation: \\t"},
       {"a /* one /* two */", "1:3: unterminated block comment"},
       {"/** doc", "1:1: unterminated block doc-comment"},
       // delimiters
@@ -281,8 +282,8 @@ TEST_F(Lexer, MalformedTextIsAnErrorAtItsLineAndColumn) {
       // characters that start no token
       {"a \u00A0b", "1:3: unknown start of token: \\u{a0}"},
       {"`", "1:1: unknown start of token: `"},
-      {"\\", "1:1: unknown start of token: \\\\"},
-      {"x\n\u2010", "2:1: unknown start of token: \u2010"},
+      {"\\", "1:1: unknown start of token: \\"},
+      {"x\n\u2010", "2:1: unknown start of token: \\u{2010}"},  // rustc escapes all but ASCII
       {"😀", "1:1: identifiers cannot contain emoji: `😀`"},
       {" a😀b", "1:2: identifiers cannot contain emoji: `a😀b`"},
       {"ok \xFF", "1:4: stream did not contain valid UTF-8"},
