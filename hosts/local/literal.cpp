@@ -33,6 +33,10 @@ void escape_char(std::string& out, char32_t c, bool single_quote) {
     case U'\'': out += single_quote ? "\\'" : "'"; return;
     default: break;
   }
+  if (c >= 0x20 && c < 0x7F) {  // most of any text, and printable
+    out += static_cast<char>(c);
+    return;
+  }
   if (unicode::is_grapheme_extended(c) || !unicode::is_printable(c)) {
     out += "\\u{";
     append_hex(out, static_cast<std::uint32_t>(c));
@@ -44,8 +48,10 @@ void escape_char(std::string& out, char32_t c, bool single_quote) {
 
 std::string quote(std::string_view value, bool single_quote) {
   std::string out = "\"";
+  out.reserve(value.size() + 2);
   for (std::size_t i = 0; i < value.size();) {
-    const unicode::Decoded d = unicode::decode(value, i);
+    const auto b = static_cast<unsigned char>(value[i]);
+    const unicode::Decoded d = b < 0x80 ? unicode::Decoded{b, 1} : unicode::decode(value, i);
     if (d.size == 0) {
       const auto byte = static_cast<std::uint8_t>(value[i]);
       out += "\\x";

@@ -10,36 +10,25 @@ namespace toolgate::local {
 namespace {
 thread_local Session* installed = nullptr;
 
-// A handle's top two bits say what it names, the rest where: so handle 0,
-// and a handle of one kind given where another is wanted, name nothing.
-enum : std::uint32_t {
-  kTreeTag = 1U << 30,
-  kStreamTag = 2U << 30,
-  kIterTag = 3U << 30,
-  kTagMask = 3U << 30,
-  kIndexMask = ~kTagMask,
-};
+constexpr std::size_t kArenaBlock = std::size_t{64} << 10;
+const Tree kNoTree{};
+}  // namespace
 
-Handle tagged(std::uint32_t tag, std::size_t index) {
-  if (index > kIndexMask) {
-    std::fputs("toolgate: a session ran out of handles\n", stderr);
-    std::abort();
-  }
-  return tag | static_cast<std::uint32_t>(index);
+void Session::out_of_handles() {
+  std::fputs("toolgate: a session ran out of handles\n", stderr);
+  std::abort();
 }
 
-std::uint32_t index_of(Handle h) { return h & kIndexMask; }
-
-std::uint32_t tag_of(Session::Object o) {
+std::uint32_t Session::tag_of(Object o) {
   switch (o) {
-    case Session::Object::Tree: return kTreeTag;
-    case Session::Object::Stream: return kStreamTag;
-    case Session::Object::Iterator: return kIterTag;
+    case Object::Tree: return kTreeTag;
+    case Object::Stream: return kStreamTag;
+    case Object::Iterator: return kIterTag;
   }
   return 0;
 }
 
-const char* name_of(std::uint32_t tag) {
+const char* Session::name_of(std::uint32_t tag) {
   switch (tag) {
     case kTreeTag: return "tree";
     case kStreamTag: return "stream";
@@ -47,9 +36,6 @@ const char* name_of(std::uint32_t tag) {
     default: return "nothing";
   }
 }
-
-constexpr std::size_t kArenaBlock = std::size_t{64} << 10;
-}  // namespace
 
 Text::operator std::string_view() const { return Session::current().text(*this); }
 bool operator==(Text a, std::string_view b) { return std::string_view(a) == b; }
@@ -92,13 +78,12 @@ std::uint32_t Session::add_source(std::string name, std::string text) {
 }
 
 const Session::Chunk& Session::chunk_at(std::uint32_t offset) const {
+  const Chunk& last = chunks_[last_chunk_];
+  if (offset - last.base <= last.size) return last;  // texts come in runs from one chunk
   const auto after = std::upper_bound(chunks_.begin(), chunks_.end(), offset,
                                       [](std::uint32_t o, const Chunk& c) { return o < c.base; });
+  last_chunk_ = static_cast<std::size_t>(std::prev(after) - chunks_.begin());
   return *std::prev(after);
-}
-
-Text Session::source_range(std::uint32_t source, std::uint32_t lo, std::uint32_t hi) const {
-  return Text{sources_[source].base + lo, hi - lo};
 }
 
 Text Session::keep(std::string_view text) {
@@ -122,12 +107,6 @@ std::string_view Session::text(Text t) const {
   if (t.size == 0) return {};
   const Chunk& c = chunk_at(t.offset);
   return std::string_view(c.data + (t.offset - c.base), t.size);
-}
-
-Span Session::make_span(SpanRange range) {
-  const std::uint32_t base = sources_[range.source].base;
-  spans_.push_back(Place{base + range.lo, base + range.hi});
-  return Span{static_cast<std::uint32_t>(spans_.size() - 1)};
 }
 
 SpanRange Session::range(Span span) const {
@@ -158,51 +137,21 @@ void Session::report(std::string what) const {
   if (fault_.empty()) fault_ = std::move(what);
 }
 
-bool Session::is_tree(Handle h) const {
-  return (h & kTagMask) == kTreeTag && index_of(h) < trees_.size();
+const Tree& Session::no_tree(Handle h) const {
+  misuse(h, Object::Tree);
+  return kNoTree;
 }
 
-bool Session::is_stream(Handle h) const {
-  return (h & kTagMask) == kStreamTag && index_of(h) < streams_.size();
-}
-
-Handle Session::add_tree(const Tree& tree) {
-  const Handle h = tagged(kTreeTag, trees_.size());
-  trees_.push_back(tree);
-  return h;
-}
-
-const Tree& Session::tree(Handle h) const {
-  static const Tree kNone{};
-  if (!is_tree(h)) {
-    misuse(h, Object::Tree);
-    return kNone;
-  }
-  return trees_[index_of(h)];
+std::vector<Handle>& Session::no_stream(Handle h) const {
+  misuse(h, Object::Stream);
+  no_stream_.clear();
+  return no_stream_;
 }
 
 Handle Session::add_stream(std::vector<Handle> trees) {
   const Handle h = tagged(kStreamTag, streams_.size());
   streams_.push_back(std::move(trees));
   return h;
-}
-
-std::vector<Handle>& Session::stream(Handle h) {
-  if (!is_stream(h)) {
-    misuse(h, Object::Stream);
-    no_stream_.clear();
-    return no_stream_;
-  }
-  return streams_[index_of(h)];
-}
-
-const std::vector<Handle>& Session::stream(Handle h) const {
-  if (!is_stream(h)) {
-    misuse(h, Object::Stream);
-    no_stream_.clear();
-    return no_stream_;
-  }
-  return streams_[index_of(h)];
 }
 
 Handle Session::add_iter(Handle stream) {
@@ -212,11 +161,11 @@ Handle Session::add_iter(Handle stream) {
 }
 
 Session::Iter* Session::iter(Handle h) {
-  if ((h & kTagMask) != kIterTag || index_of(h) >= iters_.size()) {
+  if ((h & kTagMask) != kIterTag || (h & kIndexMask) >= iters_.size()) {
     misuse(h, Object::Iterator);
     return nullptr;
   }
-  return &iters_[index_of(h)];
+  return &iters_[h & kIndexMask];
 }
 
 std::size_t Session::token_bytes() const {

@@ -110,7 +110,11 @@ class Session {
   std::string_view source_text(std::uint32_t source) const { return sources_[source].text; }
   std::size_t source_count() const { return sources_.size(); }
 
-  Span make_span(SpanRange range);
+  Span make_span(SpanRange range) {
+    const std::uint32_t base = sources_[range.source].base;
+    spans_.push_back(Place{base + range.lo, base + range.hi});
+    return Span{static_cast<std::uint32_t>(spans_.size() - 1)};
+  }
   SpanRange range(Span span) const;
   // The span that Span::call_site() returns; until set, a span of its own
   // that points into no source.
@@ -122,7 +126,9 @@ class Session {
   std::string_view snippet(Span span) const;
 
   // Texts: a range of a source, or a copy kept in the session's arena.
-  Text source_range(std::uint32_t source, std::uint32_t lo, std::uint32_t hi) const;
+  Text source_range(std::uint32_t source, std::uint32_t lo, std::uint32_t hi) const {
+    return Text{sources_[source].base + lo, hi - lo};
+  }
   Text keep(std::string_view text);
   std::string_view text(Text t) const;
 
@@ -130,13 +136,25 @@ class Session {
   // names a tree, a stream or an iterator, never 0. One that names nothing
   // of the kind asked for is a fault (see fault()): the answer is then an
   // empty tree or stream, never another object.
-  Handle add_tree(const Tree& tree);
-  const Tree& tree(Handle h) const;
+  Handle add_tree(const Tree& tree) {
+    const Handle h = tagged(kTreeTag, trees_.size());
+    trees_.push_back(tree);
+    return h;
+  }
+  const Tree& tree(Handle h) const { return is_tree(h) ? trees_[h & kIndexMask] : no_tree(h); }
   Handle add_stream(std::vector<Handle> trees = {});
-  std::vector<Handle>& stream(Handle h);
-  const std::vector<Handle>& stream(Handle h) const;
-  bool is_tree(Handle h) const;
-  bool is_stream(Handle h) const;
+  std::vector<Handle>& stream(Handle h) {
+    return is_stream(h) ? streams_[h & kIndexMask] : no_stream(h);
+  }
+  const std::vector<Handle>& stream(Handle h) const {
+    return is_stream(h) ? streams_[h & kIndexMask] : no_stream(h);
+  }
+  bool is_tree(Handle h) const {
+    return (h & kTagMask) == kTreeTag && (h & kIndexMask) < trees_.size();
+  }
+  bool is_stream(Handle h) const {
+    return (h & kTagMask) == kStreamTag && (h & kIndexMask) < streams_.size();
+  }
 
   struct Iter {
     Handle stream;
@@ -178,6 +196,23 @@ class Session {
   };
   static constexpr std::uint32_t kArena = 0xFFFFFFFF;
 
+  // A handle's top two bits say what it names, the rest where: so handle 0,
+  // and a handle of one kind given where another is wanted, name nothing.
+  static constexpr std::uint32_t kTreeTag = 1U << 30;
+  static constexpr std::uint32_t kStreamTag = 2U << 30;
+  static constexpr std::uint32_t kIterTag = 3U << 30;
+  static constexpr std::uint32_t kTagMask = 3U << 30;
+  static constexpr std::uint32_t kIndexMask = ~kTagMask;
+  static Handle tagged(std::uint32_t tag, std::size_t index) {
+    if (index > kIndexMask) out_of_handles();
+    return tag | static_cast<std::uint32_t>(index);
+  }
+  [[noreturn]] static void out_of_handles();
+  static std::uint32_t tag_of(Object o);
+  static const char* name_of(std::uint32_t tag);
+  const Tree& no_tree(Handle h) const;
+  std::vector<Handle>& no_stream(Handle h) const;
+
   std::uint32_t reserve_space(std::size_t size);
   const Chunk& chunk_at(std::uint32_t offset) const;
 
@@ -197,6 +232,7 @@ class Session {
   Span call_site_;
   mutable std::string fault_;
   mutable std::vector<Handle> no_stream_;
+  mutable std::size_t last_chunk_ = 0;  // where the last text was found
   Session* previous_;
 };
 
