@@ -562,13 +562,18 @@ class Lexer {
     push_ident(name, pos_, name);
   }
 
-  // After `'`: `r#name`, whatever follows it.
+  // After `'`: `r#name`, whatever follows it but a quote.
   void raw_lifetime(std::size_t start) {
     const std::size_t raw = pos_;
     pos_ += 2;
     const std::size_t name = pos_;
     bump();
     eat_identifier_rest();
+    if (first() == '\'') {
+      bump();
+      error("character literal may only contain one codepoint", start, pos_);
+      return;
+    }
     const std::string_view text = text_.substr(name, pos_ - name);
     if (!can_be_raw(text)) {
       error("`" + std::string(text) + "` cannot be a raw lifetime", start, pos_);

@@ -127,10 +127,12 @@ void Session::misuse(Handle h, Object wanted) const {
   std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(h));
   const std::uint32_t want = tag_of(wanted);
   const std::uint32_t is = h & kTagMask;
+  const auto a = [](std::uint32_t tag) {
+    return std::string(tag == kIterTag ? "an " : tag == 0 ? "" : "a ") + name_of(tag);
+  };
   report(std::string("handle ") + hex +
          (is == want ? std::string(" names no ") + name_of(want) + " of this session"
-                     : std::string(" names ") + (is == 0 ? "" : "a ") + name_of(is) + ", not a " +
-                           name_of(want)));
+                     : " names " + a(is) + ", not " + a(want)));
 }
 
 void Session::report(std::string what) const {
