@@ -538,7 +538,7 @@ TEST_F(Lexer, ATokenCostsAFewWordsWhateverItsText) {
     local::Session s;
     std::string text;
     for (std::size_t i = 0; i < kRepeats; ++i) text += c.unit;
-    TokenStream stream = rust(text);
+    EXPECT_FALSE(rust(text).is_empty()) << c.unit;
     EXPECT_EQ(s.tree_count(), kRepeats * c.trees) << c.unit;
     EXPECT_LE(s.token_bytes(), kRepeats * c.tokens * kWordsPerToken * sizeof(void*)) << c.unit;
   }

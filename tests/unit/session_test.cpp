@@ -130,7 +130,7 @@ TEST(Session, LexedTextsStayValidAsTheSessionGrows) {
   TokenStream first = rust("short");
   std::vector<TokenTree> trees = test::trees(std::move(first));
   const std::string_view text = trees[0].text();
-  for (int i = 0; i < 100; ++i) TokenStream more = rust("another source " + std::to_string(i));
+  for (int i = 0; i < 100; ++i) EXPECT_FALSE(rust("more source " + std::to_string(i)).is_empty());
   EXPECT_EQ(text, "short");
   EXPECT_EQ(trees[0].text(), "short");
 }
