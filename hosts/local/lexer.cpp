@@ -258,38 +258,47 @@ class Lexer {
 
   void push(const Tree& tree) { frames_.back().trees.push_back(s_.add_tree(tree)); }
 
-  void push_leaf(TreeKind kind, Text text, std::size_t lo, std::size_t hi) {
-    Tree t;
-    t.kind = kind;
-    t.text = text;
-    t.span = span(lo, hi);
-    push(t);
+  // A tree whose text is bytes [lo, hi) of the source, which its span covers.
+  void push_over(Tree tree, std::size_t lo, std::size_t hi) {
+    tree.text = source_text(lo, hi);
+    frames_.back().trees.push_back(s_.add_tree_over_its_text(tree));
   }
 
   void push_literal(std::size_t lo, std::size_t hi) {
-    push_leaf(TreeKind::Literal, source_text(lo, hi), lo, hi);
+    Tree t;
+    t.kind = TreeKind::Literal;
+    push_over(t, lo, hi);
   }
 
   // An identifier's text as rustc interns it: in Normalization Form C. Only
-  // one whose form changes needs a copy of its own.
+  // one whose form changes needs a copy of its own, and a span.
   void push_ident(std::size_t lo, std::size_t hi, std::size_t name_lo) {
+    Tree t;
+    t.kind = TreeKind::Ident;
     const std::string_view written = text_.substr(lo, hi - lo);
-    Text text = source_text(lo, hi);
     if (!is_ascii(written)) {
       const std::string_view prefix = text_.substr(lo, name_lo - lo);
       const std::string normal = std::string(prefix) + unicode::nfc(written.substr(prefix.size()));
-      if (normal != written) text = s_.keep(normal);
+      if (normal != written) {
+        t.text = s_.keep(normal);
+        t.span = span(lo, hi);
+        push(t);
+        return;
+      }
     }
-    push_leaf(TreeKind::Ident, text, lo, hi);
+    push_over(t, lo, hi);
   }
 
-  void push_punct(char32_t ch, Spacing spacing, Span sp) {
+  static Tree punct(char32_t ch, Spacing spacing) {
     Tree t;
     t.kind = TreeKind::Punct;
     t.ch = ch;
     t.spacing = spacing;
-    t.span = sp;
-    push(t);
+    return t;
+  }
+
+  void push_punct(char32_t ch, Spacing spacing, std::size_t lo, std::size_t hi) {
+    push_over(punct(ch, spacing), lo, hi);
   }
 
   LexError make_error(std::string message, std::size_t lo, std::size_t hi) const {
@@ -366,17 +375,20 @@ class Lexer {
       return;
     }
     const Span sp = span(lo, hi);
-    push_punct('#', Spacing::Alone, sp);
-    if (inner) push_punct('!', Spacing::Alone, sp);
+    Tree pound = punct('#', Spacing::Alone);
+    pound.span = sp;
+    push(pound);
+    if (inner) {
+      Tree bang = punct('!', Spacing::Alone);
+      bang.span = sp;
+      push(bang);
+    }
     if (!doc_word_) doc_word_ = s_.keep("doc");
     Tree ident;
     ident.kind = TreeKind::Ident;
     ident.text = *doc_word_;
     ident.span = sp;
-    Tree eq;
-    eq.kind = TreeKind::Punct;
-    eq.ch = '=';
-    eq.spacing = Spacing::Alone;
+    Tree eq = punct('=', Spacing::Alone);
     eq.span = sp;
     Tree lit;
     lit.kind = TreeKind::Literal;
@@ -417,7 +429,7 @@ class Lexer {
       // Joint when another mark follows at once; a comment is not one.
       const char32_t n = first();
       const bool joint = is_op(n) && !(n == '/' && (second() == '/' || second() == '*'));
-      push_punct(c, joint ? Spacing::Joint : Spacing::Alone, span(start, pos_));
+      push_punct(c, joint ? Spacing::Joint : Spacing::Alone, start, pos_);
     } else if (c >= 0x80 && unicode::is_emoji(c)) {
       invalid_ident(start);
     } else {
@@ -440,9 +452,9 @@ class Lexer {
     group.kind = TreeKind::Group;
     group.delimiter = d;
     group.stream = s_.add_stream(std::move(open.trees));
-    group.span = span(open.open, pos_);
+    const std::size_t lo = open.open;
     frames_.pop_back();
-    push(group);
+    push_over(group, lo, pos_);
   }
 
   // A word, or a literal whose prefix is a letter: `r#x`, `r"x"`, `b'x'`,
@@ -558,7 +570,7 @@ class Lexer {
             pos_);
       return;
     }
-    push_punct('\'', Spacing::Joint, span(start, name));
+    push_punct('\'', Spacing::Joint, start, name);
     push_ident(name, pos_, name);
   }
 
@@ -579,7 +591,7 @@ class Lexer {
       error("`" + std::string(text) + "` cannot be a raw lifetime", start, pos_);
       return;
     }
-    push_punct('\'', Spacing::Joint, span(start, raw));
+    push_punct('\'', Spacing::Joint, start, raw);
     push_ident(raw, pos_, name);
   }
 

@@ -217,7 +217,7 @@ struct Printer {
     p.ch = t.ch;
     p.spacing = t.spacing;
     p.delimiter = t.delimiter;
-    p.text = s.text(t.text);
+    if (t.kind == TreeKind::Ident || t.kind == TreeKind::Literal) p.text = s.text(t.text);
     return p;
   }
 
@@ -275,10 +275,11 @@ struct Dumper {
     }
     const std::string_view snippet = s.snippet(t.span);
     if (!always) {
-      std::string own(s.text(t.text));
+      std::string own;
       if (t.kind == TreeKind::Punct) {
-        own.clear();
         unicode::append_utf8(own, t.ch);
+      } else {
+        own = s.text(t.text);
       }
       if (snippet == own) return;
     }

@@ -110,8 +110,15 @@ std::string_view Session::text(Text t) const {
 }
 
 SpanRange Session::range(Span span) const {
-  if (span.id == 0 || span.id >= spans_.size()) return SpanRange{};
-  const Place p = spans_[span.id];
+  Place p{0, 0};
+  if (span.id >= kTreeSpan) {
+    if (span.id - kTreeSpan >= trees_.size()) return SpanRange{};
+    const Text t = trees_[span.id - kTreeSpan].text;
+    p = Place{t.offset, t.offset + t.size};
+  } else {
+    if (span.id == 0 || span.id >= spans_.size()) return SpanRange{};
+    p = spans_[span.id];
+  }
   const Chunk& c = chunk_at(p.lo);
   return SpanRange{c.source, p.lo - c.base, p.hi - c.base};
 }

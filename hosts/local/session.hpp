@@ -110,7 +110,11 @@ class Session {
   std::string_view source_text(std::uint32_t source) const { return sources_[source].text; }
   std::size_t source_count() const { return sources_.size(); }
 
+  // A span is an entry of the span table, or, for a tree whose text is the
+  // very bytes it covers in a source (most of what the lexer reads), that
+  // tree itself: such a token needs no span of its own.
   Span make_span(SpanRange range) {
+    if (spans_.size() >= kTreeSpan) out_of_handles();
     const std::uint32_t base = sources_[range.source].base;
     spans_.push_back(Place{base + range.lo, base + range.hi});
     return Span{static_cast<std::uint32_t>(spans_.size() - 1)};
@@ -140,6 +144,12 @@ class Session {
     const Handle h = tagged(kTreeTag, trees_.size());
     trees_.push_back(tree);
     return h;
+  }
+  // A tree whose span is the bytes of its text, which a source holds (for a
+  // group: from its open to its close delimiter, though it has no text).
+  Handle add_tree_over_its_text(Tree tree) {
+    tree.span = Span{kTreeSpan | static_cast<std::uint32_t>(trees_.size())};
+    return add_tree(tree);
   }
   const Tree& tree(Handle h) const { return is_tree(h) ? trees_[h & kIndexMask] : no_tree(h); }
   Handle add_stream(std::vector<Handle> trees = {});
@@ -203,6 +213,8 @@ class Session {
   static constexpr std::uint32_t kIterTag = 3U << 30;
   static constexpr std::uint32_t kTagMask = 3U << 30;
   static constexpr std::uint32_t kIndexMask = ~kTagMask;
+  // Span ids from here up name the bytes of tree (id - kTreeSpan).
+  static constexpr std::uint32_t kTreeSpan = 1U << 31;
   static Handle tagged(std::uint32_t tag, std::size_t index) {
     if (index > kIndexMask) out_of_handles();
     return tag | static_cast<std::uint32_t>(index);

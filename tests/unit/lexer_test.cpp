@@ -525,7 +525,7 @@ TEST_F(Lexer, InvisibleGroupNotationIsForTestsOnly) {
 
 TEST_F(Lexer, ATokenCostsAFewWordsWhateverItsText) {
   // A tree, a span and a place in a stream; texts stay in the source.
-  constexpr std::size_t kWordsPerToken = 5;
+  constexpr std::size_t kWordsPerToken = 4;
   const std::string long_word(200, 'w');
   const struct {
     std::string unit;    // repeated to make the source
