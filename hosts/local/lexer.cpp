@@ -619,7 +619,7 @@ class Lexer {
     if (!terminated) {
       error(kind == literal::Kind::Char ? "unterminated character literal"
                                         : "unterminated byte constant",
-            start, body);
+            body - 1, body);  // at the quote, past any prefix
       return;
     }
     finish_quoted(start, kind, body, pos_ - 1);
@@ -641,7 +641,7 @@ class Lexer {
       error(kind == literal::Kind::Str       ? "unterminated double quote string"
             : kind == literal::Kind::ByteStr ? "unterminated double quote byte string"
                                              : "unterminated C string",
-            start, body);
+            body - 1, body);  // at the quote, past any prefix
       return;
     }
     finish_quoted(start, kind, body, pos_ - 1);
@@ -672,15 +672,12 @@ class Lexer {
       ++hashes;
     }
     if (first() != '"') {
-      const std::size_t bad = pos_;
+      // The end of the text reads as a NUL, as rustc reads it.
+      const char32_t bad = pos_ < text_.size() ? first() : U'\0';
       bump();
-      if (pos_ == bad) {
-        error("unterminated raw string", start, bad);
-      } else {
-        error("found invalid character; only `#` is allowed in raw string delimitation: " +
-                  shown(at(bad)),
-              start, pos_);
-      }
+      error(
+          "found invalid character; only `#` is allowed in raw string delimitation: " + shown(bad),
+          start, pos_);
       return;
     }
     if (hashes > 255) {

@@ -117,12 +117,10 @@ class Unescaper {
       if (p) return p;
       ++units;
     }
+    // rustc words both as character literals, bytes too.
+    if (is_single(kind_) && units == 0) return problem("empty character literal", 0, 0);
     if (is_single(kind_) && units != 1) {
-      return Problem{units == 0
-                         ? (kind_ == Kind::Char ? "empty character literal" : "empty byte literal")
-                         : (kind_ == Kind::Char ? "character literal may only contain one codepoint"
-                                                : "byte literal may only contain one byte"),
-                     0, body_.size(), true};
+      return Problem{"character literal may only contain one codepoint", 0, body_.size(), true};
     }
     return std::nullopt;
   }
@@ -191,7 +189,10 @@ class Unescaper {
         return std::nullopt;
       default: break;
     }
-    return problem("unknown character escape: `" + shown(d.ch) + "`", start, len);
+    return problem(
+        std::string(is_bytes(kind_) ? "unknown byte escape: `" : "unknown character escape: `") +
+            shown(d.ch) + "`",
+        start + 1, len - 1);
   }
 
   std::optional<Problem> simple(char c) {
@@ -202,8 +203,15 @@ class Unescaper {
   std::optional<Problem> hex_escape(std::size_t start) {
     int v = 0;
     for (int i = 0; i < 2; ++i) {
-      const int h = pos_ < body_.size() ? hex_digit(static_cast<char32_t>(body_[pos_])) : -1;
-      if (h < 0) return problem("numeric character escape is too short", start, pos_ - start);
+      if (pos_ >= body_.size()) {
+        return problem("numeric character escape is too short", start, pos_ - start);
+      }
+      const unicode::Decoded d = unicode::decode(body_, pos_);
+      const int h = hex_digit(d.ch);
+      if (h < 0) {
+        return problem("invalid character in numeric character escape: `" + shown(d.ch) + "`", pos_,
+                       d.size);
+      }
       v = v * 16 + h;
       ++pos_;
     }
@@ -242,7 +250,9 @@ class Unescaper {
         if (c == '"' || c == '\'') {
           return problem("unterminated unicode escape", start, pos_ - 1 - start);
         }
-        return problem("invalid character in unicode escape", pos_ - 1, 1);
+        const unicode::Decoded d = unicode::decode(body_, pos_ - 1);
+        return problem("invalid character in unicode escape: `" + shown(d.ch) + "`", pos_ - 1,
+                       d.size);
       }
       if (++digits > 6) return problem("overlong unicode escape", start, pos_ - start);
       v = v * 16 + static_cast<std::uint32_t>(h);
@@ -255,10 +265,9 @@ class Unescaper {
           kind_ == Kind::Byte ? "unicode escape in byte literal" : "unicode escape in byte string",
           start, len);
     }
-    if (v >= 0xD800 && v <= 0xDFFF) {
-      return problem("unicode escape must not be a surrogate", start, len);
+    if ((v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF) {
+      return problem("invalid unicode character escape", start, len);
     }
-    if (v > 0x10FFFF) return problem("invalid unicode character escape", start, len);
     if (is_c(kind_) && v == 0) {
       return problem("null characters in C string literals are not supported", start, len);
     }
