@@ -173,7 +173,7 @@ class Lexer {
     if (std::optional<std::size_t> bad = invalid_utf8(text_)) {
       return make_error("stream did not contain valid UTF-8", *bad, *bad + 1);
     }
-    frames_.push_back(Frame{Delimiter::None, 0, 0, {}});
+    frames_.push_back(Frame{Delimiter::None, 0, 0, 0});
     pos_ = shebang_length(text_);
     while (!error_) {
       skip_trivia();
@@ -186,15 +186,16 @@ class Lexer {
       return make_error(std::string("unclosed delimiter `") + open_text(open.delimiter) + "`",
                         open.open, open.open + open.open_len);
     }
-    return TokenStream::adopt(s_.add_stream(std::move(frames_.back().trees)));
+    return TokenStream::adopt(s_.add_stream(std::move(trees_)));  // the top level's alone now
   }
 
  private:
+  // An open group: its trees are those of trees_ from `first` on.
   struct Frame {
     Delimiter delimiter;
     std::size_t open;
     std::size_t open_len;
-    std::vector<Handle> trees;
+    std::size_t first;
   };
 
   bool since(Edition e) const { return options_.edition >= e; }
@@ -256,12 +257,12 @@ class Lexer {
     return s_.source_range(source_, static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi));
   }
 
-  void push(const Tree& tree) { frames_.back().trees.push_back(s_.add_tree(tree)); }
+  void push(const Tree& tree) { trees_.push_back(s_.add_tree(tree)); }
 
   // A tree whose text is bytes [lo, hi) of the source, which its span covers.
   void push_over(Tree tree, std::size_t lo, std::size_t hi) {
     tree.text = source_text(lo, hi);
-    frames_.back().trees.push_back(s_.add_tree_over_its_text(tree));
+    trees_.push_back(s_.add_tree_over_its_text(tree));
   }
 
   void push_literal(std::size_t lo, std::size_t hi) {
@@ -409,7 +410,7 @@ class Lexer {
     const char32_t c = first();
     if (std::optional<Delimiter> d = opener(c)) {
       bump();
-      frames_.push_back(Frame{*d, start, pos_ - start, {}});
+      frames_.push_back(Frame{*d, start, pos_ - start, trees_.size()});
     } else if (std::optional<Delimiter> d2 = closer(c)) {
       bump();
       close(*d2, start);
@@ -451,7 +452,9 @@ class Lexer {
     Tree group;
     group.kind = TreeKind::Group;
     group.delimiter = d;
-    group.stream = s_.add_stream(std::move(open.trees));
+    const auto first = trees_.begin() + static_cast<std::ptrdiff_t>(open.first);
+    group.stream = s_.add_stream(std::vector<Handle>(first, trees_.end()));
+    trees_.erase(first, trees_.end());
     const std::size_t lo = open.open;
     frames_.pop_back();
     push_over(group, lo, pos_);
@@ -813,6 +816,9 @@ class Lexer {
   LexOptions options_;
   std::size_t pos_ = 0;
   std::vector<Frame> frames_;
+  // The trees of every open group, innermost last: one vector for all, so
+  // that a group's stream is made once at its exact size.
+  std::vector<Handle> trees_;
   std::optional<LexError> error_;
   std::optional<Text> doc_word_;
 };
