@@ -2,7 +2,8 @@
 // rustc's proc_macro hands tokens to a macro:
 //
 //   - identifiers and keywords are Ident trees (a raw one keeps `r#`);
-//   - a lifetime or label `'a` is Punct('\'', Joint) then Ident(a);
+//   - a lifetime or label `'a` is Punct('\'', Joint) then Ident(a), a raw
+//     one (from 2021) Ident(r#a);
 //   - every literal, suffix included, is one Literal tree whose text is its
 //     exact source text (`1.34` `0x1F` `1u8` `'\n'` `b"x"` `r#"x"#` `"x"suf`);
 //   - every punctuation character is its own Punct tree, Joint when the next
