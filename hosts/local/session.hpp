@@ -2,11 +2,12 @@
 // for one macro call. While a Session is alive on a thread it is the host
 // that the library's token types talk to on that thread.
 //
-// A token costs a few words: its tree record (24 bytes), its span (8 bytes)
-// and its place in a stream (4 bytes). Texts are not copied: an identifier
-// or literal read from a source is a range of that source's text, and only
-// the texts the session makes itself (a normalised identifier, a doc
-// comment's string, what the library creates) live in a side arena.
+// A token costs a few words: its tree record (24 bytes) and its place in a
+// stream (4 bytes); one read from a source needs no span of its own, and a
+// span made apart takes 8 bytes. Texts are not copied: an identifier or
+// literal read from a source is a range of that source's text, and only the
+// texts the session makes itself (a normalised identifier, a doc comment's
+// string, what the library creates) live in a side arena.
 #pragma once
 
 #include <cstddef>
@@ -108,7 +109,6 @@ class Session {
   std::uint32_t add_source(std::string name, std::string text);
   std::string_view source_name(std::uint32_t source) const { return sources_[source].name; }
   std::string_view source_text(std::uint32_t source) const { return sources_[source].text; }
-  std::size_t source_count() const { return sources_.size(); }
 
   // A span is an entry of the span table, or, for a tree whose text is the
   // very bytes it covers in a source (most of what the lexer reads), that
