@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "literal.hpp"
+#include "nfc.hpp"
 #include "unicode.hpp"
 
 namespace toolgate::local {
@@ -45,55 +46,135 @@ bool is_hex_digit(char32_t c) {
   return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-std::optional<Delimiter> opener(char32_t c) {
-  switch (c) {
-    case '(': return Delimiter::Parenthesis;
-    case '[': return Delimiter::Bracket;
-    case '{': return Delimiter::Brace;
-    case U'\u00AB': return Delimiter::None;
-    default: return std::nullopt;
+// ASCII answers inline: most of any source is ASCII, and these run for
+// nearly every byte.
+bool id_start(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+  return unicode::is_id_start(c);
+}
+bool id_continue(char32_t c) {
+  if (c < 0x80) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '_';
   }
+  return unicode::is_id_continue(c);
+}
+bool whitespace(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
+  return unicode::is_whitespace(c);
 }
 
-std::optional<Delimiter> closer(char32_t c) {
-  switch (c) {
-    case ')': return Delimiter::Parenthesis;
-    case ']': return Delimiter::Bracket;
-    case '}': return Delimiter::Brace;
-    case U'\u00BB': return Delimiter::None;
-    default: return std::nullopt;
+bool is_ascii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
   }
+  return true;
 }
 
-// A character as messages show it: itself when printable, else `\u{..}`.
+// A character as rustc shows it in a message: printable ASCII as itself,
+// anything else escaped (`\t`, `\u{a0}`).
 std::string shown(char32_t c) {
-  std::string s;
-  unicode::append_utf8(s, c);
-  const std::string quoted = literal::quote_doc(s);
-  return quoted.substr(1, quoted.size() - 2);
+  if (c >= 0x20 && c < 0x7F) return std::string(1, static_cast<char>(c));
+  switch (c) {
+    case '\t': return "\\t";
+    case '\r': return "\\r";
+    case '\n': return "\\n";
+    default: break;
+  }
+  static const char kHex[] = "0123456789abcdef";
+  std::string digits;
+  for (auto v = static_cast<std::uint32_t>(c); v != 0 || digits.empty(); v >>= 4) {
+    digits.insert(digits.begin(), kHex[v & 0xFU]);
+  }
+  return "\\u{" + digits + "}";
 }
 
 std::string normalized(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out += text[i];
+  for (std::size_t from = 0; from < text.size();) {
+    std::size_t cr = text.find("\r\n", from);
+    if (cr == std::string_view::npos) cr = text.size();
+    out.append(text, from, cr - from);
+    from = cr + 1;  // keeps the `\n`
   }
   return out;
 }
 
+std::optional<std::size_t> invalid_utf8(std::string_view text) {
+  for (std::size_t p = 0; p < text.size();) {
+    if (static_cast<unsigned char>(text[p]) < 0x80) {
+      ++p;
+      continue;
+    }
+    const std::size_t n = unicode::decode(text, p).size;
+    if (n == 0) return p;
+    p += n;
+  }
+  return std::nullopt;
+}
+
+// Doc comments, told from plain ones by what follows `//` or `/*` at `p`.
+bool is_line_doc(std::string_view t, std::size_t p) {
+  const char c = p + 2 < t.size() ? t[p + 2] : '\0';
+  const char d = p + 3 < t.size() ? t[p + 3] : '\0';
+  return c == '!' || (c == '/' && d != '/');
+}
+bool is_block_doc(std::string_view t, std::size_t p) {
+  const char c = p + 2 < t.size() ? t[p + 2] : '\0';
+  const char d = p + 3 < t.size() ? t[p + 3] : '\0';
+  return c == '!' || (c == '*' && d != '*' && d != '/');
+}
+
+// Where the block comment that opens at `p` ends, nesting included; npos if
+// it never does.
+std::size_t block_comment_end(std::string_view t, std::size_t p) {
+  std::size_t depth = 1;
+  for (p += 2; p < t.size();) {
+    const char c = t[p++];
+    if (c == '/' && p < t.size() && t[p] == '*') {
+      ++p;
+      ++depth;
+    } else if (c == '*' && p < t.size() && t[p] == '/') {
+      ++p;
+      if (--depth == 0) return p;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// The length of a shebang line at the start, or 0: rustc takes `#!` for
+// one unless the next token, past whitespace and plain comments, is `[`.
+std::size_t shebang_length(std::string_view t) {
+  if (t.substr(0, 2) != "#!") return 0;
+  std::size_t p = 2;
+  while (p < t.size()) {
+    const unicode::Decoded d = unicode::decode(t, p);
+    if (d.size != 0 && whitespace(d.ch)) {
+      p += d.size;
+    } else if (t.compare(p, 2, "//") == 0 && !is_line_doc(t, p)) {
+      p = std::min(t.find('\n', p), t.size());
+    } else if (t.compare(p, 2, "/*") == 0 && !is_block_doc(t, p)) {
+      p = std::min(block_comment_end(t, p), t.size());
+    } else {
+      break;
+    }
+  }
+  if (p < t.size() && t[p] == '[') return 0;
+  return std::min(t.find('\n'), t.size());
+}
+
 class Lexer {
  public:
-  Lexer(Session& session, std::uint32_t source)
-      : s_(session), source_(source), text_(session.source_text(source)) {}
+  Lexer(Session& session, std::uint32_t source, const LexOptions& options)
+      : s_(session), source_(source), text_(session.source_text(source)), options_(options) {}
 
   LexResult run() {
-    if (std::optional<std::size_t> bad = invalid_utf8()) {
+    if (std::optional<std::size_t> bad = invalid_utf8(text_)) {
       return make_error("stream did not contain valid UTF-8", *bad, *bad + 1);
     }
-    frames_.push_back(Frame{Delimiter::None, 0, 0, {}});
+    frames_.push_back(Frame{Delimiter::None, 0, 0, 0});
+    pos_ = shebang_length(text_);
     while (!error_) {
       skip_trivia();
       if (error_ || pos_ >= text_.size()) break;
@@ -105,25 +186,31 @@ class Lexer {
       return make_error(std::string("unclosed delimiter `") + open_text(open.delimiter) + "`",
                         open.open, open.open + open.open_len);
     }
-    return TokenStream::adopt(s_.add_stream(std::move(frames_.back().trees)));
+    return TokenStream::adopt(s_.add_stream(std::move(trees_)));  // the top level's alone now
   }
 
  private:
+  // An open group: its trees are those of trees_ from `first` on.
   struct Frame {
     Delimiter delimiter;
     std::size_t open;
     std::size_t open_len;
-    std::vector<Handle> trees;
+    std::size_t first;
   };
+
+  bool since(Edition e) const { return options_.edition >= e; }
 
   // --- characters ---------------------------------------------------------
 
   char32_t at(std::size_t p) const {
     if (p >= text_.size()) return kEof;
+    const auto b = static_cast<unsigned char>(text_[p]);
+    if (b < 0x80) return b;
     return unicode::decode(text_, p).ch;
   }
   std::size_t after(std::size_t p) const {
     if (p >= text_.size()) return p;
+    if (static_cast<unsigned char>(text_[p]) < 0x80) return p + 1;
     return p + unicode::decode(text_, p).size;
   }
   char32_t first() const { return at(pos_); }
@@ -135,13 +222,28 @@ class Lexer {
     while (pos_ < text_.size() && pred(first())) bump();
   }
 
-  std::optional<std::size_t> invalid_utf8() const {
-    for (std::size_t p = 0; p < text_.size();) {
-      const std::size_t n = unicode::decode(text_, p).size;
-      if (n == 0) return p;
-      p += n;
+  std::optional<Delimiter> opener(char32_t c) const {
+    switch (c) {
+      case '(': return Delimiter::Parenthesis;
+      case '[': return Delimiter::Bracket;
+      case '{': return Delimiter::Brace;
+      case U'\u00AB':
+        if (options_.guillemet_groups) return Delimiter::None;
+        return std::nullopt;
+      default: return std::nullopt;
     }
-    return std::nullopt;
+  }
+
+  std::optional<Delimiter> closer(char32_t c) const {
+    switch (c) {
+      case ')': return Delimiter::Parenthesis;
+      case ']': return Delimiter::Bracket;
+      case '}': return Delimiter::Brace;
+      case U'\u00BB':
+        if (options_.guillemet_groups) return Delimiter::None;
+        return std::nullopt;
+      default: return std::nullopt;
+    }
   }
 
   // --- output -------------------------------------------------------------
@@ -151,23 +253,53 @@ class Lexer {
         SpanRange{source_, static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi)});
   }
 
-  void push(Tree tree) { frames_.back().trees.push_back(s_.add_tree(std::move(tree))); }
-
-  void push_leaf(TreeKind kind, std::size_t lo, std::size_t hi) {
-    Tree t;
-    t.kind = kind;
-    t.text = std::string(text_.substr(lo, hi - lo));
-    t.span = span(lo, hi);
-    push(std::move(t));
+  Text source_text(std::size_t lo, std::size_t hi) const {
+    return s_.source_range(source_, static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(hi));
   }
 
-  void push_punct(char32_t ch, Spacing spacing, Span sp) {
+  void push(const Tree& tree) { trees_.push_back(s_.add_tree(tree)); }
+
+  // A tree whose text is bytes [lo, hi) of the source, which its span covers.
+  void push_over(Tree tree, std::size_t lo, std::size_t hi) {
+    tree.text = source_text(lo, hi);
+    trees_.push_back(s_.add_tree_over_its_text(tree));
+  }
+
+  void push_literal(std::size_t lo, std::size_t hi) {
+    Tree t;
+    t.kind = TreeKind::Literal;
+    push_over(t, lo, hi);
+  }
+
+  // An identifier's text as rustc interns it: in Normalization Form C. Only
+  // one whose form changes needs a copy of its own, and a span.
+  void push_ident(std::size_t lo, std::size_t hi, std::size_t name_lo) {
+    Tree t;
+    t.kind = TreeKind::Ident;
+    const std::string_view written = text_.substr(lo, hi - lo);
+    if (!is_ascii(written)) {
+      const std::string_view prefix = text_.substr(lo, name_lo - lo);
+      const std::string normal = std::string(prefix) + unicode::nfc(written.substr(prefix.size()));
+      if (normal != written) {
+        t.text = s_.keep(normal);
+        t.span = span(lo, hi);
+        push(t);
+        return;
+      }
+    }
+    push_over(t, lo, hi);
+  }
+
+  static Tree punct(char32_t ch, Spacing spacing) {
     Tree t;
     t.kind = TreeKind::Punct;
     t.ch = ch;
     t.spacing = spacing;
-    t.span = sp;
-    push(std::move(t));
+    return t;
+  }
+
+  void push_punct(char32_t ch, Spacing spacing, std::size_t lo, std::size_t hi) {
+    push_over(punct(ch, spacing), lo, hi);
   }
 
   LexError make_error(std::string message, std::size_t lo, std::size_t hi) const {
@@ -198,13 +330,15 @@ class Lexer {
 
   void skip_trivia() {
     while (!error_ && pos_ < text_.size()) {
-      const char32_t c = first();
-      if (unicode::is_whitespace(c)) {
-        bump();
-      } else if (c == '/' && second() == '/') {
+      const auto b = static_cast<unsigned char>(text_[pos_]);
+      if (b == ' ' || b == '\n' || b == '\t') {
+        ++pos_;
+      } else if (b == '/' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '/') {
         line_comment();
-      } else if (c == '/' && second() == '*') {
+      } else if (b == '/' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '*') {
         block_comment();
+      } else if ((b < 0x20 || b >= 0x80) && whitespace(first())) {
+        bump();
       } else {
         return;
       }
@@ -213,37 +347,24 @@ class Lexer {
 
   void line_comment() {
     const std::size_t start = pos_;
-    const char32_t c3 = third();
-    const bool inner = c3 == '!';
-    const bool outer = c3 == '/' && at(after(after(after(pos_)))) != '/';
-    while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
-    if (inner || outer) doc(start, pos_, start + 3, pos_, inner);
+    const bool doc_comment = is_line_doc(text_, start);
+    const bool inner = doc_comment && text_[start + 2] == '!';
+    pos_ = std::min(text_.find('\n', pos_), text_.size());
+    if (doc_comment) doc(start, pos_, start + 3, pos_, inner);
   }
 
   void block_comment() {
     const std::size_t start = pos_;
-    pos_ += 2;
-    const char32_t c1 = first();
-    const char32_t c2 = second();
-    const bool inner = c1 == '!';
-    const bool outer = c1 == '*' && c2 != '*' && c2 != '/';
-    std::size_t depth = 1;
-    while (pos_ < text_.size()) {
-      const char c = text_[pos_++];
-      if (c == '/' && pos_ < text_.size() && text_[pos_] == '*') {
-        ++pos_;
-        ++depth;
-      } else if (c == '*' && pos_ < text_.size() && text_[pos_] == '/') {
-        ++pos_;
-        if (--depth == 0) break;
-      }
-    }
-    if (depth != 0) {
-      error(inner || outer ? "unterminated block doc-comment" : "unterminated block comment", start,
+    const bool doc_comment = is_block_doc(text_, start);
+    const bool inner = doc_comment && text_[start + 2] == '!';
+    const std::size_t end = block_comment_end(text_, start);
+    if (end == std::string_view::npos) {
+      error(doc_comment ? "unterminated block doc-comment" : "unterminated block comment", start,
             start + 2);
       return;
     }
-    if (inner || outer) doc(start, pos_, start + 3, pos_ - 2, inner);
+    pos_ = end;
+    if (doc_comment) doc(start, pos_, start + 3, pos_ - 2, inner);
   }
 
   // `#` (`!`) `[doc = "body"]`, every tree spanning the whole comment.
@@ -255,29 +376,31 @@ class Lexer {
       return;
     }
     const Span sp = span(lo, hi);
-    push_punct('#', Spacing::Alone, sp);
-    if (inner) push_punct('!', Spacing::Alone, sp);
+    Tree pound = punct('#', Spacing::Alone);
+    pound.span = sp;
+    push(pound);
+    if (inner) {
+      Tree bang = punct('!', Spacing::Alone);
+      bang.span = sp;
+      push(bang);
+    }
+    if (!doc_word_) doc_word_ = s_.keep("doc");
     Tree ident;
     ident.kind = TreeKind::Ident;
-    ident.text = "doc";
+    ident.text = *doc_word_;
     ident.span = sp;
-    Tree eq;
-    eq.kind = TreeKind::Punct;
-    eq.ch = '=';
-    eq.spacing = Spacing::Alone;
+    Tree eq = punct('=', Spacing::Alone);
     eq.span = sp;
     Tree lit;
     lit.kind = TreeKind::Literal;
-    lit.text = literal::quote_doc(body);
+    lit.text = s_.keep(literal::quote_doc(body));
     lit.span = sp;
-    const Handle stream = s_.add_stream(
-        {s_.add_tree(std::move(ident)), s_.add_tree(std::move(eq)), s_.add_tree(std::move(lit))});
     Tree group;
     group.kind = TreeKind::Group;
     group.delimiter = Delimiter::Bracket;
-    group.stream = stream;
+    group.stream = s_.add_stream({s_.add_tree(ident), s_.add_tree(eq), s_.add_tree(lit)});
     group.span = sp;
-    push(std::move(group));
+    push(group);
   }
 
   // --- tokens -------------------------------------------------------------
@@ -287,27 +410,12 @@ class Lexer {
     const char32_t c = first();
     if (std::optional<Delimiter> d = opener(c)) {
       bump();
-      frames_.push_back(Frame{*d, start, pos_ - start, {}});
+      frames_.push_back(Frame{*d, start, pos_ - start, trees_.size()});
     } else if (std::optional<Delimiter> d2 = closer(c)) {
       bump();
       close(*d2, start);
-    } else if (c == 'r' && second() == '#' && unicode::is_id_start(third())) {
-      raw_ident(start);
-    } else if (c == 'r' && (second() == '#' || second() == '"')) {
-      raw_string(start, literal::Kind::RawStr);
-    } else if ((c == 'b' || c == 'c') && second() == 'r' && (third() == '"' || third() == '#')) {
-      bump();
-      raw_string(start, c == 'b' ? literal::Kind::RawByteStr : literal::Kind::RawCStr);
-    } else if (c == 'b' && second() == '\'') {
-      bump();
-      bump();
-      quoted_char(start, literal::Kind::Byte);
-    } else if ((c == 'b' || c == 'c') && second() == '"') {
-      bump();
-      bump();
-      quoted_string(start, c == 'b' ? literal::Kind::ByteStr : literal::Kind::CStr);
-    } else if (unicode::is_id_start(c)) {
-      ident(start);
+    } else if (id_start(c)) {
+      word(start, c);
     } else if (is_digit(c)) {
       number(start);
     } else if (c == '\'') {
@@ -315,12 +423,14 @@ class Lexer {
     } else if (c == '"') {
       bump();
       quoted_string(start, literal::Kind::Str);
+    } else if (c == '#' && since(Edition::E2024) && (second() == '"' || second() == '#')) {
+      guarded_string(start);
     } else if (is_op(c)) {
       bump();
       // Joint when another mark follows at once; a comment is not one.
       const char32_t n = first();
       const bool joint = is_op(n) && !(n == '/' && (second() == '/' || second() == '*'));
-      push_punct(c, joint ? Spacing::Joint : Spacing::Alone, span(start, pos_));
+      push_punct(c, joint ? Spacing::Joint : Spacing::Alone, start, pos_);
     } else if (c >= 0x80 && unicode::is_emoji(c)) {
       invalid_ident(start);
     } else {
@@ -342,28 +452,68 @@ class Lexer {
     Tree group;
     group.kind = TreeKind::Group;
     group.delimiter = d;
-    group.stream = s_.add_stream(std::move(open.trees));
-    group.span = span(open.open, pos_);
+    const auto first = trees_.begin() + static_cast<std::ptrdiff_t>(open.first);
+    group.stream = s_.add_stream(std::vector<Handle>(first, trees_.end()));
+    trees_.erase(first, trees_.end());
+    const std::size_t lo = open.open;
     frames_.pop_back();
-    push(std::move(group));
+    push_over(group, lo, pos_);
   }
 
-  void eat_identifier_rest() { eat_while(unicode::is_id_continue); }
+  // A word, or a literal whose prefix is a letter: `r#x`, `r"x"`, `b'x'`,
+  // `br"x"`, and from 2021 `c"x"` and `cr"x"`.
+  void word(std::size_t start, char32_t c) {
+    const char32_t c2 = second();
+    const bool c_strings = since(Edition::E2021);
+    if (c == 'r' && c2 == '#' && id_start(third())) {
+      raw_ident(start);
+    } else if (c == 'r' && (c2 == '#' || c2 == '"')) {
+      raw_string(start, literal::Kind::RawStr);
+    } else if ((c == 'b' || (c == 'c' && c_strings)) && c2 == 'r' &&
+               (third() == '"' || third() == '#')) {
+      bump();
+      raw_string(start, c == 'b' ? literal::Kind::RawByteStr : literal::Kind::RawCStr);
+    } else if (c == 'b' && c2 == '\'') {
+      pos_ += 2;
+      quoted_char(start, literal::Kind::Byte);
+    } else if ((c == 'b' || (c == 'c' && c_strings)) && c2 == '"') {
+      pos_ += 2;
+      quoted_string(start, c == 'b' ? literal::Kind::ByteStr : literal::Kind::CStr);
+    } else {
+      ident(start);
+    }
+  }
 
+  void eat_identifier_rest() {
+    while (pos_ < text_.size()) {
+      const auto b = static_cast<unsigned char>(text_[pos_]);
+      if (b < 0x80) {
+        if (!id_continue(b)) return;
+        ++pos_;
+      } else if (unicode::is_id_continue(first())) {
+        bump();
+      } else {
+        return;
+      }
+    }
+  }
+
+  // An identifier; before 2021 one that runs into `#`, `"` or `'` is still
+  // one, and what follows is the next token.
   void ident(std::size_t start) {
     bump();
     eat_identifier_rest();
     const char32_t n = first();
-    if (n >= 0x80 && (unicode::is_emoji(n))) {
+    if (n >= 0x80 && unicode::is_emoji(n)) {
       invalid_ident(start);
       return;
     }
-    if (n == '#' || n == '"' || n == '\'') {
+    if ((n == '#' || n == '"' || n == '\'') && since(Edition::E2021)) {
       error("prefix `" + std::string(text_.substr(start, pos_ - start)) + "` is unknown", start,
             pos_);
       return;
     }
-    push_leaf(TreeKind::Ident, start, pos_);
+    push_ident(start, pos_, start);
   }
 
   void invalid_ident(std::size_t start) {
@@ -375,33 +525,37 @@ class Lexer {
           start, pos_);
   }
 
+  // The words `r#` may not make raw: they name paths, or nothing.
+  static bool can_be_raw(std::string_view name) {
+    return name != "_" && name != "crate" && name != "self" && name != "super" && name != "Self";
+  }
+
   void raw_ident(std::size_t start) {
-    bump();
-    bump();
+    pos_ += 2;
     const std::size_t name = pos_;
     bump();
     eat_identifier_rest();
     const std::string_view text = text_.substr(name, pos_ - name);
-    if (text == "_" || text == "crate" || text == "self" || text == "super" || text == "Self") {
+    if (!can_be_raw(text)) {
       error("`" + std::string(text) + "` cannot be a raw identifier", start, pos_);
       return;
     }
-    push_leaf(TreeKind::Ident, start, pos_);
+    push_ident(start, pos_, name);
   }
 
-  // `'a` (a lifetime or label), `'r#a`, or a character literal.
+  // `'a` (a lifetime or label), `'r#a` (from 2021), or a character literal.
   void lifetime_or_char(std::size_t start) {
     bump();
     const char32_t c = first();
-    const bool can_be_lifetime = second() != '\'' && (unicode::is_id_start(c) || is_digit(c));
+    const bool can_be_lifetime = second() != '\'' && (id_start(c) || is_digit(c));
     if (!can_be_lifetime) {
       quoted_char(start, literal::Kind::Char);
       return;
     }
     const std::size_t name = pos_;
-    if (c == 'r' && second() == '#' && unicode::is_id_start(third())) {
-      bump();
-      bump();
+    if (c == 'r' && second() == '#' && id_start(third()) && since(Edition::E2021)) {
+      raw_lifetime(start);
+      return;
     }
     bump();
     eat_identifier_rest();
@@ -414,13 +568,34 @@ class Lexer {
       error("lifetimes cannot start with a number", start, pos_);
       return;
     }
-    if (first() == '#') {
+    if (first() == '#' && since(Edition::E2021)) {
       error("prefix `" + std::string(text_.substr(start, pos_ - start)) + "` is unknown", start,
             pos_);
       return;
     }
-    push_punct('\'', Spacing::Joint, span(start, name));
-    push_leaf(TreeKind::Ident, name, pos_);
+    push_punct('\'', Spacing::Joint, start, name);
+    push_ident(name, pos_, name);
+  }
+
+  // After `'`: `r#name`, whatever follows it but a quote.
+  void raw_lifetime(std::size_t start) {
+    const std::size_t raw = pos_;
+    pos_ += 2;
+    const std::size_t name = pos_;
+    bump();
+    eat_identifier_rest();
+    if (first() == '\'') {
+      bump();
+      error("character literal may only contain one codepoint", start, pos_);
+      return;
+    }
+    const std::string_view text = text_.substr(name, pos_ - name);
+    if (!can_be_raw(text)) {
+      error("`" + std::string(text) + "` cannot be a raw lifetime", start, pos_);
+      return;
+    }
+    push_punct('\'', Spacing::Joint, start, raw);
+    push_ident(raw, pos_, name);
   }
 
   // After the opening quote (and prefix): the body, the closing quote, a suffix.
@@ -447,32 +622,48 @@ class Lexer {
     if (!terminated) {
       error(kind == literal::Kind::Char ? "unterminated character literal"
                                         : "unterminated byte constant",
-            start, body);
+            body - 1, body);  // at the quote, past any prefix
       return;
     }
     finish_quoted(start, kind, body, pos_ - 1);
   }
 
+  // From after an opening `"` to after the closing one; false if there is none.
+  bool eat_string_body() {
+    while (pos_ < text_.size()) {
+      const char c = text_[pos_++];
+      if (c == '"') return true;
+      if (c == '\\' && pos_ < text_.size() && (text_[pos_] == '\\' || text_[pos_] == '"')) ++pos_;
+    }
+    return false;
+  }
+
   void quoted_string(std::size_t start, literal::Kind kind) {
     const std::size_t body = pos_;
-    bool terminated = false;
-    while (pos_ < text_.size()) {
-      const char32_t c = first();
-      bump();
-      if (c == '"') {
-        terminated = true;
-        break;
-      }
-      if (c == '\\' && (first() == '\\' || first() == '"')) bump();
-    }
-    if (!terminated) {
+    if (!eat_string_body()) {
       error(kind == literal::Kind::Str       ? "unterminated double quote string"
             : kind == literal::Kind::ByteStr ? "unterminated double quote byte string"
                                              : "unterminated C string",
-            start, body);
+            body - 1, body);  // at the quote, past any prefix
       return;
     }
     finish_quoted(start, kind, body, pos_ - 1);
+  }
+
+  // 2024 reserves `#"x"#` (any number of `#`) and `##` for literals to come.
+  void guarded_string(std::size_t start) {
+    std::size_t quote = start;
+    while (quote < text_.size() && text_[quote] == '#') ++quote;
+    if (quote == text_.size() || text_[quote] != '"') {
+      error("reserved multi-hash token is forbidden", start, start + 2);
+      return;
+    }
+    pos_ = quote + 1;
+    if (!eat_string_body()) {
+      error("unterminated double quote string", quote, text_.size());
+      return;
+    }
+    error("invalid string literal", start, pos_);
   }
 
   void raw_string(std::size_t start, literal::Kind kind) {
@@ -484,15 +675,12 @@ class Lexer {
       ++hashes;
     }
     if (first() != '"') {
-      const std::size_t bad = pos_;
+      // The end of the text reads as a NUL, as rustc reads it.
+      const char32_t bad = pos_ < text_.size() ? first() : U'\0';
       bump();
-      if (pos_ == bad) {
-        error("unterminated raw string", start, bad);
-      } else {
-        error("found invalid character; only `#` is allowed in raw string delimitation: " +
-                  shown(at(bad)),
-              bad, pos_);
-      }
+      error(
+          "found invalid character; only `#` is allowed in raw string delimitation: " + shown(bad),
+          start, pos_);
       return;
     }
     if (hashes > 255) {
@@ -524,12 +712,17 @@ class Lexer {
       }
       return;
     }
+    const std::size_t suffix_start = pos_;
     suffix();
-    push_leaf(TreeKind::Literal, start, pos_);
+    if (text_.substr(suffix_start, pos_ - suffix_start) == "_") {
+      error("underscore literal suffix is not allowed", suffix_start, pos_);
+      return;
+    }
+    push_literal(start, pos_);
   }
 
   void suffix() {
-    if (!unicode::is_id_start(first())) return;
+    if (!id_start(first())) return;
     bump();
     eat_identifier_rest();
   }
@@ -578,7 +771,7 @@ class Lexer {
     bool is_float = false;
     bool empty_exponent = false;
     const char32_t n = first();
-    if (n == '.' && second() != '.' && !unicode::is_id_start(second())) {
+    if (n == '.' && second() != '.' && !id_start(second())) {
       bump();
       is_float = true;
       if (is_digit(first())) {
@@ -614,15 +807,20 @@ class Lexer {
       }
     }
     suffix();
-    push_leaf(TreeKind::Literal, start, pos_);
+    push_literal(start, pos_);
   }
 
   Session& s_;
   std::uint32_t source_;
   std::string_view text_;
+  LexOptions options_;
   std::size_t pos_ = 0;
   std::vector<Frame> frames_;
+  // The trees of every open group, innermost last: one vector for all, so
+  // that a group's stream is made once at its exact size.
+  std::vector<Handle> trees_;
   std::optional<LexError> error_;
+  std::optional<Text> doc_word_;
 };
 
 }  // namespace
@@ -633,14 +831,26 @@ std::string describe(const LexError& error) {
 }
 
 LexResult lex(std::string name, std::string_view text, Edition edition) {
+  LexOptions options;
+  options.edition = edition;
+  return lex(std::move(name), text, options);
+}
+
+LexResult lex(std::string name, std::string_view text, const LexOptions& options) {
   Session& session = Session::current();
-  return lex_source(session.add_source(std::move(name), normalized(text)), edition);
+  return lex_source(session.add_source(std::move(name), normalized(text)), options);
 }
 
 LexResult lex(std::string_view text) { return lex("<input>", text); }
 
-LexResult lex_source(std::uint32_t source, [[maybe_unused]] Edition edition) {
-  return Lexer(Session::current(), source).run();
+LexResult lex_source(std::uint32_t source, Edition edition) {
+  LexOptions options;
+  options.edition = edition;
+  return lex_source(source, options);
+}
+
+LexResult lex_source(std::uint32_t source, const LexOptions& options) {
+  return Lexer(Session::current(), source, options).run();
 }
 
 }  // namespace toolgate::local

@@ -33,6 +33,10 @@ void escape_char(std::string& out, char32_t c, bool single_quote) {
     case U'\'': out += single_quote ? "\\'" : "'"; return;
     default: break;
   }
+  if (c >= 0x20 && c < 0x7F) {  // most of any text, and printable
+    out += static_cast<char>(c);
+    return;
+  }
   if (unicode::is_grapheme_extended(c) || !unicode::is_printable(c)) {
     out += "\\u{";
     append_hex(out, static_cast<std::uint32_t>(c));
@@ -44,8 +48,10 @@ void escape_char(std::string& out, char32_t c, bool single_quote) {
 
 std::string quote(std::string_view value, bool single_quote) {
   std::string out = "\"";
+  out.reserve(value.size() + 2);
   for (std::size_t i = 0; i < value.size();) {
-    const unicode::Decoded d = unicode::decode(value, i);
+    const auto b = static_cast<unsigned char>(value[i]);
+    const unicode::Decoded d = b < 0x80 ? unicode::Decoded{b, 1} : unicode::decode(value, i);
     if (d.size == 0) {
       const auto byte = static_cast<std::uint8_t>(value[i]);
       out += "\\x";
@@ -111,12 +117,10 @@ class Unescaper {
       if (p) return p;
       ++units;
     }
+    // rustc words both as character literals, bytes too.
+    if (is_single(kind_) && units == 0) return problem("empty character literal", 0, 0);
     if (is_single(kind_) && units != 1) {
-      return Problem{units == 0
-                         ? (kind_ == Kind::Char ? "empty character literal" : "empty byte literal")
-                         : (kind_ == Kind::Char ? "character literal may only contain one codepoint"
-                                                : "byte literal may only contain one byte"),
-                     0, body_.size(), true};
+      return Problem{"character literal may only contain one codepoint", 0, body_.size(), true};
     }
     return std::nullopt;
   }
@@ -185,7 +189,10 @@ class Unescaper {
         return std::nullopt;
       default: break;
     }
-    return problem("unknown character escape: `" + shown(d.ch) + "`", start, len);
+    return problem(
+        std::string(is_bytes(kind_) ? "unknown byte escape: `" : "unknown character escape: `") +
+            shown(d.ch) + "`",
+        start + 1, len - 1);
   }
 
   std::optional<Problem> simple(char c) {
@@ -196,8 +203,15 @@ class Unescaper {
   std::optional<Problem> hex_escape(std::size_t start) {
     int v = 0;
     for (int i = 0; i < 2; ++i) {
-      const int h = pos_ < body_.size() ? hex_digit(static_cast<char32_t>(body_[pos_])) : -1;
-      if (h < 0) return problem("numeric character escape is too short", start, pos_ - start);
+      if (pos_ >= body_.size()) {
+        return problem("numeric character escape is too short", start, pos_ - start);
+      }
+      const unicode::Decoded d = unicode::decode(body_, pos_);
+      const int h = hex_digit(d.ch);
+      if (h < 0) {
+        return problem("invalid character in numeric character escape: `" + shown(d.ch) + "`", pos_,
+                       d.size);
+      }
       v = v * 16 + h;
       ++pos_;
     }
@@ -236,7 +250,9 @@ class Unescaper {
         if (c == '"' || c == '\'') {
           return problem("unterminated unicode escape", start, pos_ - 1 - start);
         }
-        return problem("invalid character in unicode escape", pos_ - 1, 1);
+        const unicode::Decoded d = unicode::decode(body_, pos_ - 1);
+        return problem("invalid character in unicode escape: `" + shown(d.ch) + "`", pos_ - 1,
+                       d.size);
       }
       if (++digits > 6) return problem("overlong unicode escape", start, pos_ - start);
       v = v * 16 + static_cast<std::uint32_t>(h);
@@ -249,10 +265,9 @@ class Unescaper {
           kind_ == Kind::Byte ? "unicode escape in byte literal" : "unicode escape in byte string",
           start, len);
     }
-    if (v >= 0xD800 && v <= 0xDFFF) {
-      return problem("unicode escape must not be a surrogate", start, len);
+    if ((v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF) {
+      return problem("invalid unicode character escape", start, len);
     }
-    if (v > 0x10FFFF) return problem("invalid unicode character escape", start, len);
     if (is_c(kind_) && v == 0) {
       return problem("null characters in C string literals are not supported", start, len);
     }
@@ -324,11 +339,12 @@ std::optional<std::string> string_value(std::string_view text) {
 namespace toolgate::host {
 
 Handle literal_string(std::string_view text, Span span) {
+  local::Session& s = local::Session::current();
   local::Tree t;
   t.kind = TreeKind::Literal;
-  t.text = local::literal::quote_string(text);
+  t.text = s.keep(local::literal::quote_string(text));
   t.span = span;
-  return local::Session::current().add_tree(std::move(t));
+  return s.add_tree(t);
 }
 
 }  // namespace toolgate::host

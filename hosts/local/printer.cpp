@@ -210,14 +210,14 @@ struct Printer {
     return true;
   }
 
-  static Prev summary(const Tree& t) {
+  Prev summary(const Tree& t) const {
     Prev p;
     p.start = false;
     p.kind = t.kind;
     p.ch = t.ch;
     p.spacing = t.spacing;
     p.delimiter = t.delimiter;
-    p.text = t.text;
+    if (t.kind == TreeKind::Ident || t.kind == TreeKind::Literal) p.text = s.text(t.text);
     return p;
   }
 
@@ -248,7 +248,7 @@ struct Printer {
       f.prev = summary(t);
       switch (t.kind) {
         case TreeKind::Ident:
-        case TreeKind::Literal: out += t.text; break;
+        case TreeKind::Literal: out += s.text(t.text); break;
         case TreeKind::Punct: unicode::append_utf8(out, t.ch); break;
         case TreeKind::Group: {
           out += open_text(t.delimiter);
@@ -275,10 +275,11 @@ struct Dumper {
     }
     const std::string_view snippet = s.snippet(t.span);
     if (!always) {
-      std::string own = t.text;
+      std::string own;
       if (t.kind == TreeKind::Punct) {
-        own.clear();
         unicode::append_utf8(own, t.ch);
+      } else {
+        own = s.text(t.text);
       }
       if (snippet == own) return;
     }
@@ -305,7 +306,7 @@ struct Dumper {
         case TreeKind::Ident:
         case TreeKind::Literal:
           out += t.kind == TreeKind::Ident ? "Ident(" : "Literal(";
-          out += t.text;
+          out += s.text(t.text);
           at(t, false);
           out += ')';
           break;

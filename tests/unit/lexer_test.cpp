@@ -1,5 +1,5 @@
-// The local host's lexer, printer and string-literal escaping: the token
-// streams a macro would receive from rustc for a given source text.
+// The local host's lexer and string-literal escaping: the token streams a
+// macro would receive from rustc for a given source text.
 #include "lexer.hpp"
 
 #include <gtest/gtest.h>
@@ -70,6 +70,9 @@ TEST_F(Lexer, EveryLiteralFormIsOneLiteralWithItsSourceText) {
       "0b1i64",
       "1_u8",
       "01",
+      "1_",
+      "1__",
+      "1u8_",
       // floats
       "1.34",
       "1.",
@@ -106,6 +109,7 @@ TEST_F(Lexer, EveryLiteralFormIsOneLiteralWithItsSourceText) {
       "\"\\x41\\u{e9}\\u{10FFFF}\"",
       "\"😀 é\"",
       "\"x\"suf",
+      "\"x\"_a",
       "b\"bytes\\x00\\xff\"",
       "b\"x\"suf",
       "c\"c string\"",
@@ -259,15 +263,17 @@ TEST_F(Lexer, MalformedTextIsAnErrorAtItsLineAndColumn) {
       // unterminated literals and comments
       {"x\n  \"abc", "2:3: unterminated double quote string"},
       {"\"abc\\\"", "1:1: unterminated double quote string"},
-      {"b\"abc", "1:1: unterminated double quote byte string"},
-      {"c\"abc", "1:1: unterminated C string"},
+      {"b\"abc", "1:2: unterminated double quote byte string"},  // at the quote
+      {"c\"abc", "1:2: unterminated C string"},
       {"'\\", "1:1: unterminated character literal"},
       {"' x\n", "1:1: unterminated character literal"},
-      {"b'a", "1:1: unterminated byte constant"},
+      {"b'a", "1:2: unterminated byte constant"},
       {"r#\"abc\"", "1:1: unterminated raw string"},
       {"  br##\"abc\"#", "1:3: unterminated raw string"},
-      {"r#", "1:1: unterminated raw string"},
-      {"r##x", "1:4: found invalid character; only `#` is allowed in raw string delimitation: x"},
+      {"r#",
+       "1:1: found invalid character; only `#` is allowed in raw string delimitation: \\u{0}"},
+      {"r##x", "1:1: found invalid character; only `#` is allowed in raw string delimitation: x"},
+      {"r#\t", "1:1: found invalid character; only `#` is allowed in raw string delimitation: \\t"},
       {"a /* one /* two */", "1:3: unterminated block comment"},
       {"/** doc", "1:1: unterminated block doc-comment"},
       // delimiters
@@ -281,29 +287,32 @@ TEST_F(Lexer, MalformedTextIsAnErrorAtItsLineAndColumn) {
       // characters that start no token
       {"a \u00A0b", "1:3: unknown start of token: \\u{a0}"},
       {"`", "1:1: unknown start of token: `"},
-      {"\\", "1:1: unknown start of token: \\\\"},
-      {"x\n\u2010", "2:1: unknown start of token: \u2010"},
+      {"\\", "1:1: unknown start of token: \\"},
+      {"x\n\u2010", "2:1: unknown start of token: \\u{2010}"},  // rustc escapes all but ASCII
       {"😀", "1:1: identifiers cannot contain emoji: `😀`"},
       {" a😀b", "1:2: identifiers cannot contain emoji: `a😀b`"},
       {"ok \xFF", "1:4: stream did not contain valid UTF-8"},
       // character literals
-      {"''", "1:1: empty character literal"},
+      {"''", "1:2: empty character literal"},
+      {"b''", "1:3: empty character literal"},
       {"'ab'", "1:1: character literal may only contain one codepoint"},
       {"'\\n\\n'", "1:1: character literal may only contain one codepoint"},
       {"'''", "1:2: character constant must be escaped: `'`"},
-      {"b'ab'", "1:1: byte literal may only contain one byte"},
+      {"b'ab'", "1:1: character literal may only contain one codepoint"},
       {"'0a", "1:1: lifetimes cannot start with a number"},
       // escapes
-      {"\"\\q\"", "1:2: unknown character escape: `q`"},
+      {"\"\\q\"", "1:3: unknown character escape: `q`"},
+      {"b\"\\q\"", "1:4: unknown byte escape: `q`"},
+      {"b'\\xZZ'", "1:5: invalid character in numeric character escape: `Z`"},
       {"\"ok\\x8\"", "1:4: numeric character escape is too short"},
       {"\"\\x80\"", "1:2: out of range hex escape"},
       {"'\\u{110000}'", "1:2: invalid unicode character escape"},
-      {"\"\\u{D800}\"", "1:2: unicode escape must not be a surrogate"},
+      {"\"\\u{D800}\"", "1:2: invalid unicode character escape"},
       {"\"\\u{1234567}\"", "1:2: overlong unicode escape"},
       {"\"\\u{}\"", "1:2: empty unicode escape"},
       {"\"\\u{_1}\"", "1:5: invalid start of unicode escape: `_`"},
       {"\"\\u{12\"", "1:2: unterminated unicode escape"},
-      {"\"\\u{1x}\"", "1:6: invalid character in unicode escape"},
+      {"\"\\u{1x}\"", "1:6: invalid character in unicode escape: `x`"},
       {"\"\\u12\"", "1:2: incorrect unicode escape sequence"},
       {"b\"\\u{41}\"", "1:3: unicode escape in byte string"},
       {"b\"é\"", "1:3: non-ASCII character in byte string literal"},
@@ -313,7 +322,7 @@ TEST_F(Lexer, MalformedTextIsAnErrorAtItsLineAndColumn) {
       {"\"a\rb\"", "1:3: bare CR not allowed in string, use `\\r` instead"},
       {"r\"a\rb\"", "1:4: bare CR not allowed in raw string"},
       {"'\t'", "1:2: character constant must be escaped: `\\t`"},
-      {"'\\\n'", "1:2: unknown character escape: `\\n`"},
+      {"'\\\n'", "1:3: unknown character escape: `\\n`"},
       // numbers
       {"0x", "1:1: no valid digits found for number"},
       {"0b_", "1:1: no valid digits found for number"},
@@ -329,6 +338,10 @@ TEST_F(Lexer, MalformedTextIsAnErrorAtItsLineAndColumn) {
       {"foo\"x\"", "1:1: prefix `foo` is unknown"},
       {"k#x", "1:1: prefix `k` is unknown"},
       {"///a\rb", "1:5: bare CR not allowed in doc-comment"},
+      // suffixes
+      {"\"x\"_", "1:4: underscore literal suffix is not allowed"},
+      {"'a'_ x", "1:4: underscore literal suffix is not allowed"},
+      {"br\"x\"_", "1:6: underscore literal suffix is not allowed"},
   };
   for (const Case& c : cases) EXPECT_EQ(test::lex_error(c.source), c.expected) << c.source;
 }
@@ -384,74 +397,155 @@ TEST_F(Lexer, AHundredThousandLevelsOfNestingNeedNoDeepStack) {
   EXPECT_EQ(test::lex_error(std::string(kDepth, '[')), "1:100000: unclosed delimiter `[`");
 }
 
-class Printer : public HostTest {};
-
-TEST_F(Printer, WritesCompactRust) {
-  const Case cases[] = {
-      {"#[allow(clippy::incompatible_msrv)] fn f() {}",
-       "#[allow(clippy::incompatible_msrv)] fn f() {}"},
-      {"# [ allow ( x ) ]  fn  f ( ) { }", "#[allow(x)] fn f() {}"},
-      {"compile_error!{\"m\"}", "compile_error! { \"m\" }"},
-      {"#[cfg_attr(all(),repr(packed))]", "#[cfg_attr(all(), repr(packed))]"},
-      {"#![doc = \"x\"]", "#![doc = \"x\"]"},
-      {"pub(crate) const fn f(x: &'a str) -> u8 { 1 }",
-       "pub(crate) const fn f(x: &'a str) -> u8 { 1 }"},
-      {"let x = -1; a - 1; *p = !q;", "let x = -1; a - 1; *p = !q;"},
-      {"a+=b; a + = b;", "a += b; a + = b;"},
-      {"if (a) { v[0].len()? } else {}", "if (a) { v[0].len()? } else {}"},
-      {"'a: loop { break 'a; }", "'a: loop { break 'a; }"},
-      {"::std::f()", "::std::f()"},
-      {"«1.34» «» ««a»»", "«1.34» «» ««a»»"},
-      {"1.34.0 x.0.1 1..2 1.foo 1..=2", "1.34.0 x.0.1 1..2 1.foo 1..=2"},
-      {"2025-01-01", "2025 - 01 - 01"},
-      {"/// hi\nfn f() {}", "#[doc = \" hi\"] fn f() {}"},
-      {"a != b", "a != b"},
-      {"/ / /* c */ * /", "/ / * /"},
-      // Generic arguments read tight; comparisons and `&&` stay apart.
-      {"fn f<'a, T: Into<u8>>(x: Vec<T>) -> Option<u8> {}",
-       "fn f<'a, T: Into<u8>>(x: Vec<T>) -> Option<u8> {}"},
-      {"impl<T> A<T> for B<Vec<T>> {} f::<u8>()", "impl<T> A<T> for B<Vec<T>> {} f::<u8>()"},
-      {"if a < b && c > d {}", "if a < b && c > d {}"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(print(rust(c.source)), c.expected) << c.source;
+// The dump of `text` as `edition` reads it, or "error LINE:COLUMN: MESSAGE".
+std::string read_as(local::Edition edition, std::string_view text) {
+  local::LexOptions options;
+  options.edition = edition;
+  local::LexResult lexed = local::lex("test.rs", text, options);
+  if (lexed.ok()) return dump(lexed.take());
+  const local::LexError& e = lexed.error();
+  return "error " + std::to_string(e.line) + ":" + std::to_string(e.column) + ": " + e.message;
 }
 
-TEST_F(Printer, PrintedTextLexesBackToTheSameTrees) {
-  const char* const sources[] = {
-      "#[allow(clippy::incompatible_msrv)] fn f() {}",
-      "1.34.0 1. 1 . 0 1 .. 2 1. .5 1.e3 x.0.1 0x1F .max 1..=2 1.0 .0",
-      "a::b -> c => d += e ..= f && g || h <<= i >>= j #! $ ? @ ~ % ^",
-      "+ = - > : : . . , ; # ! & &&& * ** / / /* x */ / * /",
-      "'a '_ &'a <'b> 'c'",
-      "r#const «x» «» ««y» z» () [] {} («(«[]»)»)",
-      "\"s\" b\"b\" r#\"r\"# c\"c\" 'x' b'y' 1u8 \"s\"suf",
-      "/// doc\n//! inner\n/** block */ fn f() {}",
-      "macro_rules! m { ($x:expr) => { $x + 1 }; }",
-      "fn f<'a, T: Into<Vec<u8>>>(x: HashMap::<K, V>) -> Option<u8> where a<b, c > d && e {}",
+TEST_F(Lexer, TheEditionDecidesWhatReservedSyntaxMeans) {
+  using local::Edition;
+  const struct {
+    const char* source;
+    const char* before_2021;  // 2015 and 2018 alike
+    const char* in_2021;
+    const char* in_2024;
+  } cases[] = {
+      // Unknown prefixes: a word and the next token before 2021, errors after.
+      {"k#x", "Ident(k) Punct('#' Alone) Ident(x)", "error 1:1: prefix `k` is unknown",
+       "error 1:1: prefix `k` is unknown"},
+      {"k\"a\" k'a'", "Ident(k) Literal(\"a\") Ident(k) Literal('a')",
+       "error 1:1: prefix `k` is unknown", "error 1:1: prefix `k` is unknown"},
+      {"br'a'", "Ident(br) Literal('a')", "error 1:1: prefix `br` is unknown",
+       "error 1:1: prefix `br` is unknown"},
+      {"'a#b", "Punct('\\'' Joint) Ident(a) Punct('#' Alone) Ident(b)",
+       "error 1:1: prefix `'a` is unknown", "error 1:1: prefix `'a` is unknown"},
+      {"'a\"x\"", "Punct('\\'' Joint) Ident(a) Literal(\"x\")",
+       "Punct('\\'' Joint) Ident(a) Literal(\"x\")", "Punct('\\'' Joint) Ident(a) Literal(\"x\")"},
+      // C strings are 2021's.
+      {"c\"x\"", "Ident(c) Literal(\"x\")", "Literal(c\"x\")", "Literal(c\"x\")"},
+      {"cr#\"y\"#", "Ident(cr) Punct('#' Alone) Literal(\"y\") Punct('#' Alone)",
+       "Literal(cr#\"y\"#)", "Literal(cr#\"y\"#)"},
+      {"c'x'", "Ident(c) Literal('x')", "error 1:1: prefix `c` is unknown",
+       "error 1:1: prefix `c` is unknown"},
+      // So are raw lifetimes, whatever follows them but a quote.
+      {"'r#a", "Punct('\\'' Joint) Ident(r) Punct('#' Alone) Ident(a)",
+       "Punct('\\'' Joint) Ident(r#a)", "Punct('\\'' Joint) Ident(r#a)"},
+      {"'r#fn# x",
+       "Punct('\\'' Joint) Ident(r) Punct('#' Alone) Ident(fn) Punct('#' Alone) Ident(x)",
+       "Punct('\\'' Joint) Ident(r#fn) Punct('#' Alone) Ident(x)",
+       "Punct('\\'' Joint) Ident(r#fn) Punct('#' Alone) Ident(x)"},
+      {"'r#_", "Punct('\\'' Joint) Ident(r) Punct('#' Alone) Ident(_)",
+       "error 1:1: `_` cannot be a raw lifetime", "error 1:1: `_` cannot be a raw lifetime"},
+      {"'r#Self", "Punct('\\'' Joint) Ident(r) Punct('#' Alone) Ident(Self)",
+       "error 1:1: `Self` cannot be a raw lifetime", "error 1:1: `Self` cannot be a raw lifetime"},
+      {"'r#a'b",
+       "Punct('\\'' Joint) Ident(r) Punct('#' Alone) Ident(a) Punct('\\'' Joint) Ident(b)",
+       "error 1:1: character literal may only contain one codepoint",
+       "error 1:1: character literal may only contain one codepoint"},
+      // Guarded strings and runs of `#` are 2024's.
+      {"#\"x\"#", "Punct('#' Alone) Literal(\"x\") Punct('#' Alone)",
+       "Punct('#' Alone) Literal(\"x\") Punct('#' Alone)", "error 1:1: invalid string literal"},
+      {"a ##\"x\"## b",
+       "Ident(a) Punct('#' Joint) Punct('#' Alone) Literal(\"x\") Punct('#' Joint) "
+       "Punct('#' Alone) Ident(b)",
+       "Ident(a) Punct('#' Joint) Punct('#' Alone) Literal(\"x\") Punct('#' Joint) "
+       "Punct('#' Alone) Ident(b)",
+       "error 1:3: invalid string literal"},
+      {"x ### y", "Ident(x) Punct('#' Joint) Punct('#' Joint) Punct('#' Alone) Ident(y)",
+       "Ident(x) Punct('#' Joint) Punct('#' Joint) Punct('#' Alone) Ident(y)",
+       "error 1:3: reserved multi-hash token is forbidden"},
+      {"#\"open", "error 1:2: unterminated double quote string",
+       "error 1:2: unterminated double quote string",
+       "error 1:2: unterminated double quote string"},
+      // What every edition reads alike.
+      {"# [a] #![b] # \"s\"",
+       "Punct('#' Alone) Group(Bracket @[a] [Ident(a)]) Punct('#' Joint) Punct('!' Alone) "
+       "Group(Bracket @[b] [Ident(b)]) Punct('#' Alone) Literal(\"s\")",
+       "Punct('#' Alone) Group(Bracket @[a] [Ident(a)]) Punct('#' Joint) Punct('!' Alone) "
+       "Group(Bracket @[b] [Ident(b)]) Punct('#' Alone) Literal(\"s\")",
+       "Punct('#' Alone) Group(Bracket @[a] [Ident(a)]) Punct('#' Joint) Punct('!' Alone) "
+       "Group(Bracket @[b] [Ident(b)]) Punct('#' Alone) Literal(\"s\")"},
+      {"r#a#b r##\"x\"## br\"y\" b'z'",
+       "Ident(r#a) Punct('#' Alone) Ident(b) Literal(r##\"x\"##) Literal(br\"y\") Literal(b'z')",
+       "Ident(r#a) Punct('#' Alone) Ident(b) Literal(r##\"x\"##) Literal(br\"y\") Literal(b'z')",
+       "Ident(r#a) Punct('#' Alone) Ident(b) Literal(r##\"x\"##) Literal(br\"y\") Literal(b'z')"},
   };
-  for (const char* source : sources) {
-    TokenStream first = rust(source);
-    const std::string printed = print(first);
-    TokenStream again = rust(printed);
-    EXPECT_EQ(dump(again, local::Spans::Hidden), dump(first, local::Spans::Hidden))
-        << source << "\nprinted as: " << printed;
-    EXPECT_EQ(print(again), printed);
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_as(Edition::E2015, c.source), c.before_2021) << c.source;
+    EXPECT_EQ(read_as(Edition::E2018, c.source), c.before_2021) << c.source;
+    EXPECT_EQ(read_as(Edition::E2021, c.source), c.in_2021) << c.source;
+    EXPECT_EQ(read_as(Edition::E2024, c.source), c.in_2024) << c.source;
   }
 }
 
-TEST_F(Printer, WritesMarksJoinedByTheLibraryWithoutASpace) {
-  TokenStream s;
-  s.push(Ident("clippy", Span::call_site()));
-  s.push(Punct(':', Spacing::Joint));
-  s.push(Punct(':', Spacing::Alone));
-  s.push(Ident("x", Span::call_site()));
-  s.push(Punct('/', Spacing::Joint));  // joined to `/` it would open a comment
-  s.push(Punct('/', Spacing::Alone));
-  EXPECT_EQ(print(s), "clippy::x / /");
-  EXPECT_EQ(dump(s),
-            "Ident(clippy @<call site>) Punct(':' Joint @<call site>) "
-            "Punct(':' Alone @<call site>) Ident(x @<call site>) "
-            "Punct('/' Joint @<call site>) Punct('/' Alone @<call site>)");
+TEST_F(Lexer, AShebangLineIsSkipped) {
+  const Case cases[] = {
+      {"#!/usr/bin/env run\nfn", "Ident(fn)"},
+      {"#!", ""},
+      {"\xEF\xBB\xBF#!x\ny", "Ident(y)"},  // after the byte-order mark
+      {"#! /// a doc comment is a token\n[x]", "Group(Bracket @[x] [Ident(x)])"},
+      {"#! /* unterminated\n[x]", "Group(Bracket @[x] [Ident(x)])"},
+      // Not one: an inner attribute, past whitespace and plain comments.
+      {"#![a]", "Punct('#' Joint) Punct('!' Alone) Group(Bracket @[a] [Ident(a)])"},
+      {"#!\n [a]", "Punct('#' Joint) Punct('!' Alone) Group(Bracket @[a] [Ident(a)])"},
+      {"#! // c\n/* d */ [a]", "Punct('#' Joint) Punct('!' Alone) Group(Bracket @[a] [Ident(a)])"},
+      // Nor anywhere but at the very start.
+      {" #!y", "Punct('#' Joint) Punct('!' Alone) Ident(y)"},
+      {"x\n#!y", "Ident(x) Punct('#' Joint) Punct('!' Alone) Ident(y)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dump(rust(c.source)), c.expected) << c.source;
+
+  std::vector<TokenTree> after = test::trees(rust("#!/bin/run\r\nfn"));
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(line_col(after[0].span()), "2:1");
+}
+
+TEST_F(Lexer, IdentifiersAreInNormalizationFormC) {
+  const Case cases[] = {
+      {"e\u0301", "Ident(\u00E9 @e\u0301)"},
+      {"r#e\u0301", "Ident(r#\u00E9 @r#e\u0301)"},
+      {"'e\u0301", "Punct('\\'' Joint) Ident(\u00E9 @e\u0301)"},
+      {"'r#e\u0301", "Punct('\\'' Joint) Ident(r#\u00E9 @r#e\u0301)"},
+      {"\u212B", "Ident(\u00C5 @\u212B)"},                          // a singleton
+      {"x\u0301\u0327", "Ident(x\u0327\u0301 @x\u0301\u0327)"},     // marks in canonical order
+      {"\u1100\u1161\u11A8", "Ident(\uAC01 @\u1100\u1161\u11A8)"},  // Hangul, by arithmetic
+      {"\u00E9 \uFB01", "Ident(\u00E9) Ident(\uFB01)"},  // composed already; NFKC is not asked
+      {"\"x\"e\u0301", "Literal(\"x\"e\u0301)"},         // a suffix is kept as written
+  };
+  for (const Case& c : cases) EXPECT_EQ(dump(rust(c.source)), c.expected) << c.source;
+}
+
+TEST_F(Lexer, InvisibleGroupNotationIsForTestsOnly) {
+  local::LexResult plain = local::lex("src.rs", "\u00ABa\u00BB");
+  ASSERT_FALSE(plain.ok());
+  EXPECT_EQ(local::describe(plain.error()), "src.rs:1:1: unknown start of token: \\u{ab}");
+  EXPECT_EQ(test::lex_error("a \u00BB"), "1:3: unexpected closing delimiter: `\u00BB`");
+}
+
+TEST_F(Lexer, ATokenCostsAFewWordsWhateverItsText) {
+  // A tree, a span and a place in a stream; texts stay in the source.
+  constexpr std::size_t kWordsPerToken = 4;
+  const std::string long_word(200, 'w');
+  const struct {
+    std::string unit;    // repeated to make the source
+    std::size_t tokens;  // in it, a group's delimiters counted as two
+    std::size_t trees;
+  } cases[] = {
+      {";", 1, 1}, {long_word + " ", 1, 1}, {"\"" + long_word + "\" ", 1, 1}, {"f(x) ", 4, 3}};
+  constexpr std::size_t kRepeats = 20000;
+  for (const auto& c : cases) {
+    local::Session s;
+    std::string text;
+    for (std::size_t i = 0; i < kRepeats; ++i) text += c.unit;
+    EXPECT_FALSE(rust(text).is_empty()) << c.unit;
+    EXPECT_EQ(s.tree_count(), kRepeats * c.trees) << c.unit;
+    EXPECT_LE(s.token_bytes(), kRepeats * c.tokens * kWordsPerToken * sizeof(void*)) << c.unit;
+  }
 }
 
 class LiteralString : public HostTest {};

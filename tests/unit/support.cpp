@@ -7,8 +7,17 @@
 
 namespace toolgate::test {
 
+namespace {
+// Tests write invisible groups as « ».
+local::LexResult lexed_for_test(std::string_view text) {
+  local::LexOptions options;
+  options.guillemet_groups = true;
+  return local::lex("test.rs", text, options);
+}
+}  // namespace
+
 TokenStream rust(std::string_view text) {
-  local::LexResult lexed = local::lex("test.rs", text);
+  local::LexResult lexed = lexed_for_test(text);
   if (!lexed.ok()) {
     ADD_FAILURE() << local::describe(lexed.error()) << "\n  lexing: " << text;
     return TokenStream();
@@ -17,7 +26,7 @@ TokenStream rust(std::string_view text) {
 }
 
 std::string lex_error(std::string_view text) {
-  local::LexResult lexed = local::lex("test.rs", text);
+  local::LexResult lexed = lexed_for_test(text);
   if (lexed.ok()) {
     ADD_FAILURE() << "lexed without error: " << text;
     return "";
@@ -33,8 +42,22 @@ std::string at(Span span) {
 }
 
 std::string line_col(Span span) {
-  const local::Session::LineCol lc = local::Session::current().line_col(span);
-  return std::to_string(lc.line) + ":" + std::to_string(lc.column);
+  const local::Session& s = local::Session::current();
+  std::size_t line = 1;
+  std::size_t column = 1;
+  if (!s.is_synthetic_call_site(span)) {
+    const local::SpanRange r = s.range(span);
+    const std::string_view text = s.source_text(r.source).substr(0, r.lo);
+    for (const char c : text) {
+      if (c == '\n') {
+        ++line;
+        column = 1;
+      } else if ((static_cast<unsigned char>(c) & 0xC0U) != 0x80U) {  // characters, not bytes
+        ++column;
+      }
+    }
+  }
+  return std::to_string(line) + ":" + std::to_string(column);
 }
 
 std::optional<std::string> value(std::string_view literal_text) {

@@ -8,8 +8,8 @@
 //       messages show the fixed date 2025-02-25.
 //
 //   TokenStream rust(std::string_view text)
-//       Lexes Rust source text (as rustc would hand it to a macro; « » make an
-//       invisible group) into the current session. A lex error fails the
+//       Lexes Rust source text (as rustc would hand it to a macro, edition
+//       2021; « » make an invisible group) into the current session. A lex error fails the
 //       test, naming line:column, and gives an empty stream.
 //   std::string lex_error(std::string_view text)
 //       "line:column: message" of the error that lexing `text` gives; a test
@@ -35,7 +35,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,8 +46,11 @@
 
 namespace toolgate::test {
 
+// Every test over the host also checks that nothing used a handle that
+// names nothing, or names an object of another kind.
 class HostTest : public ::testing::Test {
  protected:
+  void TearDown() override { EXPECT_EQ(session.fault(), "") << "handle misuse"; }
   local::Session session;
 };
 
@@ -57,7 +59,10 @@ class HostTest : public ::testing::Test {
 class FixedDateTest : public HostTest {
  protected:
   void SetUp() override { ::setenv("CARGO_PKG_NAME", "toolgate-tests", 1); }
-  void TearDown() override { ::unsetenv("CARGO_PKG_NAME"); }
+  void TearDown() override {
+    ::unsetenv("CARGO_PKG_NAME");
+    HostTest::TearDown();
+  }
 };
 
 TokenStream rust(std::string_view text);

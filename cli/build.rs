@@ -1,0 +1,67 @@
+//! Builds the `toolgate` tool's C++ (this folder, our own host in `hosts/local`, the library in
+//! `src`) into a static library for `src/main.rs`, with the compile logic the crate's own
+//! build script uses. The tool reads Cargo.toml with toml++, a header-only library found on
+//! the compiler's include path or in `TOOLGATE_TOMLPLUSPLUS_DIR`.
+
+#[path = "../compile/cxx.rs"]
+mod cxx;
+#[path = "../compile/rustc.rs"]
+mod rustc;
+
+use std::fs;
+
+use cxx::Cargo;
+
+fn main() {
+    let mut cargo = Cargo { lines: String::new() };
+    let cli = cargo.required("CARGO_MANIFEST_DIR");
+    let root = cli.clone() + "/..";
+    let folders = [root.clone() + "/src/value", root.clone() + "/src/macro", root + "/hosts/local", cli];
+    let mut sources = Vec::new();
+    for folder in &folders {
+        cargo.add("rerun-if-changed", folder);
+        sources.extend(cpp_files(&mut cargo, folder));
+    }
+    cargo.add("rerun-if-changed", "../compile");
+    let mut includes: Vec<String> = folders.to_vec();
+    if let Some(dir) = cargo.var("TOOLGATE_TOMLPLUSPLUS_DIR") {
+        includes.push(dir);
+    }
+    let (release, commit_date) = rustc::version_lines(&mut cargo);
+    let build = cxx::Build::new(&mut cargo, &cxx::optimisation("-O2"), &includes);
+    let defines = [
+        cxx::define("TOOLGATE_RUSTC_RELEASE", release.as_bytes()),
+        cxx::define("TOOLGATE_RUSTC_COMMIT_DATE", commit_date.as_bytes()),
+        cxx::define("TOOLGATE_VERSION", cargo.required("CARGO_PKG_VERSION").as_bytes()),
+    ];
+    if let Err(failures) = build.library(&mut cargo, "toolgate_tool", &sources, &defines, cxx::jobs()) {
+        if failures.contains("toml++/toml.h") {
+            cargo.fail(
+                "toml++ is not on the C++ compiler's include path: install it (Debian and \
+                 Ubuntu: libtomlplusplus-dev; Homebrew: tomlplusplus) or set \
+                 TOOLGATE_TOMLPLUSPLUS_DIR to the folder that holds toml++/toml.h",
+            );
+        }
+        build.report(&mut cargo, &failures);
+    }
+    cargo.print();
+}
+
+/// The C++ sources of a folder, sorted; a program's own `main.cpp` is not the tool's.
+fn cpp_files(cargo: &mut Cargo, folder: &str) -> Vec<String> {
+    let entries = match fs::read_dir(folder) {
+        Ok(entries) => entries,
+        Err(e) => cargo.fail(&("cannot read ".to_string() + folder + ": " + &e.to_string())),
+    };
+    let mut files = Vec::new();
+    for entry in entries.flatten() {
+        let path = entry.path();
+        let is_source = path.extension().map_or(false, |e| e == "cpp")
+            && path.file_name().map_or(false, |n| n != "main.cpp");
+        if is_source {
+            files.push(path.to_string_lossy().into_owned());
+        }
+    }
+    files.sort();
+    files
+}
