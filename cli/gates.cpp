@@ -1,11 +1,13 @@
 #include "gates.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <utility>
 
 #include "attr.hpp"
+#include "constfn.hpp"
 #include "diagnostic.hpp"
 #include "iter.hpp"
 #include "lexer.hpp"
@@ -47,7 +49,9 @@ struct Path {
 
 class Scanner {
  public:
-  Scanner(Session& s, bool color) : s_(s), color_(color) {}
+  Scanner(Session& s, const std::vector<std::string>& names, bool color) : s_(s), color_(color) {
+    imports_.crates.insert(names.begin(), names.end());
+  }
 
   const Tree& at(Handle h) const { return s_.tree(h); }
   bool punct(Handle h, char32_t c) const {
@@ -220,25 +224,31 @@ class Scanner {
   }
 
   // Pass two: the gates. Attributes are not entered (but for `cfg_attr`),
-  // nor the input of `cfg!`; every other group is.
+  // nor the input of `cfg!`; every other group is, and what lies in a
+  // macro's input is marked as such: its tokens need not be Rust items.
   void find(const Handles& top) {
-    std::vector<const Handles*> todo{&top};
+    struct Work {
+      const Handles* v;
+      std::string blocked;
+    };
+    std::vector<Work> todo{{&top, ""}};
     while (!todo.empty()) {
-      const Handles& v = *todo.back();
+      const Work w = std::move(todo.back());
       todo.pop_back();
+      const Handles& v = *w.v;
       for (std::size_t i = 0; i < v.size(); ++i) {
         // `#[…]` or `#![…]`
         if (punct(v[i], '#')) {
           std::size_t j = i + 1;
           if (j < v.size() && punct(v[j], '!')) ++j;
           if (j < v.size() && group(v[j], Delimiter::Bracket)) {
-            attribute(v[i], v[j]);
+            attribute(v, i, j, w.blocked);
             i = j;
             continue;
           }
         }
         if (group(v[i])) {
-          todo.push_back(&contents(v[i]));
+          todo.push_back(Work{&contents(v[i]), w.blocked.empty() ? macro_input(v, i) : w.blocked});
           continue;
         }
         if (!path_start(v, i)) continue;
@@ -251,23 +261,55 @@ class Scanner {
         if (name && *name == "cfg") {
           SpanRange call = range(v[i]);
           call.hi = range(args).hi;
-          cfg_gate(call, contents(args));
+          cfg_gate(call, contents(args), w.blocked);
           i = p->end + 1;
         }
       }
     }
   }
 
-  // The attribute `#[…]` at `hash`, or the ones inside a `cfg_attr`.
-  void attribute(Handle hash, Handle bracket) {
-    struct Body {
-      const Handles* v;
-      std::size_t b, e;
-      SpanRange whole;  // the call site: the whole attribute
-    };
-    SpanRange whole = range(hash);
-    whole.hi = range(bracket).hi;
-    std::vector<Body> todo{{&contents(bracket), 0, contents(bracket).size(), whole}};
+  // Why the group v[i] is no place to rewrite in: the body of a
+  // `macro_rules!`, or the input of a macro that may read its tokens as it
+  // likes (the standard ones that take expressions are fine).
+  std::string macro_input(const Handles& v, std::size_t i) const {
+    if (i >= 3 && ident(v[i - 1]) && punct(v[i - 2], '!') && ident(v[i - 3], "macro_rules")) {
+      return "inside a `macro_rules!` body";
+    }
+    if (i < 2 || !punct(v[i - 1], '!') || !ident(v[i - 2])) return "";
+    static const char* const kExpressionMacros[] = {
+        "assert",  "assert_eq", "assert_ne", "debug_assert", "debug_assert_eq", "debug_assert_ne",
+        "format",  "print",     "println",   "eprint",       "eprintln",        "write",
+        "writeln", "panic",     "vec",       "dbg",          "unreachable",     "todo"};
+    const std::string& name = at(v[i - 2]).text;
+    for (const char* m : kExpressionMacros) {
+      if (name == m) return "";
+    }
+    return "inside the input of the macro `" + name + "!`";
+  }
+
+  // One attribute's tokens v[b, e), in a bracket or a cfg_attr.
+  struct Body {
+    const Handles* v;
+    std::size_t b, e;
+    SpanRange call;      // the call site: the whole attribute, or the cfg_attr entry
+    int cfg_attr_depth;  // how many cfg_attr it lies in
+    Bytes cut;           // in a cfg_attr: the bytes that take it out
+    bool only;           // in a cfg_attr: its only attribute
+  };
+
+  // The attribute `#[…]` at v[hash] and v[bracket], or the ones inside its
+  // `cfg_attr`.
+  void attribute(const Handles& outer, std::size_t hash, std::size_t bracket,
+                 const std::string& blocked) {
+    SpanRange whole = range(outer[hash]);
+    whole.hi = range(outer[bracket]).hi;
+    Site site;
+    site.whole = Bytes{whole.lo, whole.hi};
+    site.inner = bracket == hash + 2;
+    site.blocked = blocked;
+    if (!site.inner) locate_item(outer, hash, bracket, site);
+    const Handles& top = contents(outer[bracket]);
+    std::vector<Body> todo{{&top, 0, top.size(), whole, 0, {}, false}};
     while (!todo.empty()) {
       const Body body = todo.back();
       todo.pop_back();
@@ -277,47 +319,76 @@ class Scanner {
       const std::size_t rest = p->end;
       if (p->segments.size() == 1 && !p->global && p->segments[0] == "cfg_attr") {
         if (rest + 1 != body.e || !group(v[rest], Delimiter::Parenthesis)) continue;
-        // `cfg_attr(PREDICATE, ATTR, …)`: every ATTR after the first comma.
-        const Handles& inner = contents(v[rest]);
-        std::size_t b = 0;
-        while (b < inner.size() && !punct(inner[b], ',')) ++b;
-        while (b < inner.size()) {
-          const std::size_t start = b + 1;
-          std::size_t e = start;
-          while (e < inner.size() && !punct(inner[e], ',')) ++e;
-          if (start < e) {
-            SpanRange call = range(inner[start]);
-            call.hi = range(inner[e - 1]).hi;
-            todo.push_back(Body{&inner, start, e, call});
-          }
-          b = e;
+        for (Body& entry : cfg_attr_entries(contents(v[rest]))) {
+          entry.cfg_attr_depth = body.cfg_attr_depth + 1;
+          todo.push_back(entry);
         }
         continue;
       }
       bool direct = false;
       const std::optional<std::string> name = resolve(*p, true, &direct);
       if (!name) continue;
+      Site here = site;
+      if (body.cfg_attr_depth > 0) {
+        here.in_cfg_attr = true;
+        here.entry = Bytes{body.call.lo, body.call.hi};
+        here.entry_cut = body.cut;
+        here.only_entry = body.only;
+        if (body.cfg_attr_depth > 1 && here.blocked.empty()) {
+          here.blocked = "inside a `cfg_attr` within a `cfg_attr`";
+        }
+      }
       const SpanRange path_range{whole.source, range(v[body.b]).lo, range(v[rest - 1]).hi};
       const std::string written = direct ? "toolgate::" + *name : *name;
       if (*name == "cfg") {
-        malformed(body.whole, path_range,
+        malformed(body.call, path_range,
                   "expected attribute, found macro `" + written + "`: write `" + written + "!(…)`");
         continue;
       }
       if (!is_macro(*name)) {
-        malformed(body.whole, path_range, "cannot find attribute `" + *name + "` in `toolgate`");
+        malformed(body.call, path_range, "cannot find attribute `" + *name + "` in `toolgate`");
         continue;
       }
       if (rest == body.e) {
-        attr_gate(body.whole, *name, Handles{});
+        attr_gate(body.call, *name, Handles{}, std::move(here));
       } else if (rest + 1 == body.e && group(v[rest]) && !group(v[rest], Delimiter::None)) {
-        attr_gate(body.whole, *name, contents(v[rest]));
+        attr_gate(body.call, *name, contents(v[rest]), std::move(here));
       } else {
         const SpanRange extra{whole.source, range(v[rest]).lo, range(v[body.e - 1]).hi};
-        malformed(body.whole, extra,
+        malformed(body.call, extra,
                   "expected `(…)` or the end of the attribute after `" + written + "`");
       }
     }
+  }
+
+  // The attributes of `cfg_attr(PREDICATE, ATTR, …)`: every ATTR after the
+  // first comma, with the bytes that take each out of the list.
+  std::vector<Body> cfg_attr_entries(const Handles& inner) const {
+    std::vector<std::pair<std::size_t, std::size_t>> spans;  // [start, end) of each ATTR
+    std::size_t b = 0;
+    while (b < inner.size() && !punct(inner[b], ',')) ++b;
+    while (b < inner.size()) {
+      const std::size_t start = b + 1;
+      std::size_t e = start;
+      while (e < inner.size() && !punct(inner[e], ',')) ++e;
+      if (start < e) spans.emplace_back(start, e);
+      b = e;
+    }
+    std::vector<Body> out;
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+      const auto [start, e] = spans[k];
+      SpanRange call = range(inner[start]);
+      call.hi = range(inner[e - 1]).hi;
+      Bytes cut;
+      if (k + 1 < spans.size()) {  // up to the next one
+        cut = Bytes{call.lo, range(inner[spans[k + 1].first]).lo};
+      } else {  // from the end of the one before, or of the predicate
+        cut.lo = range(inner[start - 2]).hi;
+        cut.hi = e < inner.size() ? range(inner[e]).hi : call.hi;
+      }
+      out.push_back(Body{&inner, start, e, call, 0, cut, spans.size() == 1});
+    }
+    return out;
   }
 
   // A `$` anywhere: the gate is a template inside a macro definition, whose
@@ -371,7 +442,7 @@ class Scanner {
     return g;
   }
 
-  void attr_gate(SpanRange call, const std::string& name, const Handles& args) {
+  void attr_gate(SpanRange call, const std::string& name, const Handles& args, Site site) {
     if (has_metavariable(args)) return;
     Gate g = start(call);
     s_.set_call_site(s_.make_span(call));
@@ -381,10 +452,14 @@ class Scanner {
       g.selector = written(args, 0, comma);
       Result<Args> parsed = attr::parse(TokenStream::adopt(s_.add_stream(args)));
       if (parsed.ok()) {
+        site.makes_const =
+            std::holds_alternative<AttrAction::InsertConst>(parsed.value().action.action);
         g.parsed = std::move(parsed.value().selector);
       } else {
         fail(g, parsed.take_error());
       }
+      site.form = Form::Attr;
+      applied_attrs(args, comma, site);
     } else {
       const std::string inside = written(args, 0, args.size());
       g.selector = args.empty() ? name : name + "(" + inside + ")";
@@ -394,17 +469,150 @@ class Scanner {
         stream.push(Group(Delimiter::Parenthesis, TokenStream::adopt(s_.add_stream(args))));
       }
       parse_whole(g, std::move(stream));
+      site.form = Form::Selector;
     }
+    g.site = std::move(site);
     gates_.push_back(std::move(g));
   }
 
-  void cfg_gate(SpanRange call, const Handles& input) {
+  // The attributes after the selector of `attr(SELECTOR, A, B)`, each as
+  // written.
+  void applied_attrs(const Handles& args, std::size_t comma, Site& site) const {
+    std::size_t b = comma + 1;
+    while (b < args.size()) {
+      std::size_t e = b;
+      while (e < args.size() && !punct(args[e], ',')) ++e;
+      if (b == e) {
+        if (e < args.size() && site.blocked.empty())
+          site.blocked = "an empty attribute in its list";
+      } else {
+        site.attrs.push_back(Bytes{range(args[b]).lo, range(args[e - 1]).hi});
+        bool direct = false;
+        const std::optional<Path> p = read_path(args, b);
+        if (p && resolve(*p, true, &direct) && site.blocked.empty()) {
+          site.blocked = "it applies a toolgate attribute of its own";
+        }
+      }
+      b = e + 1;
+    }
+  }
+
+  void cfg_gate(SpanRange call, const Handles& input, const std::string& blocked) {
     if (has_metavariable(input)) return;
     Gate g = start(call);
     s_.set_call_site(s_.make_span(call));
     g.selector = written(input, 0, input.size());
     parse_whole(g, TokenStream::adopt(s_.add_stream(input)));
+    g.site.form = Form::Cfg;
+    g.site.whole = Bytes{call.lo, call.hi};
+    g.site.blocked = blocked;
     gates_.push_back(std::move(g));
+  }
+
+  // ---- the item an outer attribute belongs to -------------------------------
+
+  // The item after the attribute v[hash] v[bracket], as a macro would be
+  // given it; where it begins (with the attributes and doc comments before
+  // this one) and ends, and where `const` would go.
+  void locate_item(const Handles& v, std::size_t hash, std::size_t bracket, Site& site) const {
+    std::string why;
+    const std::optional<std::size_t> last = item_end(v, bracket + 1, &why);
+    if (!last) {
+      site.item_unknown = why;
+      site.const_unknown = why;
+      return;
+    }
+    std::size_t first = hash;
+    while (first >= 2 && group(v[first - 1], Delimiter::Bracket) && punct(v[first - 2], '#')) {
+      first -= 2;
+    }
+    site.item = Bytes{range(v[first]).lo, range(v[*last]).hi};
+    site.const_at = const_place(v, bracket + 1, *last, &site.const_unknown);
+  }
+
+  bool item_keyword(const Handles& v, std::size_t i) const {
+    static const char* const kItems[] = {"fn",     "const",  "static", "struct",     "enum",
+                                         "union",  "trait",  "impl",   "mod",        "type",
+                                         "extern", "unsafe", "async",  "default",    "auto",
+                                         "safe",   "use",    "let",    "macro_rules"};
+    if (!ident(v[i])) return false;
+    for (const char* k : kItems) {
+      if (at(v[i]).text == k) return true;
+    }
+    // A macro call in item position: `path!…`.
+    const std::optional<Path> p = read_path(v, i);
+    return p && p->end < v.size() && punct(v[p->end], '!');
+  }
+
+  bool joint(const Handles& v, std::size_t i, char32_t c) const {
+    return punct(v[i], c) && at(v[i]).spacing == Spacing::Joint;
+  }
+
+  // The index of the last token of the item that starts at v[i] (after its
+  // outer attributes): its `;`, or the brace group of its body. A body in
+  // braces ends the item unless an `=` came before it at the top level (a
+  // `const X: T = S { … };`), outside `<…>`; a `use` or `let` ends at `;`.
+  std::optional<std::size_t> item_end(const Handles& v, std::size_t i, std::string* why) const {
+    while (i + 1 < v.size() && punct(v[i], '#') && group(v[i + 1], Delimiter::Bracket)) i += 2;
+    if (i < v.size() && ident(v[i], "pub")) {
+      ++i;
+      if (i < v.size() && group(v[i], Delimiter::Parenthesis)) ++i;
+    }
+    if (i >= v.size() || !item_keyword(v, i)) {
+      *why = "what it is on is not an item";
+      return std::nullopt;
+    }
+    const bool to_semicolon = ident(v[i], "use") || ident(v[i], "let");
+    int angle = 0;
+    bool assigned = false;
+    for (; i < v.size(); ++i) {
+      if (punct(v[i], ';')) return i;
+      if (punct(v[i], '<')) {
+        ++angle;
+      } else if (punct(v[i], '>')) {
+        const bool arrow = i > 0 && (joint(v, i - 1, '-') || joint(v, i - 1, '='));
+        if (!arrow && angle > 0) --angle;
+      } else if (punct(v[i], '=') && angle == 0 && !joint(v, i, '=')) {
+        assigned = true;
+      } else if (group(v[i], Delimiter::Brace) && angle == 0 && !assigned && !to_semicolon) {
+        return i;
+      }
+    }
+    *why = "cannot tell where the item ends";
+    return std::nullopt;
+  }
+
+  // Where the macro would put `const`: before the rising run of `async`,
+  // `unsafe`, `extern "ABI"` that leads up to the first top-level `fn`.
+  std::optional<std::size_t> const_place(const Handles& v, std::size_t b, std::size_t last,
+                                         std::string* why) const {
+    std::optional<std::size_t> held;
+    Qualifiers current;
+    for (std::size_t i = b; i <= last; ++i) {
+      if (ident(v[i])) {
+        if (at(v[i]).text == "fn") {
+          const std::size_t at_ = held.value_or(i);
+          if (at_ > b && ident(v[at_ - 1], "const")) {
+            *why = "it is `const` already";
+            return std::nullopt;
+          }
+          return range(v[at_]).lo;
+        }
+        const Qualifiers level = Qualifiers::from_ident(at(v[i]).text);
+        if (level > current) {
+          current = level;
+          if (!held) held = i;
+          continue;
+        }
+      } else if (at(v[i]).kind == TreeKind::Literal && current == Qualifiers{Qualifiers::Extern}) {
+        current = Qualifiers{Qualifiers::ExternAbi};
+        continue;
+      }
+      current = Qualifiers{};
+      held.reset();
+    }
+    *why = "it is on no fn item";
+    return std::nullopt;
   }
 
   // One selector, then the end of the stream.
@@ -426,6 +634,7 @@ class Scanner {
   // form): reported like a malformed selector.
   void malformed(SpanRange call, SpanRange blame, std::string message) {
     Gate g = start(call);
+    g.site.form = Form::Misuse;
     g.selector = "";
     g.message = message;
     g.diagnostic = render(message, where(place_of(s_, blame)), color_);
@@ -449,7 +658,15 @@ class Scanner {
 
 }  // namespace
 
-FileGates find_gates(const std::string& name, std::string_view bytes, bool color) {
+bool may_hold_gates(std::string_view bytes, const std::vector<std::string>& names) {
+  for (const std::string& n : names) {
+    if (memmem(bytes.data(), bytes.size(), n.data(), n.size()) != nullptr) return true;
+  }
+  return false;
+}
+
+FileGates find_gates(const std::string& name, std::string_view bytes, local::Edition edition,
+                     const std::vector<std::string>& names, bool color) {
   FileGates out;
   if (const std::optional<std::size_t> bad = invalid_utf8(bytes)) {
     const LineCol lc = line_col(bytes, *bad);
@@ -459,7 +676,7 @@ FileGates find_gates(const std::string& name, std::string_view bytes, bool color
     return out;
   }
   Session session;
-  local::LexResult lexed = local::lex(name, bytes);
+  local::LexResult lexed = local::lex(name, bytes, edition);
   if (!lexed.ok()) {
     const local::LexError& e = lexed.error();
     out.error = render(e.message, place_of(session, e.at), color);
@@ -467,7 +684,7 @@ FileGates find_gates(const std::string& name, std::string_view bytes, bool color
   }
   TokenStream stream = lexed.take();
   const Handles top = session.stream(stream.handle());
-  Scanner scanner(session, color);
+  Scanner scanner(session, names, color);
   scanner.collect_imports(top);
   scanner.find(top);
   out.gates = scanner.take();

@@ -20,11 +20,11 @@ struct How {
   // SOURCE_DATE_EPOCH at 2026-01-01, CARGO_PKG_NAME so that the library's
   // messages show its fixed date, no NO_COLOR, no RUSTC.
   std::vector<std::pair<std::string, std::optional<std::string>>> env;
-  std::string input;         // standard input
-  bool terminal = false;     // standard error on a pseudo-terminal
-  bool as_nobody = false;    // run as user nobody when the tests run as root
-  std::string cwd;           // default: tests/cli in the source tree
-  std::string binary;        // default: the built tool
+  std::string input;       // standard input
+  bool terminal = false;   // standard error on a pseudo-terminal
+  bool as_nobody = false;  // run as user nobody when the tests run as root
+  std::string cwd;         // default: tests/cli in the source tree
+  std::string binary;      // default: the built tool
 };
 
 Outcome run(const std::vector<std::string>& args, const How& how = {});
