@@ -25,8 +25,8 @@ constexpr std::uint64_t kSourceLimit = 0xFFFFFFFFU;
 constexpr std::int64_t kForever = linear(60000, 65535);
 
 std::string relative_to(const std::string& path, const std::string& cwd) {
-  const fs::path p(path);
-  if (p.is_relative()) return p.lexically_normal().generic_string();
+  const fs::path p = fs::path(path).lexically_normal();
+  if (p.is_relative()) return p.generic_string();
   const fs::path rel = p.lexically_relative(cwd);
   if (!rel.empty() && *rel.begin() != "..") return rel.generic_string();
   return path;

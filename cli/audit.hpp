@@ -27,7 +27,9 @@ struct AuditOptions {
 class Audit : public WalkSink {
  public:
   Audit(const AuditOptions& options, Report& report, Manifests& manifests)
-      : options_(options), report_(report), manifests_(manifests) {}
+      : options_(options), report_(report), manifests_(manifests) {
+    fixes_.dry_run = options.dry_run;
+  }
 
   void file(const std::string& path, bool via_link) override;
   void error(const std::string& path, bool folder, const std::string& why) override;

@@ -44,11 +44,13 @@ bool blank(char c) { return c == ' ' || c == '\t'; }
 // The bytes of the file, and where its lines begin and end.
 class Text {
  public:
-  explicit Text(std::string_view t) : t_(t) {}
+  explicit Text(std::string_view t) : t_(t), begin_(t.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0) {}
 
+  // Where the first line starts: after a byte-order mark.
+  std::size_t begin() const { return begin_; }
   std::size_t line_start(std::size_t at) const {
     const std::size_t nl = at == 0 ? std::string_view::npos : t_.rfind('\n', at - 1);
-    return nl == std::string_view::npos ? 0 : nl + 1;
+    return nl == std::string_view::npos ? begin_ : nl + 1;
   }
   // The end of the line at `at`, before its newline.
   std::size_t line_end(std::size_t at) const {
@@ -90,10 +92,12 @@ class Text {
     return e < t_.size() && t_[e] == '\r' ? "\r\n" : "\n";
   }
   std::string_view slice(std::size_t lo, std::size_t hi) const { return t_.substr(lo, hi - lo); }
+  char operator[](std::size_t at) const { return t_[at]; }
   std::size_t size() const { return t_.size(); }
 
  private:
   std::string_view t_;
+  std::size_t begin_;
 };
 
 // Bytes [lo, hi) taken out with the white space that only served them:
@@ -106,12 +110,12 @@ Edit removal(const Text& t, std::size_t lo, std::size_t hi) {
     if (after > hi) return Edit{lo, after, "", 0, false};
     std::size_t before = lo;
     const std::size_t start = t.line_start(lo);
-    while (before > start && blank(t.slice(before - 1, before)[0])) --before;
+    while (before > start && blank(t[before - 1])) --before;
     return Edit{before, hi, "", 0, false};
   }
   std::size_t from = t.line_start(lo);
   std::size_t to = t.next_line(hi);
-  const bool at_start = from == 0;
+  const bool at_start = from == t.begin();
   const std::size_t prev = at_start ? 0 : t.line_start(from - 1);
   const bool prev_blank = !at_start && t.blank_line(prev);
   const bool prev_opens = !at_start && t.last_on_line(prev) == '{';
