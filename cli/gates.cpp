@@ -7,20 +7,19 @@
 #include <utility>
 
 #include "attr.hpp"
-#include "constfn.hpp"
 #include "diagnostic.hpp"
+#include "items.hpp"
 #include "iter.hpp"
 #include "lexer.hpp"
 #include "session.hpp"
 #include "token.hpp"
+#include "trees.hpp"
 
 namespace toolgate::cli {
 namespace {
 
 using local::Session;
 using local::SpanRange;
-using local::Tree;
-using Handles = std::vector<Handle>;
 
 const char* const kSelectorAttrs[] = {"stable", "beta", "nightly", "since",
                                       "before", "not",  "any",     "all"};
@@ -41,58 +40,11 @@ struct Imports {
   bool glob = false;                                      // `use toolgate::*`
 };
 
-struct Path {
-  std::vector<std::string_view> segments;
-  bool global = false;  // a leading `::`
-  std::size_t end = 0;  // index after the last segment
-};
-
-class Scanner {
+class Scanner : private Trees {
  public:
-  Scanner(Session& s, const std::vector<std::string>& names, bool color) : s_(s), color_(color) {
+  Scanner(Session& s, const std::vector<std::string>& names, bool color)
+      : Trees(s), s_(s), color_(color) {
     imports_.crates.insert(names.begin(), names.end());
-  }
-
-  const Tree& at(Handle h) const { return s_.tree(h); }
-  bool punct(Handle h, char32_t c) const {
-    const Tree& t = at(h);
-    return t.kind == TreeKind::Punct && t.ch == c;
-  }
-  bool ident(Handle h) const { return at(h).kind == TreeKind::Ident; }
-  bool ident(Handle h, std::string_view text) const { return ident(h) && at(h).text == text; }
-  bool group(Handle h) const { return at(h).kind == TreeKind::Group; }
-  bool group(Handle h, Delimiter d) const { return group(h) && at(h).delimiter == d; }
-  const Handles& contents(Handle g) const { return s_.stream(at(g).stream); }
-  SpanRange range(Handle h) const { return s_.range(at(h).span); }
-
-  // `::` as a path separator: a Joint `:` then a `:`.
-  bool colons(const Handles& v, std::size_t i) const {
-    return i + 1 < v.size() && punct(v[i], ':') && at(v[i]).spacing == Spacing::Joint &&
-           punct(v[i + 1], ':');
-  }
-
-  std::optional<Path> read_path(const Handles& v, std::size_t i) const {
-    Path p;
-    if (colons(v, i)) {
-      p.global = true;
-      i += 2;
-    }
-    if (i >= v.size() || !ident(v[i])) return std::nullopt;
-    p.segments.push_back(at(v[i]).text);
-    ++i;
-    while (colons(v, i) && i + 2 < v.size() && ident(v[i + 2])) {
-      p.segments.push_back(at(v[i + 2]).text);
-      i += 3;
-    }
-    p.end = i;
-    return p;
-  }
-
-  // Where a path can begin: not in the middle of one (`a::toolgate`).
-  bool path_start(const Handles& v, std::size_t i) const {
-    if (colons(v, i)) return i == 0 || !(ident(v[i - 1]) || punct(v[i - 1], '>'));
-    if (!ident(v[i])) return false;
-    return !(i >= 2 && colons(v, i - 2));
   }
 
   // The macro a path names, if it is toolgate's; `direct` when it was named
@@ -112,21 +64,6 @@ class Scanner {
       return std::string(p.segments[0]);
     }
     return std::nullopt;
-  }
-
-  // Every stream of the file, once: the top level and every group's
-  // contents, found with a stack.
-  template <class Visit>
-  void each_stream(const Handles& top, Visit visit) const {
-    std::vector<const Handles*> todo{&top};
-    while (!todo.empty()) {
-      const Handles* v = todo.back();
-      todo.pop_back();
-      visit(*v);
-      for (const Handle h : *v) {
-        if (group(h)) todo.push_back(&contents(h));
-      }
-    }
   }
 
   // Pass one: the `use` declarations and `extern crate … as …` of the file.
@@ -509,110 +446,19 @@ class Scanner {
     gates_.push_back(std::move(g));
   }
 
-  // ---- the item an outer attribute belongs to -------------------------------
-
   // The item after the attribute v[hash] v[bracket], as a macro would be
-  // given it; where it begins (with the attributes and doc comments before
+  // given it: where it begins (with the attributes and doc comments before
   // this one) and ends, and where `const` would go.
   void locate_item(const Handles& v, std::size_t hash, std::size_t bracket, Site& site) const {
     std::string why;
-    const std::optional<std::size_t> last = item_end(v, bracket + 1, &why);
+    const std::optional<std::size_t> last = item_end(*this, v, bracket + 1, &why);
     if (!last) {
       site.item_unknown = why;
       site.const_unknown = why;
       return;
     }
-    std::size_t first = hash;
-    while (first >= 2 && group(v[first - 1], Delimiter::Bracket) && punct(v[first - 2], '#')) {
-      first -= 2;
-    }
-    site.item = Bytes{range(v[first]).lo, range(v[*last]).hi};
-    site.const_at = const_place(v, bracket + 1, *last, &site.const_unknown);
-  }
-
-  bool item_keyword(const Handles& v, std::size_t i) const {
-    static const char* const kItems[] = {"fn",     "const",  "static", "struct",     "enum",
-                                         "union",  "trait",  "impl",   "mod",        "type",
-                                         "extern", "unsafe", "async",  "default",    "auto",
-                                         "safe",   "use",    "let",    "macro_rules"};
-    if (!ident(v[i])) return false;
-    for (const char* k : kItems) {
-      if (at(v[i]).text == k) return true;
-    }
-    // A macro call in item position: `path!…`.
-    const std::optional<Path> p = read_path(v, i);
-    return p && p->end < v.size() && punct(v[p->end], '!');
-  }
-
-  bool joint(const Handles& v, std::size_t i, char32_t c) const {
-    return punct(v[i], c) && at(v[i]).spacing == Spacing::Joint;
-  }
-
-  // The index of the last token of the item that starts at v[i] (after its
-  // outer attributes): its `;`, or the brace group of its body. A body in
-  // braces ends the item unless an `=` came before it at the top level (a
-  // `const X: T = S { … };`), outside `<…>`; a `use` or `let` ends at `;`.
-  std::optional<std::size_t> item_end(const Handles& v, std::size_t i, std::string* why) const {
-    while (i + 1 < v.size() && punct(v[i], '#') && group(v[i + 1], Delimiter::Bracket)) i += 2;
-    if (i < v.size() && ident(v[i], "pub")) {
-      ++i;
-      if (i < v.size() && group(v[i], Delimiter::Parenthesis)) ++i;
-    }
-    if (i >= v.size() || !item_keyword(v, i)) {
-      *why = "what it is on is not an item";
-      return std::nullopt;
-    }
-    const bool to_semicolon = ident(v[i], "use") || ident(v[i], "let");
-    int angle = 0;
-    bool assigned = false;
-    for (; i < v.size(); ++i) {
-      if (punct(v[i], ';')) return i;
-      if (punct(v[i], '<')) {
-        ++angle;
-      } else if (punct(v[i], '>')) {
-        const bool arrow = i > 0 && (joint(v, i - 1, '-') || joint(v, i - 1, '='));
-        if (!arrow && angle > 0) --angle;
-      } else if (punct(v[i], '=') && angle == 0 && !joint(v, i, '=')) {
-        assigned = true;
-      } else if (group(v[i], Delimiter::Brace) && angle == 0 && !assigned && !to_semicolon) {
-        return i;
-      }
-    }
-    *why = "cannot tell where the item ends";
-    return std::nullopt;
-  }
-
-  // Where the macro would put `const`: before the rising run of `async`,
-  // `unsafe`, `extern "ABI"` that leads up to the first top-level `fn`.
-  std::optional<std::size_t> const_place(const Handles& v, std::size_t b, std::size_t last,
-                                         std::string* why) const {
-    std::optional<std::size_t> held;
-    Qualifiers current;
-    for (std::size_t i = b; i <= last; ++i) {
-      if (ident(v[i])) {
-        if (at(v[i]).text == "fn") {
-          const std::size_t at_ = held.value_or(i);
-          if (at_ > b && ident(v[at_ - 1], "const")) {
-            *why = "it is `const` already";
-            return std::nullopt;
-          }
-          return range(v[at_]).lo;
-        }
-        const Qualifiers level = Qualifiers::from_ident(at(v[i]).text);
-        if (level > current) {
-          current = level;
-          if (!held) held = i;
-          continue;
-        }
-      } else if (at(v[i]).kind == TreeKind::Literal && current == Qualifiers{Qualifiers::Extern}) {
-        current = Qualifiers{Qualifiers::ExternAbi};
-        continue;
-      }
-      current = Qualifiers{};
-      held.reset();
-    }
-    *why = "it is on no fn item";
-    return std::nullopt;
+    site.item = Bytes{range(v[first_attribute(*this, v, hash)]).lo, range(v[*last]).hi};
+    site.const_at = const_place(*this, v, bracket + 1, *last, &site.const_unknown);
   }
 
   // One selector, then the end of the stream.
