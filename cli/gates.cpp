@@ -188,7 +188,11 @@ class Scanner : private Trees {
           todo.push_back(Work{&contents(v[i]), w.blocked.empty() ? macro_input(v, i) : w.blocked});
           continue;
         }
-        if (!path_start(v, i)) continue;
+        // A macro's path ends in `!`: most identifiers are followed by
+        // neither that nor `::`, and need no path read.
+        const bool may_be_path = colons(v, i) || (i + 1 < v.size() && ident(v[i]) &&
+                                                  (punct(v[i + 1], '!') || colons(v, i + 1)));
+        if (!may_be_path || !path_start(v, i)) continue;
         const std::optional<Path> p = read_path(v, i);
         if (!p || p->end + 1 >= v.size() || !punct(v[p->end], '!')) continue;
         const Handle args = v[p->end + 1];
@@ -240,11 +244,19 @@ class Scanner : private Trees {
                  const std::string& blocked) {
     SpanRange whole = range(outer[hash]);
     whole.hi = range(outer[bracket]).hi;
-    Site site;
-    site.whole = Bytes{whole.lo, whole.hi};
-    site.inner = bracket == hash + 2;
-    site.blocked = blocked;
-    if (!site.inner) locate_item(outer, hash, bracket, site);
+    // Where the attribute stands, found only for one that is toolgate's:
+    // most attributes are not, and their items need not be read.
+    std::optional<Site> site;
+    const auto site_of_attribute = [&]() -> const Site& {
+      if (!site) {
+        site.emplace();
+        site->whole = Bytes{whole.lo, whole.hi};
+        site->inner = bracket == hash + 2;
+        site->blocked = blocked;
+        if (!site->inner) locate_item(outer, hash, bracket, *site);
+      }
+      return *site;
+    };
     const Handles& top = contents(outer[bracket]);
     std::vector<Body> todo{{&top, 0, top.size(), whole, 0, {}, false}};
     while (!todo.empty()) {
@@ -265,7 +277,7 @@ class Scanner : private Trees {
       bool direct = false;
       const std::optional<std::string> name = resolve(*p, true, &direct);
       if (!name) continue;
-      Site here = site;
+      Site here = site_of_attribute();
       if (body.cfg_attr_depth > 0) {
         here.in_cfg_attr = true;
         here.entry = Bytes{body.call.lo, body.call.hi};
