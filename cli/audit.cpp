@@ -203,7 +203,7 @@ void Audit::fix(const Names& n, const Read& file, const std::vector<Gate>& gates
   }
   if (!changed || !any_done) return;
   ++fixes_.files;
-  if (options_.dry_run) return out(unified_diff(n.relative, file.bytes, fixed.text));
+  if (options_.dry_run) return out(unified_diff(escaped_name(n.relative), file.bytes, fixed.text));
   if (const std::optional<std::string> why = replace_file(n.path, fixed.text, file.id)) {
     report_error(render("cannot write `" + n.shown + "`: " + *why, std::nullopt, color_err()));
   }
