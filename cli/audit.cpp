@@ -130,6 +130,7 @@ void Audit::audit(const Names& n, const Read& file, bool via_link) {
   if (!range) return;
   const FileGates found = find_gates(n.shown, file.bytes, crate.edition, crate.names, color_err());
   if (found.error) return report_error(*found.error);
+  for (const std::string& note : found.notes) err(render_note(n.shown + ":" + note, color_err()));
 
   const std::string range_text =
       release_text(options_.msrv ? *options_.msrv : crate.rust_version.value_or(ReleaseArg{})) +

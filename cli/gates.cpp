@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "attr.hpp"
@@ -66,12 +67,16 @@ class Scanner : private Trees {
     return std::nullopt;
   }
 
+  // A `use` declaration: its tree v[b, e), and whether it is `pub`.
+  struct Decl {
+    const Handles* v;
+    std::size_t b, e;
+    bool reexport;
+    SpanRange at;  // where it begins
+  };
+
   // Pass one: the `use` declarations and `extern crate … as …` of the file.
   void collect_imports(const Handles& top) {
-    struct Decl {
-      const Handles* v;
-      std::size_t b, e;
-    };
     std::vector<Decl> decls;
     std::vector<std::pair<std::string, std::string>> externs;  // crate, alias
     each_stream(top, [&](const Handles& v) {
@@ -79,7 +84,12 @@ class Scanner : private Trees {
         if (ident(v[i], "use")) {
           std::size_t e = i + 1;
           while (e < v.size() && !punct(v[e], ';')) ++e;
-          decls.push_back(Decl{&v, i + 1, e});
+          // `pub use`, `pub(crate) use`: the names reach other modules.
+          const bool reexport =
+              (i >= 1 && ident(v[i - 1], "pub")) ||
+              (i >= 2 && group(v[i - 1], Delimiter::Parenthesis) && ident(v[i - 2], "pub"));
+          const std::size_t first = !reexport ? i : ident(v[i - 1], "pub") ? i - 1 : i - 2;
+          decls.push_back(Decl{&v, i + 1, e, reexport, range(v[first])});
           i = e;
         } else if (ident(v[i], "extern") && i + 5 < v.size() && ident(v[i + 1], "crate") &&
                    ident(v[i + 2]) && ident(v[i + 3], "as") && ident(v[i + 4])) {
@@ -92,19 +102,32 @@ class Scanner : private Trees {
       for (const auto& [crate, alias] : externs) {
         if (imports_.crates.count(crate) != 0) imports_.crates.insert(alias);
       }
-      for (const Decl& d : decls) use_tree(*d.v, d.b, d.e);
+      for (const Decl& d : decls) use_tree(d);
     }
+  }
+
+  // What `pub use` declarations give other modules: gates written with
+  // those names in other files are not found there.
+  std::vector<std::string> reexports() {
+    std::vector<std::string> notes;
+    for (const auto& [source, offset, what] : reexports_) {
+      const LineCol lc = lines(source).at(offset);
+      notes.push_back(std::to_string(lc.line) + ":" + std::to_string(lc.column) +
+                      ": this `pub use` re-exports " + what +
+                      ": gates written with it in other files are not found");
+    }
+    return notes;
   }
 
   // One `use` tree, nested braces followed with a work list. Only the
   // prefixes `` and `toolgate` matter: the crate has no modules.
-  void use_tree(const Handles& v0, std::size_t b0, std::size_t e0) {
+  void use_tree(const Decl& d) {
     struct Work {
       std::string root;  // empty: at the top; else the crate name used
       const Handles* v;
       std::size_t b, e;
     };
-    std::vector<Work> todo{{"", &v0, b0, e0}};
+    std::vector<Work> todo{{"", d.v, d.b, d.e}};
     while (!todo.empty()) {
       const Work w = todo.back();
       todo.pop_back();
@@ -113,7 +136,7 @@ class Scanner : private Trees {
       while (tb < w.e) {
         std::size_t te = tb;
         while (te < w.e && !punct(v[te], ',')) ++te;
-        one_use(w.root, v, tb, te, [&](std::string root, const Handles& inner) {
+        one_use(d, w.root, v, tb, te, [&](std::string root, const Handles& inner) {
           todo.push_back(Work{std::move(root), &inner, 0, inner.size()});
         });
         tb = te + 1;
@@ -122,7 +145,8 @@ class Scanner : private Trees {
   }
 
   template <class Nest>
-  void one_use(const std::string& root, const Handles& v, std::size_t b, std::size_t e, Nest nest) {
+  void one_use(const Decl& d, const std::string& root, const Handles& v, std::size_t b,
+               std::size_t e, Nest nest) {
     std::size_t i = b;
     if (colons(v, i)) i += 2;
     std::vector<std::string> path;
@@ -143,19 +167,30 @@ class Scanner : private Trees {
       if (path.size() <= 1) nest(path.empty() ? std::string() : path[0], contents(v[i]));
       return;
     }
+    const auto reexport = [&](std::string what) {
+      if (d.reexport) reexports_.emplace(d.at.source, d.at.lo, std::move(what));
+    };
     if (i < e && punct(v[i], '*')) {
-      if (path.size() == 1) imports_.glob = true;
+      if (path.size() == 1) {
+        imports_.glob = true;
+        reexport("toolgate's macros");
+      }
       return;
     }
     std::string alias;
     if (i + 1 < e && ident(v[i], "as") && ident(v[i + 1])) alias = at(v[i + 1]).text;
     if (path.size() == 1) {
-      if (!alias.empty() && alias != "_") imports_.crates.insert(alias);
+      if (!alias.empty() && alias != "_") {
+        imports_.crates.insert(alias);
+        reexport("toolgate as `" + alias + "`");
+      }
     } else if (path.size() == 2) {
       if (path[1] == "self") {
         imports_.crates.insert(alias.empty() ? path[0] : alias);
+        reexport("toolgate as `" + (alias.empty() ? path[0] : alias) + "`");
       } else if (is_macro(path[1]) && alias != "_") {
         imports_.names[alias.empty() ? path[1] : alias] = path[1];
+        reexport("toolgate's `" + path[1] + "` as `" + (alias.empty() ? path[1] : alias) + "`");
       }
     }
   }
@@ -511,6 +546,7 @@ class Scanner : private Trees {
   std::optional<LineIndex> lines_;
   std::uint32_t lines_source_ = 0;
   Imports imports_;
+  std::set<std::tuple<std::uint32_t, std::size_t, std::string>> reexports_;  // where, what
   std::vector<Gate> gates_;
 };
 
@@ -546,6 +582,7 @@ FileGates find_gates(const std::string& name, std::string_view bytes, local::Edi
   scanner.collect_imports(top);
   scanner.find(top);
   out.gates = scanner.take();
+  out.notes = scanner.reexports();
   return out;
 }
 

@@ -76,6 +76,8 @@ struct FileGates {
   std::vector<Gate> gates;  // in source order
   // Set when the file could not be read as Rust: its rendered diagnostic.
   std::optional<std::string> error;
+  // What the reader should know of the search, each "LINE:COLUMN: what".
+  std::vector<std::string> notes;
 };
 
 // Whether `bytes` can hold a gate at all: one of the names under which the

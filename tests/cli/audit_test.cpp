@@ -103,6 +103,30 @@ TEST(Audit, TheCrateUnderTheNameItsManifestGivesIt) {
   EXPECT_EQ(o.code, 0) << o.err;
 }
 
+// Other files can write gates through what a `pub use` re-exports, where
+// the search (one file at a time) does not see them: said, not passed over.
+TEST(Audit, ReexportsAreNamed) {
+  const struct {
+    const char* use;
+    const char* note;  // after "note: lib.rs:1:1: this `pub use` re-exports "
+  } cases[] = {
+      {"pub use toolgate::since as from;", "toolgate's `since` as `from`"},
+      {"pub(crate) use toolgate::attr;", "toolgate's `attr` as `attr`"},
+      {"pub use ::toolgate as tg;", "toolgate as `tg`"},
+      {"pub use toolgate::{self as tg2};", "toolgate as `tg2`"},
+      {"pub use toolgate::*;", "toolgate's macros"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.write("lib.rs", std::string(c.use) + "\nuse toolgate::before;\n");
+    const Outcome o = run({"gates", "--msrv", "1.60", "lib.rs"}, in_dir(dir.path()));
+    EXPECT_EQ(o.err, std::string("note: lib.rs:1:1: this `pub use` re-exports ") + c.note +
+                         ": gates written with it in other files are not found\n")
+        << c.use;
+    EXPECT_EQ(o.code, 0) << c.use;
+  }
+}
+
 TEST(Audit, ControlCharactersInFileNamesAreEscaped) {
   const struct {
     std::string name;
