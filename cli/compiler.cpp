@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,35 +14,11 @@ extern char** environ;
 namespace toolgate::cli {
 namespace {
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
-bool is_leap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-unsigned days_in(std::int64_t y, unsigned m) {
-  static constexpr unsigned kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && is_leap(y) ? 29 : kLengths[m - 1];
-}
-
 std::string_view trim(std::string_view s) {
   const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   while (!s.empty() && space(s.front())) s.remove_prefix(1);
   while (!s.empty() && space(s.back())) s.remove_suffix(1);
   return s;
-}
-
-// Plain decimal digits, at most `max`.
-std::optional<std::uint32_t> number(std::string_view s, std::uint32_t max) {
-  if (s.empty()) return std::nullopt;
-  std::uint32_t value = 0;
-  for (const char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint32_t>(c - '0');
-    if (value > max) return std::nullopt;
-  }
-  return value;
 }
 
 const char kForms[] =
@@ -52,73 +27,33 @@ const char kForms[] =
 
 }  // namespace
 
-std::int64_t day_number(std::int64_t year, unsigned month, unsigned day) {
-  // Days from civil, counting years from March so that February comes last.
-  const std::int64_t y = month <= 2 ? year - 1 : year;
-  const std::int64_t era = floor_div(y, 400);
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t mp = month > 2 ? month - 3 : month + 9;
-  const std::int64_t doy = (153 * mp + 2) / 5 + day - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-Date date_of(std::int64_t day) {
-  const std::int64_t z = day + 719468;
-  const std::int64_t era = floor_div(z, 146097);
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
-  const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
-  const std::int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-  return Date{static_cast<std::uint16_t>(y), static_cast<std::uint8_t>(m),
-              static_cast<std::uint8_t>(d)};
-}
-
-bool is_real(Date d) { return d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= days_in(d.year, d.month); }
-
-namespace calendar {
-namespace {
-const std::int64_t kFirstRelease = day_number(2015, 5, 14);
-}  // namespace
-
-std::int64_t release_day(std::int64_t minor) { return kFirstRelease + 42 * minor; }
-std::int64_t stable_on(std::int64_t day) { return floor_div(day - kFirstRelease, 42); }
-}  // namespace calendar
-
-std::int64_t today() {
-  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
-    if (const std::optional<std::uint32_t> s = number(epoch, UINT32_MAX)) {
-      return static_cast<std::int64_t>(*s) / 86400;
-    }
-  }
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  return floor_div(std::chrono::duration_cast<std::chrono::seconds>(now).count(), 86400);
-}
-
 std::optional<ReleaseArg> parse_release_arg(std::string_view text) {
   text = trim(text);
   if (text.substr(0, 2) != "1.") return std::nullopt;
   text.remove_prefix(2);
   const std::size_t dot = text.find('.');
-  const std::optional<std::uint32_t> minor = number(text.substr(0, dot), UINT16_MAX);
+  const std::optional<std::uint32_t> minor = decimal(text.substr(0, dot), UINT16_MAX);
   if (!minor) return std::nullopt;
   ReleaseArg r{static_cast<std::uint16_t>(*minor), std::nullopt};
   if (dot != std::string_view::npos) {
-    const std::optional<std::uint32_t> patch = number(text.substr(dot + 1), UINT16_MAX);
+    const std::optional<std::uint32_t> patch = decimal(text.substr(dot + 1), UINT16_MAX);
     if (!patch) return std::nullopt;
     r.patch = static_cast<std::uint16_t>(*patch);
   }
   return r;
 }
 
+std::string release_text(const ReleaseArg& r) {
+  std::string s = "1." + std::to_string(r.minor);
+  if (r.patch) s += "." + std::to_string(*r.patch);
+  return s;
+}
+
 std::variant<Version, std::string> parse_compiler(std::string_view text, std::int64_t today_day) {
   const std::string_view t = trim(text);
   const auto fail = [&] {
-    return std::variant<Version, std::string>(
-        "cannot read the compiler `" + std::string(t) + "`: " + kForms);
+    return std::variant<Version, std::string>("cannot read the compiler `" + std::string(t) +
+                                              "`: " + kForms);
   };
   // Pasted output of the compiler itself.
   if (t.find('\n') != std::string_view::npos || t.substr(0, 6) == "rustc " ||
@@ -133,9 +68,9 @@ std::variant<Version, std::string> parse_compiler(std::string_view text, std::in
   if (t.substr(0, 8) == "nightly-") {
     const std::string_view ymd = t.substr(8);
     if (ymd.size() != 10 || ymd[4] != '-' || ymd[7] != '-') return fail();
-    const std::optional<std::uint32_t> y = number(ymd.substr(0, 4), 9999);
-    const std::optional<std::uint32_t> m = number(ymd.substr(5, 2), 12);
-    const std::optional<std::uint32_t> d = number(ymd.substr(8, 2), 31);
+    const std::optional<std::uint32_t> y = decimal(ymd.substr(0, 4), 9999);
+    const std::optional<std::uint32_t> m = decimal(ymd.substr(5, 2), 12);
+    const std::optional<std::uint32_t> d = decimal(ymd.substr(8, 2), 31);
     if (!y || !m || !d) return fail();
     const Date date{static_cast<std::uint16_t>(*y), static_cast<std::uint8_t>(*m),
                     static_cast<std::uint8_t>(*d)};
@@ -182,8 +117,9 @@ std::variant<Version, std::string> detect_compiler() {
     close(fds[0]);
     if (rc == ENOENT) {
       return from_env ? "no Rust compiler at " + shown + ": " + std::strerror(rc)
-                      : std::string("no Rust compiler found: set RUSTC or put rustc on PATH, or "
-                                    "name one with --rustc");
+                      : std::string(
+                            "no Rust compiler found: set RUSTC or put rustc on PATH, or "
+                            "name one with --rustc");
     }
     return "cannot run " + shown + ": " + std::strerror(rc);
   }
@@ -208,8 +144,8 @@ std::variant<Version, std::string> detect_compiler() {
   if (std::holds_alternative<std::string>(v)) {
     // Quote the line that failed, not the whole output.
     const std::size_t at = out.find("release:");
-    const std::string_view from = at == std::string::npos ? std::string_view(out)
-                                                          : std::string_view(out).substr(at);
+    const std::string_view from =
+        at == std::string::npos ? std::string_view(out) : std::string_view(out).substr(at);
     const std::string_view line = trim(from.substr(0, from.find('\n')));
     return "`" + program + " -vV`: " + std::get<std::string>(version::parse_output(line));
   }

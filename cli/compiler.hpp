@@ -1,5 +1,6 @@
-// Which compiler a question is about: the release calendar, the forms of
-// COMPILER on the command line, and asking the compiler a build would use.
+// Which compiler a question is about: the forms of COMPILER on the command
+// line, asking the compiler a build would use, and release numbers as
+// --msrv and rust-version write them.
 #pragma once
 
 #include <cstdint>
@@ -8,29 +9,10 @@
 #include <string_view>
 #include <variant>
 
+#include "values.hpp"
 #include "version_text.hpp"
 
 namespace toolgate::cli {
-
-// Days since 1970-01-01 of a calendar date, and back; any year, proleptic
-// Gregorian.
-std::int64_t day_number(std::int64_t year, unsigned month, unsigned day);
-Date date_of(std::int64_t day);
-// A real calendar day: month 1..12, day within that month.
-bool is_real(Date d);
-
-// The six-week calendar: stable 1.N comes out 42 x N days after 2015-05-14.
-namespace calendar {
-std::int64_t release_day(std::int64_t minor);
-// The latest stable release out on `day` (negative before 1.0).
-std::int64_t stable_on(std::int64_t day);
-// Beta is one release ahead of stable, nightly two.
-inline std::int64_t nightly_on(std::int64_t day) { return stable_on(day) + 2; }
-}  // namespace calendar
-
-// Today in UTC: SOURCE_DATE_EPOCH when it is set to whole seconds (for
-// reproducible output), else the system clock.
-std::int64_t today();
 
 // COMPILER as written on the command line: what `rustc --version` or
 // `rustc -vV` prints, `1.N`, `1.N.P`, `1.N.P-beta.K`, `nightly-YYYY-MM-DD`
@@ -47,5 +29,7 @@ struct ReleaseArg {
   std::optional<std::uint16_t> patch;
 };
 std::optional<ReleaseArg> parse_release_arg(std::string_view text);
+// "1.56", "1.56.1": as it was written.
+std::string release_text(const ReleaseArg& release);
 
 }  // namespace toolgate::cli

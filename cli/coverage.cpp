@@ -20,7 +20,7 @@ struct Cuts {
 };
 
 void add_release(Cuts& cuts, const Release& r) {
-  cuts.numbers.push_back(linear(r.minor, 0));      // stable(1.m): the minor alone
+  cuts.numbers.push_back(linear(r.minor, 0));  // stable(1.m): the minor alone
   cuts.numbers.push_back(linear(r.minor + 1, 0));
   if (r.patch) {
     cuts.numbers.push_back(linear(r.minor, *r.patch));  // since(1.m.p), stable(1.m.p)
@@ -60,7 +60,8 @@ Cuts collect(const Expr& selector) {
 
 std::int64_t days_in_month(std::int64_t year, unsigned month) {
   const std::int64_t first = day_number(year, month, 1);
-  const std::int64_t next = month == 12 ? day_number(year + 1, 1, 1) : day_number(year, month + 1, 1);
+  const std::int64_t next =
+      month == 12 ? day_number(year + 1, 1, 1) : day_number(year, month + 1, 1);
   return next - first;
 }
 
@@ -86,9 +87,9 @@ std::int64_t first_nightly_from(std::int64_t n) {
 
 // Pieces of [lo, hi] that start at lo and at each cut inside.
 std::vector<std::int64_t> starts(std::vector<std::int64_t> cuts, std::int64_t lo, std::int64_t hi) {
-  cuts.erase(std::remove_if(cuts.begin(), cuts.end(),
-                            [&](std::int64_t c) { return c <= lo || c > hi; }),
-             cuts.end());
+  cuts.erase(
+      std::remove_if(cuts.begin(), cuts.end(), [&](std::int64_t c) { return c <= lo || c > hi; }),
+      cuts.end());
   cuts.push_back(lo);
   std::sort(cuts.begin(), cuts.end());
   cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
@@ -128,8 +129,8 @@ Coverage analyse(const Expr& selector, Range range) {
   const std::int64_t first_minor = (range.lo + kPatches - 1) / kPatches;
   const std::int64_t last_minor = range.hi / kPatches;
   if (first_minor > last_minor) return c;
-  c.nights = Interval{calendar::release_day(first_minor - 2),
-                      calendar::release_day(last_minor - 1) - 1};
+  c.nights =
+      Interval{calendar::release_day(first_minor - 2), calendar::release_day(last_minor - 1) - 1};
   std::vector<std::int64_t> day_cuts;
   for (const Date d : cuts.dates) {
     day_cuts.push_back(first_day_from(d));
@@ -283,7 +284,8 @@ std::string describe(const Coverage& c) {
   for (const int ch : {kStable, kBeta, kDev}) {
     const Intervals& s = set_of(c, ch);
     if (s.empty()) continue;
-    auto same = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return *g.set == s; });
+    auto same =
+        std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return *g.set == s; });
     if (same != groups.end()) {
       same->members.push_back(ch);
     } else {

@@ -12,13 +12,17 @@ namespace toolgate::cli {
 
 // A release number as one integer, minor * 65536 + patch, so that the order
 // of versions by number is the order of integers.
-constexpr std::int64_t linear(std::int64_t minor, std::int64_t patch) { return minor * 65536 + patch; }
+constexpr std::int64_t linear(std::int64_t minor, std::int64_t patch) {
+  return minor * 65536 + patch;
+}
 
 // Closed interval of linear release numbers or of day numbers.
 struct Interval {
   std::int64_t lo = 0;
   std::int64_t hi = 0;
-  friend bool operator==(const Interval& a, const Interval& b) { return a.lo == b.lo && a.hi == b.hi; }
+  friend bool operator==(const Interval& a, const Interval& b) {
+    return a.lo == b.lo && a.hi == b.hi;
+  }
 };
 using Intervals = std::vector<Interval>;  // sorted, disjoint, not adjacent
 

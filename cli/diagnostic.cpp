@@ -14,8 +14,6 @@ const char kBlue[] = "\x1b[1;34m";
 const char kBold[] = "\x1b[1m";
 const char kReset[] = "\x1b[0m";
 
-bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U; }
-
 // The line as shown: tabs as four spaces, other control characters as a
 // space, so that the carets line up. `cols` gets the display column at which
 // each byte of the line starts (one more entry for the end of the line).
@@ -34,7 +32,7 @@ std::string shown(std::string_view line, std::vector<std::size_t>& cols) {
       ++col;
     } else {
       out += c;
-      if (!continuation(c)) ++col;
+      if (!is_continuation(c)) ++col;
     }
   }
   cols[line.size()] = col;
@@ -54,38 +52,6 @@ bool use_color(int fd) {
   const char* term = std::getenv("TERM");
   if (term != nullptr && std::string_view(term) == "dumb") return false;
   return isatty(fd) == 1;
-}
-
-LineCol line_col(std::string_view text, std::size_t at) {
-  LineCol lc;
-  for (std::size_t i = 0; i < at && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++lc.line;
-      lc.column = 1;
-    } else if (!continuation(text[i])) {
-      ++lc.column;
-    }
-  }
-  return lc;
-}
-
-LineIndex::LineIndex(std::string_view text) : text_(text) {
-  starts_.push_back(0);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') starts_.push_back(i + 1);
-  }
-}
-
-LineCol LineIndex::at(std::size_t offset) const {
-  offset = std::min(offset, text_.size());
-  const auto next = std::upper_bound(starts_.begin(), starts_.end(), offset);
-  const std::size_t line = static_cast<std::size_t>(next - starts_.begin());  // 1-based
-  const std::size_t start = starts_[line - 1];
-  LineCol lc{static_cast<std::uint32_t>(line), 1};
-  for (std::size_t i = start; i < offset; ++i) {
-    if (!continuation(text_[i])) ++lc.column;
-  }
-  return lc;
 }
 
 std::string render(std::string_view message, const std::optional<Place>& place, bool color) {
@@ -150,6 +116,10 @@ std::string render(std::string_view message, const std::optional<Place>& place, 
     out += bar + ' ' + std::string(c0, ' ') + paint(color, kRed, std::string(c1 - c0, '^')) + '\n';
   }
   return out + '\n';
+}
+
+std::string render_note(std::string_view message, bool color) {
+  return paint(color, kBold, "note") + ": " + std::string(message) + "\n";
 }
 
 std::optional<Place> place_of(const local::Session& session, local::SpanRange range) {

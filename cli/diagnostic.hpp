@@ -9,38 +9,18 @@
 // with colour only when the stream is a terminal and NO_COLOR is not set.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "error.hpp"
 #include "session.hpp"
+#include "values.hpp"
 
 namespace toolgate::cli {
 
 // Whether output on `fd` gets colour.
 bool use_color(int fd);
-
-// 1-based line and column (in characters) of byte `at`.
-struct LineCol {
-  std::uint32_t line = 1;
-  std::uint32_t column = 1;
-};
-LineCol line_col(std::string_view text, std::size_t at);
-
-// Where the lines of a text begin, so that many places in one large file
-// are found without reading it from the start each time.
-class LineIndex {
- public:
-  explicit LineIndex(std::string_view text);
-  LineCol at(std::size_t offset) const;
-
- private:
-  std::string_view text_;
-  std::vector<std::size_t> starts_;
-};
 
 // Bytes [lo, hi) of a source text, for the snippet and the carets.
 struct Place {
@@ -54,6 +34,9 @@ struct Place {
 // `error: MESSAGE`, then the place with its source lines and carets under
 // [lo, hi) (one caret when it is empty), then a blank line.
 std::string render(std::string_view message, const std::optional<Place>& place, bool color);
+
+// `note: MESSAGE`: something the reader should know that is no error.
+std::string render_note(std::string_view message, bool color);
 
 // The place an Error of the library blames: from its begin span to its end
 // span. None when the spans point into no source.

@@ -1,24 +1,26 @@
 #include "gates.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "attr.hpp"
 #include "diagnostic.hpp"
+#include "items.hpp"
 #include "iter.hpp"
 #include "lexer.hpp"
 #include "session.hpp"
 #include "token.hpp"
+#include "trees.hpp"
 
 namespace toolgate::cli {
 namespace {
 
 using local::Session;
 using local::SpanRange;
-using local::Tree;
-using Handles = std::vector<Handle>;
 
 const char* const kSelectorAttrs[] = {"stable", "beta", "nightly", "since",
                                       "before", "not",  "any",     "all"};
@@ -39,56 +41,11 @@ struct Imports {
   bool glob = false;                                      // `use toolgate::*`
 };
 
-struct Path {
-  std::vector<std::string_view> segments;
-  bool global = false;  // a leading `::`
-  std::size_t end = 0;  // index after the last segment
-};
-
-class Scanner {
+class Scanner : private Trees {
  public:
-  Scanner(Session& s, bool color) : s_(s), color_(color) {}
-
-  const Tree& at(Handle h) const { return s_.tree(h); }
-  bool punct(Handle h, char32_t c) const {
-    const Tree& t = at(h);
-    return t.kind == TreeKind::Punct && t.ch == c;
-  }
-  bool ident(Handle h) const { return at(h).kind == TreeKind::Ident; }
-  bool ident(Handle h, std::string_view text) const { return ident(h) && at(h).text == text; }
-  bool group(Handle h) const { return at(h).kind == TreeKind::Group; }
-  bool group(Handle h, Delimiter d) const { return group(h) && at(h).delimiter == d; }
-  const Handles& contents(Handle g) const { return s_.stream(at(g).stream); }
-  SpanRange range(Handle h) const { return s_.range(at(h).span); }
-
-  // `::` as a path separator: a Joint `:` then a `:`.
-  bool colons(const Handles& v, std::size_t i) const {
-    return i + 1 < v.size() && punct(v[i], ':') && at(v[i]).spacing == Spacing::Joint &&
-           punct(v[i + 1], ':');
-  }
-
-  std::optional<Path> read_path(const Handles& v, std::size_t i) const {
-    Path p;
-    if (colons(v, i)) {
-      p.global = true;
-      i += 2;
-    }
-    if (i >= v.size() || !ident(v[i])) return std::nullopt;
-    p.segments.push_back(at(v[i]).text);
-    ++i;
-    while (colons(v, i) && i + 2 < v.size() && ident(v[i + 2])) {
-      p.segments.push_back(at(v[i + 2]).text);
-      i += 3;
-    }
-    p.end = i;
-    return p;
-  }
-
-  // Where a path can begin: not in the middle of one (`a::toolgate`).
-  bool path_start(const Handles& v, std::size_t i) const {
-    if (colons(v, i)) return i == 0 || !(ident(v[i - 1]) || punct(v[i - 1], '>'));
-    if (!ident(v[i])) return false;
-    return !(i >= 2 && colons(v, i - 2));
+  Scanner(Session& s, const std::vector<std::string>& names, bool color)
+      : Trees(s), s_(s), color_(color) {
+    imports_.crates.insert(names.begin(), names.end());
   }
 
   // The macro a path names, if it is toolgate's; `direct` when it was named
@@ -110,27 +67,16 @@ class Scanner {
     return std::nullopt;
   }
 
-  // Every stream of the file, once: the top level and every group's
-  // contents, found with a stack.
-  template <class Visit>
-  void each_stream(const Handles& top, Visit visit) const {
-    std::vector<const Handles*> todo{&top};
-    while (!todo.empty()) {
-      const Handles* v = todo.back();
-      todo.pop_back();
-      visit(*v);
-      for (const Handle h : *v) {
-        if (group(h)) todo.push_back(&contents(h));
-      }
-    }
-  }
+  // A `use` declaration: its tree v[b, e), and whether it is `pub`.
+  struct Decl {
+    const Handles* v;
+    std::size_t b, e;
+    bool reexport;
+    SpanRange at;  // where it begins
+  };
 
   // Pass one: the `use` declarations and `extern crate … as …` of the file.
   void collect_imports(const Handles& top) {
-    struct Decl {
-      const Handles* v;
-      std::size_t b, e;
-    };
     std::vector<Decl> decls;
     std::vector<std::pair<std::string, std::string>> externs;  // crate, alias
     each_stream(top, [&](const Handles& v) {
@@ -138,7 +84,12 @@ class Scanner {
         if (ident(v[i], "use")) {
           std::size_t e = i + 1;
           while (e < v.size() && !punct(v[e], ';')) ++e;
-          decls.push_back(Decl{&v, i + 1, e});
+          // `pub use`, `pub(crate) use`: the names reach other modules.
+          const bool reexport =
+              (i >= 1 && ident(v[i - 1], "pub")) ||
+              (i >= 2 && group(v[i - 1], Delimiter::Parenthesis) && ident(v[i - 2], "pub"));
+          const std::size_t first = !reexport ? i : ident(v[i - 1], "pub") ? i - 1 : i - 2;
+          decls.push_back(Decl{&v, i + 1, e, reexport, range(v[first])});
           i = e;
         } else if (ident(v[i], "extern") && i + 5 < v.size() && ident(v[i + 1], "crate") &&
                    ident(v[i + 2]) && ident(v[i + 3], "as") && ident(v[i + 4])) {
@@ -151,19 +102,32 @@ class Scanner {
       for (const auto& [crate, alias] : externs) {
         if (imports_.crates.count(crate) != 0) imports_.crates.insert(alias);
       }
-      for (const Decl& d : decls) use_tree(*d.v, d.b, d.e);
+      for (const Decl& d : decls) use_tree(d);
     }
+  }
+
+  // What `pub use` declarations give other modules: gates written with
+  // those names in other files are not found there.
+  std::vector<std::string> reexports() {
+    std::vector<std::string> notes;
+    for (const auto& [source, offset, what] : reexports_) {
+      const LineCol lc = lines(source).at(offset);
+      notes.push_back(std::to_string(lc.line) + ":" + std::to_string(lc.column) +
+                      ": this `pub use` re-exports " + what +
+                      ": gates written with it in other files are not found");
+    }
+    return notes;
   }
 
   // One `use` tree, nested braces followed with a work list. Only the
   // prefixes `` and `toolgate` matter: the crate has no modules.
-  void use_tree(const Handles& v0, std::size_t b0, std::size_t e0) {
+  void use_tree(const Decl& d) {
     struct Work {
       std::string root;  // empty: at the top; else the crate name used
       const Handles* v;
       std::size_t b, e;
     };
-    std::vector<Work> todo{{"", &v0, b0, e0}};
+    std::vector<Work> todo{{"", d.v, d.b, d.e}};
     while (!todo.empty()) {
       const Work w = todo.back();
       todo.pop_back();
@@ -172,7 +136,7 @@ class Scanner {
       while (tb < w.e) {
         std::size_t te = tb;
         while (te < w.e && !punct(v[te], ',')) ++te;
-        one_use(w.root, v, tb, te, [&](std::string root, const Handles& inner) {
+        one_use(d, w.root, v, tb, te, [&](std::string root, const Handles& inner) {
           todo.push_back(Work{std::move(root), &inner, 0, inner.size()});
         });
         tb = te + 1;
@@ -181,7 +145,8 @@ class Scanner {
   }
 
   template <class Nest>
-  void one_use(const std::string& root, const Handles& v, std::size_t b, std::size_t e, Nest nest) {
+  void one_use(const Decl& d, const std::string& root, const Handles& v, std::size_t b,
+               std::size_t e, Nest nest) {
     std::size_t i = b;
     if (colons(v, i)) i += 2;
     std::vector<std::string> path;
@@ -202,46 +167,67 @@ class Scanner {
       if (path.size() <= 1) nest(path.empty() ? std::string() : path[0], contents(v[i]));
       return;
     }
+    const auto reexport = [&](std::string what) {
+      if (d.reexport) reexports_.emplace(d.at.source, d.at.lo, std::move(what));
+    };
     if (i < e && punct(v[i], '*')) {
-      if (path.size() == 1) imports_.glob = true;
+      if (path.size() == 1) {
+        imports_.glob = true;
+        reexport("toolgate's macros");
+      }
       return;
     }
     std::string alias;
     if (i + 1 < e && ident(v[i], "as") && ident(v[i + 1])) alias = at(v[i + 1]).text;
     if (path.size() == 1) {
-      if (!alias.empty() && alias != "_") imports_.crates.insert(alias);
+      if (!alias.empty() && alias != "_") {
+        imports_.crates.insert(alias);
+        reexport("toolgate as `" + alias + "`");
+      }
     } else if (path.size() == 2) {
       if (path[1] == "self") {
         imports_.crates.insert(alias.empty() ? path[0] : alias);
+        reexport("toolgate as `" + (alias.empty() ? path[0] : alias) + "`");
       } else if (is_macro(path[1]) && alias != "_") {
         imports_.names[alias.empty() ? path[1] : alias] = path[1];
+        reexport("toolgate's `" + path[1] + "` as `" + (alias.empty() ? path[1] : alias) + "`");
       }
     }
   }
 
   // Pass two: the gates. Attributes are not entered (but for `cfg_attr`),
-  // nor the input of `cfg!`; every other group is.
+  // nor the input of `cfg!`; every other group is, and what lies in a
+  // macro's input is marked as such: its tokens need not be Rust items.
   void find(const Handles& top) {
-    std::vector<const Handles*> todo{&top};
+    struct Work {
+      const Handles* v;
+      std::string blocked;
+    };
+    std::vector<Work> todo{{&top, ""}};
     while (!todo.empty()) {
-      const Handles& v = *todo.back();
+      const Work w = std::move(todo.back());
       todo.pop_back();
+      const Handles& v = *w.v;
       for (std::size_t i = 0; i < v.size(); ++i) {
         // `#[…]` or `#![…]`
         if (punct(v[i], '#')) {
           std::size_t j = i + 1;
           if (j < v.size() && punct(v[j], '!')) ++j;
           if (j < v.size() && group(v[j], Delimiter::Bracket)) {
-            attribute(v[i], v[j]);
+            attribute(v, i, j, w.blocked);
             i = j;
             continue;
           }
         }
         if (group(v[i])) {
-          todo.push_back(&contents(v[i]));
+          todo.push_back(Work{&contents(v[i]), w.blocked.empty() ? macro_input(v, i) : w.blocked});
           continue;
         }
-        if (!path_start(v, i)) continue;
+        // A macro's path ends in `!`: most identifiers are followed by
+        // neither that nor `::`, and need no path read.
+        const bool may_be_path = colons(v, i) || (i + 1 < v.size() && ident(v[i]) &&
+                                                  (punct(v[i + 1], '!') || colons(v, i + 1)));
+        if (!may_be_path || !path_start(v, i)) continue;
         const std::optional<Path> p = read_path(v, i);
         if (!p || p->end + 1 >= v.size() || !punct(v[p->end], '!')) continue;
         const Handle args = v[p->end + 1];
@@ -251,23 +237,63 @@ class Scanner {
         if (name && *name == "cfg") {
           SpanRange call = range(v[i]);
           call.hi = range(args).hi;
-          cfg_gate(call, contents(args));
+          cfg_gate(call, contents(args), w.blocked);
           i = p->end + 1;
         }
       }
     }
   }
 
-  // The attribute `#[…]` at `hash`, or the ones inside a `cfg_attr`.
-  void attribute(Handle hash, Handle bracket) {
-    struct Body {
-      const Handles* v;
-      std::size_t b, e;
-      SpanRange whole;  // the call site: the whole attribute
+  // Why the group v[i] is no place to rewrite in: the body of a
+  // `macro_rules!`, or the input of a macro that may read its tokens as it
+  // likes (the standard ones that take expressions are fine).
+  std::string macro_input(const Handles& v, std::size_t i) const {
+    if (i >= 3 && ident(v[i - 1]) && punct(v[i - 2], '!') && ident(v[i - 3], "macro_rules")) {
+      return "inside a `macro_rules!` body";
+    }
+    if (i < 2 || !punct(v[i - 1], '!') || !ident(v[i - 2])) return "";
+    static const char* const kExpressionMacros[] = {
+        "assert",  "assert_eq", "assert_ne", "debug_assert", "debug_assert_eq", "debug_assert_ne",
+        "format",  "print",     "println",   "eprint",       "eprintln",        "write",
+        "writeln", "panic",     "vec",       "dbg",          "unreachable",     "todo"};
+    const std::string name(at(v[i - 2]).text);
+    for (const char* m : kExpressionMacros) {
+      if (name == m) return "";
+    }
+    return "inside the input of the macro `" + name + "!`";
+  }
+
+  // One attribute's tokens v[b, e), in a bracket or a cfg_attr.
+  struct Body {
+    const Handles* v;
+    std::size_t b, e;
+    SpanRange call;      // the call site: the whole attribute, or the cfg_attr entry
+    int cfg_attr_depth;  // how many cfg_attr it lies in
+    Bytes cut;           // in a cfg_attr: the bytes that take it out
+    bool only;           // in a cfg_attr: its only attribute
+  };
+
+  // The attribute `#[…]` at v[hash] and v[bracket], or the ones inside its
+  // `cfg_attr`.
+  void attribute(const Handles& outer, std::size_t hash, std::size_t bracket,
+                 const std::string& blocked) {
+    SpanRange whole = range(outer[hash]);
+    whole.hi = range(outer[bracket]).hi;
+    // Where the attribute stands, found only for one that is toolgate's:
+    // most attributes are not, and their items need not be read.
+    std::optional<Site> site;
+    const auto site_of_attribute = [&]() -> const Site& {
+      if (!site) {
+        site.emplace();
+        site->whole = Bytes{whole.lo, whole.hi};
+        site->inner = bracket == hash + 2;
+        site->blocked = blocked;
+        if (!site->inner) locate_item(outer, hash, bracket, *site);
+      }
+      return *site;
     };
-    SpanRange whole = range(hash);
-    whole.hi = range(bracket).hi;
-    std::vector<Body> todo{{&contents(bracket), 0, contents(bracket).size(), whole}};
+    const Handles& top = contents(outer[bracket]);
+    std::vector<Body> todo{{&top, 0, top.size(), whole, 0, {}, false}};
     while (!todo.empty()) {
       const Body body = todo.back();
       todo.pop_back();
@@ -277,47 +303,76 @@ class Scanner {
       const std::size_t rest = p->end;
       if (p->segments.size() == 1 && !p->global && p->segments[0] == "cfg_attr") {
         if (rest + 1 != body.e || !group(v[rest], Delimiter::Parenthesis)) continue;
-        // `cfg_attr(PREDICATE, ATTR, …)`: every ATTR after the first comma.
-        const Handles& inner = contents(v[rest]);
-        std::size_t b = 0;
-        while (b < inner.size() && !punct(inner[b], ',')) ++b;
-        while (b < inner.size()) {
-          const std::size_t start = b + 1;
-          std::size_t e = start;
-          while (e < inner.size() && !punct(inner[e], ',')) ++e;
-          if (start < e) {
-            SpanRange call = range(inner[start]);
-            call.hi = range(inner[e - 1]).hi;
-            todo.push_back(Body{&inner, start, e, call});
-          }
-          b = e;
+        for (Body& entry : cfg_attr_entries(contents(v[rest]))) {
+          entry.cfg_attr_depth = body.cfg_attr_depth + 1;
+          todo.push_back(entry);
         }
         continue;
       }
       bool direct = false;
       const std::optional<std::string> name = resolve(*p, true, &direct);
       if (!name) continue;
+      Site here = site_of_attribute();
+      if (body.cfg_attr_depth > 0) {
+        here.in_cfg_attr = true;
+        here.entry = Bytes{body.call.lo, body.call.hi};
+        here.entry_cut = body.cut;
+        here.only_entry = body.only;
+        if (body.cfg_attr_depth > 1 && here.blocked.empty()) {
+          here.blocked = "inside a `cfg_attr` within a `cfg_attr`";
+        }
+      }
       const SpanRange path_range{whole.source, range(v[body.b]).lo, range(v[rest - 1]).hi};
       const std::string written = direct ? "toolgate::" + *name : *name;
       if (*name == "cfg") {
-        malformed(body.whole, path_range,
+        malformed(body.call, path_range,
                   "expected attribute, found macro `" + written + "`: write `" + written + "!(…)`");
         continue;
       }
       if (!is_macro(*name)) {
-        malformed(body.whole, path_range, "cannot find attribute `" + *name + "` in `toolgate`");
+        malformed(body.call, path_range, "cannot find attribute `" + *name + "` in `toolgate`");
         continue;
       }
       if (rest == body.e) {
-        attr_gate(body.whole, *name, Handles{});
+        attr_gate(body.call, *name, Handles{}, std::move(here));
       } else if (rest + 1 == body.e && group(v[rest]) && !group(v[rest], Delimiter::None)) {
-        attr_gate(body.whole, *name, contents(v[rest]));
+        attr_gate(body.call, *name, contents(v[rest]), std::move(here));
       } else {
         const SpanRange extra{whole.source, range(v[rest]).lo, range(v[body.e - 1]).hi};
-        malformed(body.whole, extra,
+        malformed(body.call, extra,
                   "expected `(…)` or the end of the attribute after `" + written + "`");
       }
     }
+  }
+
+  // The attributes of `cfg_attr(PREDICATE, ATTR, …)`: every ATTR after the
+  // first comma, with the bytes that take each out of the list.
+  std::vector<Body> cfg_attr_entries(const Handles& inner) const {
+    std::vector<std::pair<std::size_t, std::size_t>> spans;  // [start, end) of each ATTR
+    std::size_t b = 0;
+    while (b < inner.size() && !punct(inner[b], ',')) ++b;
+    while (b < inner.size()) {
+      const std::size_t start = b + 1;
+      std::size_t e = start;
+      while (e < inner.size() && !punct(inner[e], ',')) ++e;
+      if (start < e) spans.emplace_back(start, e);
+      b = e;
+    }
+    std::vector<Body> out;
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+      const auto [start, e] = spans[k];
+      SpanRange call = range(inner[start]);
+      call.hi = range(inner[e - 1]).hi;
+      Bytes cut;
+      if (k + 1 < spans.size()) {  // up to the next one
+        cut = Bytes{call.lo, range(inner[spans[k + 1].first]).lo};
+      } else {  // from the end of the one before, or of the predicate
+        cut.lo = range(inner[start - 2]).hi;
+        cut.hi = e < inner.size() ? range(inner[e]).hi : call.hi;
+      }
+      out.push_back(Body{&inner, start, e, call, 0, cut, spans.size() == 1});
+    }
+    return out;
   }
 
   // A `$` anywhere: the gate is a template inside a macro definition, whose
@@ -371,7 +426,7 @@ class Scanner {
     return g;
   }
 
-  void attr_gate(SpanRange call, const std::string& name, const Handles& args) {
+  void attr_gate(SpanRange call, const std::string& name, const Handles& args, Site site) {
     if (has_metavariable(args)) return;
     Gate g = start(call);
     s_.set_call_site(s_.make_span(call));
@@ -381,10 +436,13 @@ class Scanner {
       g.selector = written(args, 0, comma);
       Result<Args> parsed = attr::parse(TokenStream::adopt(s_.add_stream(args)));
       if (parsed.ok()) {
+        site.makes_const = parsed.value().const_span.has_value();
         g.parsed = std::move(parsed.value().selector);
       } else {
         fail(g, parsed.take_error());
       }
+      site.form = Form::Attr;
+      applied_attrs(args, comma, site);
     } else {
       const std::string inside = written(args, 0, args.size());
       g.selector = args.empty() ? name : name + "(" + inside + ")";
@@ -394,17 +452,59 @@ class Scanner {
         stream.push(Group(Delimiter::Parenthesis, TokenStream::adopt(s_.add_stream(args))));
       }
       parse_whole(g, std::move(stream));
+      site.form = Form::Selector;
     }
+    g.site = std::move(site);
     gates_.push_back(std::move(g));
   }
 
-  void cfg_gate(SpanRange call, const Handles& input) {
+  // The attributes after the selector of `attr(SELECTOR, A, B)`, each as
+  // written.
+  void applied_attrs(const Handles& args, std::size_t comma, Site& site) const {
+    std::size_t b = comma + 1;
+    while (b < args.size()) {
+      std::size_t e = b;
+      while (e < args.size() && !punct(args[e], ',')) ++e;
+      if (b == e) {
+        if (e < args.size() && site.blocked.empty())
+          site.blocked = "an empty attribute in its list";
+      } else {
+        site.attrs.push_back(Bytes{range(args[b]).lo, range(args[e - 1]).hi});
+        bool direct = false;
+        const std::optional<Path> p = read_path(args, b);
+        if (p && resolve(*p, true, &direct) && site.blocked.empty()) {
+          site.blocked = "it applies a toolgate attribute of its own";
+        }
+      }
+      b = e + 1;
+    }
+  }
+
+  void cfg_gate(SpanRange call, const Handles& input, const std::string& blocked) {
     if (has_metavariable(input)) return;
     Gate g = start(call);
     s_.set_call_site(s_.make_span(call));
     g.selector = written(input, 0, input.size());
     parse_whole(g, TokenStream::adopt(s_.add_stream(input)));
+    g.site.form = Form::Cfg;
+    g.site.whole = Bytes{call.lo, call.hi};
+    g.site.blocked = blocked;
     gates_.push_back(std::move(g));
+  }
+
+  // The item after the attribute v[hash] v[bracket], as a macro would be
+  // given it: where it begins (with the attributes and doc comments before
+  // this one) and ends, and where `const` would go.
+  void locate_item(const Handles& v, std::size_t hash, std::size_t bracket, Site& site) const {
+    std::string why;
+    const std::optional<std::size_t> last = item_end(*this, v, bracket + 1, &why);
+    if (!last) {
+      site.item_unknown = why;
+      site.const_unknown = why;
+      return;
+    }
+    site.item = Bytes{range(v[first_attribute(*this, v, hash)]).lo, range(v[*last]).hi};
+    site.const_at = const_place(*this, v, bracket + 1, *last, &site.const_unknown);
   }
 
   // One selector, then the end of the stream.
@@ -426,6 +526,7 @@ class Scanner {
   // form): reported like a malformed selector.
   void malformed(SpanRange call, SpanRange blame, std::string message) {
     Gate g = start(call);
+    g.site.form = Form::Misuse;
     g.selector = "";
     g.message = message;
     g.diagnostic = render(message, where(place_of(s_, blame)), color_);
@@ -444,12 +545,21 @@ class Scanner {
   std::optional<LineIndex> lines_;
   std::uint32_t lines_source_ = 0;
   Imports imports_;
+  std::set<std::tuple<std::uint32_t, std::size_t, std::string>> reexports_;  // where, what
   std::vector<Gate> gates_;
 };
 
 }  // namespace
 
-FileGates find_gates(const std::string& name, std::string_view bytes, bool color) {
+bool may_hold_gates(std::string_view bytes, const std::vector<std::string>& names) {
+  for (const std::string& n : names) {
+    if (memmem(bytes.data(), bytes.size(), n.data(), n.size()) != nullptr) return true;
+  }
+  return false;
+}
+
+FileGates find_gates(const std::string& name, std::string_view bytes, local::Edition edition,
+                     const std::vector<std::string>& names, bool color) {
   FileGates out;
   if (const std::optional<std::size_t> bad = text::invalid_utf8(bytes)) {
     const LineCol lc = line_col(bytes, *bad);
@@ -459,7 +569,7 @@ FileGates find_gates(const std::string& name, std::string_view bytes, bool color
     return out;
   }
   Session session;
-  local::LexResult lexed = local::lex(name, bytes);
+  local::LexResult lexed = local::lex(name, bytes, edition);
   if (!lexed.ok()) {
     const local::LexError& e = lexed.error();
     out.error = render(e.message, place_of(session, e.at), color);
@@ -467,10 +577,11 @@ FileGates find_gates(const std::string& name, std::string_view bytes, bool color
   }
   TokenStream stream = lexed.take();
   const Handles top = session.stream(stream.handle());
-  Scanner scanner(session, color);
+  Scanner scanner(session, names, color);
   scanner.collect_imports(top);
   scanner.find(top);
   out.gates = scanner.take();
+  out.notes = scanner.reexports();
   return out;
 }
 

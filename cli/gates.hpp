@@ -1,8 +1,9 @@
 // Finding the uses of toolgate in one Rust source file: the attributes
 // `#[toolgate::NAME]`, `#[toolgate::NAME(…)]` (also inside `cfg_attr`) and
 // the macro `toolgate::cfg!(…)`, with or without a leading `::`, under the
-// crate's own name, a crate alias or a name brought in by `use toolgate::…`
-// anywhere in the same file.
+// crate's own name (or the names its manifest gives it), a crate alias or a
+// name brought in by `use toolgate::…` anywhere in the same file. With each
+// gate, what a rewrite of it needs to know of the tokens around it.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +13,51 @@
 #include <vector>
 
 #include "expr.hpp"
+#include "lexer.hpp"
 #include "token.hpp"
 
 namespace toolgate::cli {
+
+// Bytes [lo, hi) of the file as the lexer reads it: a byte-order mark
+// dropped, CRLF read as LF.
+struct Bytes {
+  std::size_t lo = 0;
+  std::size_t hi = 0;
+};
+
+enum class Form : std::uint8_t {
+  Selector,  // #[toolgate::since(1.34)] and the other seven
+  Attr,      // #[toolgate::attr(SELECTOR, …)]
+  Cfg,       // toolgate::cfg!(SELECTOR)
+  Misuse,    // a use that is no gate: an unknown name, cfg as an attribute
+};
+
+// Where a gate stands, for --fix.
+struct Site {
+  Form form = Form::Misuse;
+  Bytes whole;         // the attribute `#[…]` or `#![…]`, or the `cfg!(…)` call
+  bool inner = false;  // `#![…]`
+  // Inside `#[cfg_attr(PREDICATE, …)]`: the gate's entry, the bytes that
+  // take it out of the list (a comma with it), and whether it is the only
+  // attribute of the list.
+  bool in_cfg_attr = false;
+  Bytes entry;
+  Bytes entry_cut;
+  bool only_entry = false;
+  // attr: the attributes it applies, as written; or `const`.
+  std::vector<Bytes> attrs;
+  bool makes_const = false;
+  // An outer attribute's item, from its first attribute or doc comment to
+  // its last token; else why it is not known.
+  std::optional<Bytes> item;
+  std::string item_unknown;
+  // attr(SELECTOR, const): where the macro puts `const`; else why nowhere.
+  std::optional<std::size_t> const_at;
+  std::string const_unknown;
+  // Why no rewrite of this gate is safe, whatever its status (a macro's
+  // input, a nested cfg_attr, ...); empty when there is none.
+  std::string blocked;
+};
 
 struct Gate {
   std::size_t offset = 0;  // byte where the use begins, for ordering
@@ -26,19 +69,25 @@ struct Gate {
   std::optional<Expr> parsed;
   std::string message;
   std::string diagnostic;
+  Site site;
 };
 
 struct FileGates {
   std::vector<Gate> gates;  // in source order
   // Set when the file could not be read as Rust: its rendered diagnostic.
   std::optional<std::string> error;
+  // What the reader should know of the search, each "LINE:COLUMN: what".
+  std::vector<std::string> notes;
 };
 
-// Scans `bytes`, the contents of the file shown as `name`. Colour in the
-// rendered diagnostics when `color`.
-FileGates find_gates(const std::string& name, std::string_view bytes, bool color);
+// Whether `bytes` can hold a gate at all: one of the names under which the
+// crate is used must be written in it. Much cheaper than reading it.
+bool may_hold_gates(std::string_view bytes, const std::vector<std::string>& names);
 
-// The first byte at which `text` is not UTF-8, if any.
-using text::invalid_utf8;
+// Scans `bytes`, the contents of the file shown as `name`, lexed with the
+// rules of `edition`; `names` are those the crate is known by. Colour in the
+// rendered diagnostics when `color`.
+FileGates find_gates(const std::string& name, std::string_view bytes, local::Edition edition,
+                     const std::vector<std::string>& names, bool color);
 
 }  // namespace toolgate::cli

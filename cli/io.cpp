@@ -1,45 +1,141 @@
 #include "io.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace toolgate::cli {
 namespace {
 
-Read read_all(int fd) {
-  Read r;
+FileId id_of(const struct stat& st) {
+  FileId id;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  id.mode = st.st_mode;
+  id.owner = st.st_uid;
+  id.group = st.st_gid;
+  id.size = st.st_size;
+  id.modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return id;
+}
+
+bool read_all(int fd, std::string& into, std::string& why) {
   char buf[65536];
   for (;;) {
     const ssize_t n = read(fd, buf, sizeof buf);
     if (n > 0) {
-      r.bytes.append(buf, static_cast<std::size_t>(n));
+      into.append(buf, static_cast<std::size_t>(n));
     } else if (n == 0) {
-      r.ok = true;
-      return r;
+      return true;
     } else if (errno != EINTR) {
-      r.why = std::strerror(errno);
-      return r;
+      why = std::strerror(errno);
+      return false;
     }
   }
 }
 
+// Closes on every path out of a scope.
+struct Fd {
+  int fd;
+  ~Fd() {
+    if (fd >= 0) close(fd);
+  }
+};
+
 }  // namespace
 
-Read read_file(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    Read r;
+std::string kind_of(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  return "not a regular file";
+}
+
+Read read_regular_file(const std::string& path, std::uint64_t limit) {
+  Read r;
+  // Non-blocking, so that a named pipe put in place after the walk looked
+  // does not wait for a writer; without a controlling terminal.
+  const Fd f{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+  if (f.fd < 0) {
     r.why = std::strerror(errno);
     return r;
   }
-  Read r = read_all(fd);
-  close(fd);
+  struct stat st {};
+  if (fstat(f.fd, &st) != 0) {
+    r.why = std::strerror(errno);
+    return r;
+  }
+  r.id = id_of(st);
+  if (!S_ISREG(st.st_mode)) {
+    r.not_regular = true;
+    r.why = kind_of(st.st_mode);
+    return r;
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > limit) {
+    r.why = "too large: " + std::to_string(st.st_size) + " bytes, more than a Rust source can be";
+    return r;
+  }
+  r.bytes.reserve(static_cast<std::size_t>(st.st_size));
+  r.ok = read_all(f.fd, r.bytes, r.why);
+  if (r.ok && r.bytes.size() > limit) {
+    r.ok = false;
+    r.why = "too large: it grew while it was read";
+  }
   return r;
 }
 
-Read read_stdin() { return read_all(STDIN_FILENO); }
+Read read_stdin() {
+  Read r;
+  r.ok = read_all(STDIN_FILENO, r.bytes, r.why);
+  return r;
+}
+
+std::optional<std::string> replace_file(const std::string& path, std::string_view bytes,
+                                        const FileId& was) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return std::string(std::strerror(errno));
+  if (S_ISLNK(st.st_mode)) return std::string("it is a symbolic link");
+  const FileId now = id_of(st);
+  if (now.device != was.device || now.inode != was.inode || now.size != was.size ||
+      now.modified_ns != was.modified_ns) {
+    return std::string("it changed while it was being fixed");
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  // Hidden, so that a walk never takes a leftover for a source.
+  std::string tmp = dir + "." + base + ".toolgate-XXXXXX";
+  std::vector<char> name(tmp.begin(), tmp.end());
+  name.push_back('\0');
+  const Fd f{mkostemp(name.data(), O_CLOEXEC)};
+  if (f.fd < 0) return "cannot create a file next to it: " + std::string(std::strerror(errno));
+  tmp = name.data();
+  const auto fail = [&](const char* what) {
+    const std::string why = std::string(what) + ": " + std::strerror(errno);
+    unlink(tmp.c_str());
+    return std::optional<std::string>(why);
+  };
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = write(f.fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail("cannot write");
+    done += static_cast<std::size_t>(n);
+  }
+  // The owner first: changing it may clear the set-id bits that the mode
+  // then restores. Only root may give a file away; others keep their own.
+  if (fchown(f.fd, was.owner, was.group) != 0 && errno != EPERM)
+    return fail("cannot keep the owner");
+  if (fchmod(f.fd, was.mode & 07777) != 0) return fail("cannot keep the permissions");
+  if (fsync(f.fd) != 0) return fail("cannot write");
+  if (rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot replace it");
+  return std::nullopt;
+}
 
 }  // namespace toolgate::cli

@@ -1,17 +1,53 @@
-// Reading whole files and standard input, with the system's reason on failure.
+// Reading and writing whole files, with the system's reason on failure.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace toolgate::cli {
+
+// Which file was read, to tell the same file under two names and a file
+// that changed since it was read.
+struct FileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  mode_t mode = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+  off_t size = 0;
+  std::int64_t modified_ns = 0;
+  friend bool operator<(const FileId& a, const FileId& b) {
+    return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+  }
+};
 
 struct Read {
   bool ok = false;
   std::string bytes;  // when ok
-  std::string why;    // when not: the system's words
+  std::string why;    // when not: the system's words, or what the file is instead
+  // Not a regular file (a pipe, a device, a folder...): skipped, not an error.
+  bool not_regular = false;
+  FileId id;
 };
 
-Read read_file(const std::string& path);
+// Reads a regular file whole, and nothing else: a named pipe or a device is
+// never opened for long or read. Files above `limit` bytes are refused
+// unread.
+Read read_regular_file(const std::string& path, std::uint64_t limit);
 Read read_stdin();
+
+// What a file system object is, in words: "a named pipe", "a socket", ...
+std::string kind_of(mode_t mode);
+
+// Replaces the regular file at `path` by `bytes` through a temporary file in
+// the same folder and a rename, so that it is never seen half written; the
+// file's permissions (and owner, where allowed) are kept. Refuses when
+// `path` is a symbolic link or no longer the file `was`. On failure, why.
+std::optional<std::string> replace_file(const std::string& path, std::string_view bytes,
+                                        const FileId& was);
 
 }  // namespace toolgate::cli

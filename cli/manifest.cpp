@@ -1,132 +1,385 @@
+// The one file of the tool that reads TOML: toml++ is large, and compiled
+// here alone, header-only, reporting failures by value.
 #include "manifest.hpp"
 
-#include <system_error>
-#include <vector>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#define TOML_HEADER_ONLY 1
+#define TOML_EXCEPTIONS 0
+#define TOML_ENABLE_FORMATTERS 0
+#include <toml++/toml.h>
 
 #include "diagnostic.hpp"
 #include "io.hpp"
+#include "values.hpp"
 
 namespace toolgate::cli {
 namespace fs = std::filesystem;
+
 namespace {
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+constexpr std::uint64_t kManifestLimit = 64U << 20U;
+
+// A key of [package] that holds a value or `{ workspace = true }`.
+template <class T>
+struct Field {
+  std::optional<T> value;
+  bool inherits = false;
+  std::size_t lo = 0, hi = 0;  // where it is written
+};
+
+std::optional<local::Edition> edition_named(std::string_view s) {
+  if (s == "2015") return local::Edition::E2015;
+  if (s == "2018") return local::Edition::E2018;
+  if (s == "2021") return local::Edition::E2021;
+  if (s == "2024") return local::Edition::E2024;
+  return std::nullopt;
+}
+
+std::string underscored(std::string s) {
+  for (char& c : s) {
+    if (c == '-') c = '_';
+  }
   return s;
 }
 
-// A TOML key without quotes or spaces around its dots: `rust-version.workspace`.
-std::string key_of(std::string_view k) {
-  std::string out;
-  for (const char c : k) {
-    if (c != ' ' && c != '\t' && c != '"' && c != '\'') out += c;
+bool is_true(toml::node_view<const toml::node> v) { return v.value<bool>().value_or(false); }
+
+}  // namespace
+
+struct Manifests::Manifest {
+  std::string shown;  // for people
+  std::string text;
+  std::optional<LineIndex> lines;
+  bool package = false;
+  bool workspace = false;
+  std::optional<std::string> error;  // rendered
+
+  // [package]
+  Field<ReleaseArg> rust_version;
+  Field<local::Edition> edition;
+  std::optional<std::string> workspace_path;  // package.workspace
+  std::vector<std::string> names;             // toolgate's names among the dependencies
+  std::vector<std::string> inherited_deps;    // keys of `{ workspace = true }` dependencies
+
+  // [workspace.package] and [workspace.dependencies]
+  std::optional<ReleaseArg> ws_rust_version;
+  std::optional<local::Edition> ws_edition;
+  std::map<std::string, std::string> ws_packages;  // dependency key -> package name
+};
+
+namespace {
+
+using Manifest = Manifests::Manifest;
+
+class Reader {
+ public:
+  Reader(Manifest& m, bool color) : m_(m), color_(color) {}
+
+  void read(const toml::table& root) {
+    if (const toml::table* package = root["package"].as_table()) {
+      m_.package = true;
+      package_keys(*package);
+      for (const char* deps : {"dependencies", "dev-dependencies", "dev_dependencies",
+                               "build-dependencies", "build_dependencies"}) {
+        dependencies(root[deps].as_table());
+      }
+      if (const toml::table* targets = root["target"].as_table()) {
+        for (const auto& [cfg, target] : *targets) {
+          if (!target.is_table()) continue;
+          for (const char* deps : {"dependencies", "dev-dependencies", "dev_dependencies",
+                                   "build-dependencies", "build_dependencies"}) {
+            dependencies(target.as_table()->get_as<toml::table>(deps));
+          }
+        }
+      }
+    }
+    if (const toml::table* workspace = root["workspace"].as_table()) {
+      m_.workspace = true;
+      workspace_keys(*workspace);
+    }
   }
-  return out;
-}
+
+  // Bytes [lo, hi) of the manifest that a node was read from.
+  std::pair<std::size_t, std::size_t> where(const toml::source_region& r) const {
+    const std::size_t lo = m_.lines->offset(LineCol{r.begin.line, r.begin.column});
+    const std::size_t hi = m_.lines->offset(LineCol{r.end.line, r.end.column});
+    return {lo, std::max(lo, hi)};
+  }
+
+  void fail(std::string message, std::size_t lo, std::size_t hi) {
+    if (m_.error) return;  // the first one is enough to fix first
+    m_.error = render(message, Place{m_.shown, m_.text, lo, hi, &*m_.lines}, color_);
+  }
+
+ private:
+  void package_keys(const toml::table& package) {
+    const toml::node* rv = package.get("rust-version");
+    if (rv != nullptr) {
+      m_.rust_version = field<ReleaseArg>(*rv, [](const toml::node& n) {
+        const std::optional<std::string_view> s = n.value<std::string_view>();
+        return s ? parse_release_arg(*s) : std::nullopt;
+      });
+      if (!m_.rust_version.value && !m_.rust_version.inherits) {
+        fail("cannot read `rust-version`: expected a release number like \"1.56\"",
+             m_.rust_version.lo, m_.rust_version.hi);
+      }
+    }
+    const toml::node* ed = package.get("edition");
+    if (ed != nullptr) {
+      m_.edition = field<local::Edition>(*ed, [](const toml::node& n) {
+        const std::optional<std::string_view> s = n.value<std::string_view>();
+        return s ? edition_named(*s) : std::nullopt;
+      });
+      if (!m_.edition.value && !m_.edition.inherits) {
+        fail("cannot read `edition`: expected \"2015\", \"2018\", \"2021\" or \"2024\"",
+             m_.edition.lo, m_.edition.hi);
+      }
+    }
+    if (const std::optional<std::string_view> ws = package["workspace"].value<std::string_view>()) {
+      m_.workspace_path = std::string(*ws);
+    }
+  }
+
+  template <class T, class Parse>
+  Field<T> field(const toml::node& n, Parse parse) const {
+    Field<T> f;
+    std::tie(f.lo, f.hi) = where(n.source());
+    if (const toml::table* t = n.as_table()) {
+      f.inherits = is_true((*t)["workspace"]);
+    } else {
+      f.value = parse(n);
+    }
+    return f;
+  }
+
+  void dependencies(const toml::table* deps) {
+    if (deps == nullptr) return;
+    for (const auto& [key, value] : *deps) {
+      std::string package(key.str());
+      if (const toml::table* t = value.as_table()) {
+        if (const std::optional<std::string_view> p = (*t)["package"].value<std::string_view>()) {
+          package = std::string(*p);
+        } else if (is_true((*t)["workspace"])) {
+          m_.inherited_deps.emplace_back(key.str());
+          continue;
+        }
+      }
+      if (package == "toolgate") m_.names.push_back(underscored(std::string(key.str())));
+    }
+  }
+
+  void workspace_keys(const toml::table& workspace) {
+    if (const toml::table* package = workspace["package"].as_table()) {
+      if (const toml::node* rv = package->get("rust-version")) {
+        const std::optional<std::string_view> s = rv->value<std::string_view>();
+        m_.ws_rust_version = s ? parse_release_arg(*s) : std::nullopt;
+        if (!m_.ws_rust_version) {
+          const auto [lo, hi] = where(rv->source());
+          fail("cannot read `rust-version`: expected a release number like \"1.56\"", lo, hi);
+        }
+      }
+      if (const toml::node* ed = package->get("edition")) {
+        const std::optional<std::string_view> s = ed->value<std::string_view>();
+        m_.ws_edition = s ? edition_named(*s) : std::nullopt;
+        if (!m_.ws_edition) {
+          const auto [lo, hi] = where(ed->source());
+          fail("cannot read `edition`: expected \"2015\", \"2018\", \"2021\" or \"2024\"", lo, hi);
+        }
+      }
+    }
+    if (const toml::table* deps = workspace["dependencies"].as_table()) {
+      for (const auto& [key, value] : *deps) {
+        std::string package(key.str());
+        if (const toml::table* t = value.as_table()) {
+          package = std::string((*t)["package"].value<std::string_view>().value_or(key.str()));
+        }
+        m_.ws_packages[std::string(key.str())] = package;
+      }
+    }
+  }
+
+  Manifest& m_;
+  bool color_;
+};
 
 // For people: relative to the working directory when it lies below it.
-std::string shown(const fs::path& p) {
-  std::error_code ec;
-  const fs::path cwd = fs::current_path(ec);
-  if (!ec) {
-    const fs::path rel = p.lexically_relative(cwd);
-    if (!rel.empty() && *rel.begin() != "..") return rel.generic_string();
-  }
-  return p.generic_string();
+std::string shown(const std::string& path, const std::string& cwd) {
+  const fs::path rel = fs::path(path).lexically_relative(cwd);
+  if (!rel.empty() && *rel.begin() != "..") return escaped_name(rel.generic_string());
+  return escaped_name(path);
+}
+
+std::string parent_of(const std::string& folder) {
+  const std::size_t slash = folder.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : folder.substr(0, slash);
+}
+
+std::string in_folder(const std::string& folder, const char* name) {
+  return folder == "/" ? std::string("/") + name : folder + "/" + name;
 }
 
 }  // namespace
 
-const Manifests::Read& Manifests::read(const fs::path& manifest) {
-  const std::string key = manifest.string();
-  const auto known = manifests_.find(key);
-  if (known != manifests_.end()) return known->second;
-  Read r;
-  const std::string text = read_file(manifest.string()).bytes;
-
-  std::string table;
-  std::size_t pos = 0;
-  while (pos <= text.size()) {
-    std::size_t eol = text.find('\n', pos);
-    if (eol == std::string::npos) eol = text.size();
-    std::string_view line = trim(std::string_view(text).substr(pos, eol - pos));
-    pos = eol + 1;
-    if (line.empty() || line.front() == '#') continue;
-    if (line.front() == '[') {
-      table.clear();
-      for (const char c : key_of(line.substr(0, line.find('#')))) {
-        if (c != '[' && c != ']') table += c;
-      }
-      if (table == "package") r.package = true;
-      if (table == "workspace" || table.rfind("workspace.", 0) == 0) r.workspace = true;
-      continue;
-    }
-    const std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos) continue;
-    const std::string k = key_of(line.substr(0, eq));
-    std::string_view value = trim(line.substr(eq + 1));
-    const bool in_package = table == "package";
-    const bool in_workspace = table == "workspace.package";
-    if (in_package && k == "rust-version.workspace") {
-      r.inherits = trim(value.substr(0, value.find('#'))) == "true";
-      continue;
-    }
-    if (k != "rust-version" || !(in_package || in_workspace)) continue;
-    if (!value.empty() && value.front() == '{') {  // rust-version = { workspace = true }
-      if (in_package && key_of(value).find("workspace=true") != std::string::npos) r.inherits = true;
-      continue;
-    }
-    const char quote = value.empty() ? '\0' : value.front();
-    const std::size_t end = (quote == '"' || quote == '\'') ? value.find(quote, 1) : std::string_view::npos;
-    std::optional<ReleaseArg> release;
-    if (end != std::string_view::npos) release = parse_release_arg(value.substr(1, end - 1));
-    if (!release) {
-      const std::size_t at = static_cast<std::size_t>(value.data() - text.data());
-      const std::size_t len = end != std::string_view::npos ? end + 1 : value.size();
-      const std::string file = shown(manifest);
-      r.error = render("cannot read `rust-version`: expected a release number like \"1.56\"",
-                       Place{file, text, at, at + len}, color_);
-      continue;
-    }
-    (in_package ? r.own : r.workspace_value) = release;
-  }
-  return manifests_.emplace(key, std::move(r)).first->second;
+Manifests::Manifests(bool color) : color_(color) {
+  std::error_code ec;
+  cwd_ = fs::current_path(ec).generic_string();
 }
 
-Msrv Manifests::for_file(const fs::path& file) {
-  std::error_code ec;
-  fs::path dir = fs::absolute(file, ec).lexically_normal().parent_path();
-  const std::string dir_key = dir.string();
-  const auto known = dirs_.find(dir_key);
-  if (known != dirs_.end()) return known->second;
+Manifests::~Manifests() = default;
 
-  Msrv m;
-  bool inherit = false;
-  for (fs::path d = dir;; d = d.parent_path()) {
-    const fs::path manifest = d / "Cargo.toml";
-    if (fs::is_regular_file(manifest, ec)) {
-      const Read& r = read(manifest);
-      if (!inherit && r.package) {
-        m.manifest = shown(manifest);
-        m.error = r.error;
-        if (!r.inherits) {
-          m.release = r.own;
-          break;
-        }
-        inherit = true;
-      }
-      if (inherit && r.workspace) {
-        m.release = r.workspace_value;
-        if (r.error) m.error = r.error;
-        m.manifest = shown(manifest);
-        break;
-      }
-    }
-    if (d == d.parent_path() || d.empty()) break;
+const Manifests::Manifest& Manifests::read(const std::string& file) {
+  std::unique_ptr<Manifest>& slot = manifests_[file];
+  if (slot) return *slot;
+  slot = std::make_unique<Manifest>();
+  Manifest& m = *slot;
+  m.shown = shown(file, cwd_);
+  Read r = read_regular_file(file, kManifestLimit);
+  if (!r.ok) {
+    m.error = render("cannot read `" + m.shown + "`: " + r.why, std::nullopt, color_);
+    return m;
   }
-  dirs_.emplace(dir_key, m);
+  m.text = std::move(r.bytes);
+  m.lines.emplace(m.text);
+  Reader reader(m, color_);
+  toml::parse_result parsed = toml::parse(std::string_view(m.text), std::string_view(file));
+  if (!parsed) {
+    const auto [lo, hi] = reader.where(parsed.error().source());
+    reader.fail("`" + m.shown + "` is not TOML: " + std::string(parsed.error().description()), lo,
+                hi);
+    return m;
+  }
+  reader.read(parsed.table());
   return m;
+}
+
+const Manifests::Manifest* Manifests::manifest_in(const std::string& folder, std::string* error) {
+  const std::string file = in_folder(folder, "Cargo.toml");
+  if (manifests_.count(file) != 0) return manifests_[file].get();
+  struct stat st {};
+  if (stat(file.c_str(), &st) != 0) {
+    const int why = errno;
+    if (why == ENOENT && lstat(file.c_str(), &st) != 0) return nullptr;
+    *error = render("cannot read `" + shown(file, cwd_) +
+                        "`: " + (why == ENOENT ? "the link points nowhere" : std::strerror(why)),
+                    std::nullopt, color_);
+    return nullptr;
+  }
+  return &read(file);
+}
+
+const Crate& Manifests::for_file(const std::string& path) {
+  const std::string absolute = !path.empty() && path[0] == '/' ? path : cwd_ + "/" + path;
+  std::string folder = fs::path(absolute).lexically_normal().parent_path().generic_string();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return for_folder(folder.empty() ? "/" : folder);
+}
+
+const Crate& Manifests::for_folder(const std::string& folder) {
+  const auto known = folders_.find(folder);
+  if (known != folders_.end()) return known->second;
+  std::string error;
+  const Manifest* m = manifest_in(folder, &error);
+  Crate c;
+  if (!error.empty()) {
+    c.error = error;
+  } else if (m != nullptr && (m->package || m->error)) {
+    c = crate_of(*m, folder);
+  } else if (folder == "/") {
+    c.origin = "no Cargo.toml: from 1.0";
+  } else {
+    c = for_folder(parent_of(folder));
+  }
+  return folders_.emplace(folder, std::move(c)).first->second;
+}
+
+const Manifests::Manifest* Manifests::workspace_of(const Manifest& package,
+                                                   const std::string& folder, std::string* error) {
+  if (package.workspace_path) {
+    const std::string root =
+        fs::path(folder + "/" + *package.workspace_path).lexically_normal().generic_string();
+    const Manifest* m = manifest_in(
+        root.size() > 1 && root.back() == '/' ? root.substr(0, root.size() - 1) : root, error);
+    if (m == nullptr && error->empty()) {
+      *error = render("`package.workspace` in `" + package.shown + "` names `" +
+                          escaped_name(*package.workspace_path) + "`, where there is no Cargo.toml",
+                      std::nullopt, color_);
+    }
+    return m;
+  }
+  for (std::string d = folder;; d = parent_of(d)) {
+    const Manifest* m = manifest_in(d, error);
+    if (!error->empty()) return nullptr;
+    if (m != nullptr && (m->workspace || m->error)) return m;
+    if (d == "/") break;
+  }
+  *error = render("`" + package.shown + "` inherits from its workspace, but there is none above it",
+                  std::nullopt, color_);
+  return nullptr;
+}
+
+Crate Manifests::crate_of(const Manifest& package, const std::string& folder) {
+  Crate c;
+  if (package.error) {
+    c.error = package.error;
+    return c;
+  }
+  c.names.insert(c.names.end(), package.names.begin(), package.names.end());
+  const bool inherits =
+      package.rust_version.inherits || package.edition.inherits || !package.inherited_deps.empty();
+  const Manifest* ws = nullptr;
+  if (inherits) {
+    std::string error;
+    ws = workspace_of(package, folder, &error);
+    if (ws == nullptr) {
+      c.error = error;
+      return c;
+    }
+    if (ws->error) {
+      c.error = ws->error;
+      return c;
+    }
+  }
+  const auto missing = [&](const char* key, std::size_t lo, std::size_t hi) {
+    return render(std::string("cannot inherit `") + key + "`: `" + ws->shown +
+                      "` has no `workspace.package." + key + "`",
+                  Place{package.shown, package.text, lo, hi, &*package.lines}, color_);
+  };
+  if (package.rust_version.inherits) {
+    if (!ws->ws_rust_version) {
+      c.error = missing("rust-version", package.rust_version.lo, package.rust_version.hi);
+      return c;
+    }
+    c.rust_version = ws->ws_rust_version;
+    c.origin = "rust-version in " + ws->shown;
+  } else if (package.rust_version.value) {
+    c.rust_version = package.rust_version.value;
+    c.origin = "rust-version in " + package.shown;
+  } else {
+    c.origin = "no rust-version in " + package.shown + ": from 1.0";
+  }
+  if (package.edition.inherits) {
+    if (!ws->ws_edition) {
+      c.error = missing("edition", package.edition.lo, package.edition.hi);
+      return c;
+    }
+    c.edition = *ws->ws_edition;
+  } else if (package.edition.value) {
+    c.edition = *package.edition.value;
+  }
+  for (const std::string& key : package.inherited_deps) {
+    const auto it = ws->ws_packages.find(key);
+    if ((it == ws->ws_packages.end() ? key : it->second) == "toolgate") {
+      c.names.push_back(underscored(key));
+    }
+  }
+  return c;
 }
 
 }  // namespace toolgate::cli

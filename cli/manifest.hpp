@@ -1,42 +1,57 @@
-// The minimum supported compiler of the crate a file belongs to: the
-// `rust-version` of the nearest Cargo.toml above it (following
-// `rust-version.workspace = true` up to the workspace's own manifest).
+// What the audit needs to know of the crate a file belongs to, from the
+// nearest Cargo.toml above it with a [package] (and, for what it inherits
+// with `workspace = true`, its workspace's root manifest): the minimum
+// supported compiler (`rust-version`), the edition whose lexical rules the
+// file follows, and the names under which the crate uses toolgate (a
+// dependency can be renamed: `tg = { package = "toolgate", ... }`).
 #pragma once
 
-#include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "compiler.hpp"
+#include "lexer.hpp"
 
 namespace toolgate::cli {
 
-struct Msrv {
-  std::optional<ReleaseArg> release;  // none: no rust-version declared
-  std::string manifest;               // where it was read, for people; empty when none
-  std::optional<std::string> error;   // a rendered diagnostic: rust-version unreadable
+struct Crate {
+  std::optional<ReleaseArg> rust_version;  // none: not declared
+  // Where the range starts, for people: "rust-version in Cargo.toml",
+  // "no rust-version in x/Cargo.toml: from 1.0", "no Cargo.toml: from 1.0".
+  std::string origin;
+  local::Edition edition = local::Edition::E2015;
+  std::vector<std::string> names{"toolgate"};
+  // A rendered diagnostic: the crate's manifests cannot be read as they must
+  // be, and its files are not audited.
+  std::optional<std::string> error;
 };
 
 class Manifests {
  public:
-  explicit Manifests(bool color) : color_(color) {}
-  Msrv for_file(const std::filesystem::path& file);
+  explicit Manifests(bool color);
+  ~Manifests();
+  Manifests(const Manifests&) = delete;
+  Manifests& operator=(const Manifests&) = delete;
+
+  const Crate& for_file(const std::string& path);
+
+  struct Manifest;  // one Cargo.toml as read
 
  private:
-  struct Read {
-    bool package = false;    // has [package]
-    bool workspace = false;  // has [workspace]
-    bool inherits = false;   // rust-version.workspace = true
-    std::optional<ReleaseArg> own;        // [package] rust-version
-    std::optional<ReleaseArg> workspace_value;  // [workspace.package] rust-version
-    std::optional<std::string> error;
-  };
-  const Read& read(const std::filesystem::path& manifest);
+  const Manifest* manifest_in(const std::string& folder, std::string* error);
+  const Manifest& read(const std::string& file);
+  const Crate& for_folder(const std::string& folder);
+  Crate crate_of(const Manifest& package, const std::string& folder);
+  const Manifest* workspace_of(const Manifest& package, const std::string& folder,
+                               std::string* error);
 
   bool color_;
-  std::map<std::string, Read> manifests_;
-  std::map<std::string, Msrv> dirs_;
+  std::string cwd_;
+  std::map<std::string, std::unique_ptr<Manifest>> manifests_;  // by file
+  std::map<std::string, Crate> folders_;
 };
 
 }  // namespace toolgate::cli

@@ -58,18 +58,19 @@ constexpr bool is_real(Date d) {
   return d.month >= 1 && d.month <= 12 && d.day >= 1 && d.day <= days_in(d.year, d.month);
 }
 
-// Days since 1970-01-01 of a real day, proleptic Gregorian; and back, for
-// days whose year fits a Date.
-constexpr std::int64_t day_number(Date d) {
+// Days since 1970-01-01 of a real day, proleptic Gregorian, any year; and
+// back, for days whose year fits a Date.
+constexpr std::int64_t day_number(std::int64_t year, unsigned month, unsigned day) {
   // Years counted from March, so that the leap day comes last.
-  const std::int64_t y = d.month <= 2 ? d.year - 1 : d.year;
+  const std::int64_t y = month <= 2 ? year - 1 : year;
   const std::int64_t era = floor_div(y, 400);
   const std::int64_t yoe = y - era * 400;
-  const std::int64_t mp = d.month > 2 ? d.month - 3 : d.month + 9;
-  const std::int64_t doy = (153 * mp + 2) / 5 + d.day - 1;
+  const std::int64_t mp = month > 2 ? month - 3 : month + 9;
+  const std::int64_t doy = (153 * mp + 2) / 5 + day - 1;
   const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + doe - 719468;
 }
+constexpr std::int64_t day_number(Date d) { return day_number(d.year, d.month, d.day); }
 
 constexpr Date from_day_number(std::int64_t day) {
   const std::int64_t z = day + 719468;

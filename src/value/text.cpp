@@ -56,6 +56,19 @@ std::optional<std::size_t> invalid_utf8(std::string_view text) {
   return std::nullopt;
 }
 
+LineCol line_col(std::string_view text, std::size_t offset) {
+  LineCol lc;
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++lc.line;
+      lc.column = 1;
+    } else if (!is_continuation(text[i])) {
+      ++lc.column;
+    }
+  }
+  return lc;
+}
+
 LineIndex::LineIndex(std::string_view text) : text_(text) {
   starts_.push_back(0);
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -81,6 +94,18 @@ LineCol LineIndex::at(std::size_t offset) const {
     if (!is_continuation(text_[i])) ++lc.column;
   }
   return lc;
+}
+
+std::size_t LineIndex::offset(LineCol place) const {
+  if (place.line == 0) return 0;
+  if (place.line > starts_.size()) return text_.size();
+  std::size_t i = starts_[place.line - 1];
+  const std::size_t end = place.line < starts_.size() ? starts_[place.line] - 1 : text_.size();
+  for (std::uint32_t col = 1; col < place.column && i < end; ++col) {
+    ++i;
+    while (i < end && is_continuation(text_[i])) ++i;
+  }
+  return i;
 }
 
 }  // namespace toolgate::text

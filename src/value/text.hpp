@@ -63,6 +63,9 @@ struct LineCol {
   std::uint32_t column = 1;
 };
 
+// Where byte `offset` of `text` stands, for a single look-up.
+LineCol line_col(std::string_view text, std::size_t offset);
+
 // The starts of a text's lines, for many look-ups in one text. The text must
 // outlive the index.
 class LineIndex {
@@ -70,6 +73,9 @@ class LineIndex {
   explicit LineIndex(std::string_view text);
   // Where byte `offset` stands; past the end counts as the end.
   LineCol at(std::size_t offset) const;
+  // The byte of a 1-based line and column in characters; the end of the
+  // line (or of the text) when the column lies past it.
+  std::size_t offset(LineCol place) const;
 
  private:
   std::string_view text_;

@@ -1,12 +1,13 @@
 // The exact analysis of `gates`, its wording, and the forms of COMPILER,
 // in-process.
-#include <string>
-#include <vector>
+#include "coverage.hpp"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "compiler.hpp"
-#include "coverage.hpp"
 #include "expr.hpp"
 #include "iter.hpp"
 #include "lexer.hpp"
@@ -57,7 +58,8 @@ TEST(Coverage, ExactForEveryCompilerOfTheRange) {
     for (std::int64_t n = r.lo; n <= r.hi; ++n) {
       const auto minor = static_cast<std::uint16_t>(n / 65536);
       const auto patch = static_cast<std::uint16_t>(n % 65536);
-      ASSERT_EQ(in(c.stable, n), e.eval(Version{minor, patch, Channel::stable()})) << text << " " << n;
+      ASSERT_EQ(in(c.stable, n), e.eval(Version{minor, patch, Channel::stable()}))
+          << text << " " << n;
       ASSERT_EQ(in(c.beta, n), e.eval(Version{minor, patch, Channel::beta()})) << text << " " << n;
       ASSERT_EQ(in(c.dev, n), e.eval(Version{minor, patch, Channel::dev()})) << text << " " << n;
     }
@@ -104,8 +106,8 @@ const Wording kWording[] = {
     {"nightly(2025-01-01)", 80, 90, "nightly 2025-01-01 only", Status::Live},
     {"not(nightly(2025-01-01))", 80, 90, "stable, beta and dev; nightly except 2025-01-01",
      Status::Live},
-    {"all(since(2025-01-01), before(2025-03-01))", 80, 90,
-     "nightly from 2025-01-01 to 2025-02-28", Status::Live},
+    {"all(since(2025-01-01), before(2025-03-01))", 80, 90, "nightly from 2025-01-01 to 2025-02-28",
+     Status::Live},
     {"any(all(not(nightly), since(1.84)), since(2025-01-01))", 80, 90,
      "stable and beta 1.84 and later; nightly from 2025-01-01; dev", Status::Live},
     // Dates that name no day: after 2025-02-28 comes 2025-02-31, then 2025-03-01.

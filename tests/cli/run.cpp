@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 extern char** environ;
 
@@ -21,6 +23,28 @@ namespace toolgate::cli::test {
 namespace fs = std::filesystem;
 
 std::string here() { return TOOLGATE_CLI_TESTS_DIR; }
+std::string source_root() { return TOOLGATE_SOURCE_DIR; }
+
+bool sanitized() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#else
+  return false;
+#endif
+#else
+  return false;
+#endif
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  if (in) bytes << in.rdbuf();
+  return bytes.str();
+}
 
 Outcome run(const std::vector<std::string>& args, const How& how) {
   std::map<std::string, std::string> env;
@@ -74,6 +98,10 @@ Outcome run(const std::vector<std::string>& args, const How& how) {
     dup2(out[1], 1);
     dup2(err[1], 2);
     if (chdir(cwd.c_str()) != 0) _exit(126);
+    if (how.memory_limit) {
+      const rlimit cap{*how.memory_limit, *how.memory_limit};
+      if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(126);
+    }
     if (drop && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);

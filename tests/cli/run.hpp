@@ -20,17 +20,28 @@ struct How {
   // SOURCE_DATE_EPOCH at 2026-01-01, CARGO_PKG_NAME so that the library's
   // messages show its fixed date, no NO_COLOR, no RUSTC.
   std::vector<std::pair<std::string, std::optional<std::string>>> env;
-  std::string input;         // standard input
-  bool terminal = false;     // standard error on a pseudo-terminal
-  bool as_nobody = false;    // run as user nobody when the tests run as root
-  std::string cwd;           // default: tests/cli in the source tree
-  std::string binary;        // default: the built tool
+  std::string input;       // standard input
+  bool terminal = false;   // standard error on a pseudo-terminal
+  bool as_nobody = false;  // run as user nobody when the tests run as root
+  std::string cwd;         // default: tests/cli in the source tree
+  std::string binary;      // default: the built tool
+  // A cap on the child's address space, in bytes, to make it run out of
+  // memory on purpose.
+  std::optional<unsigned long> memory_limit;
 };
 
 Outcome run(const std::vector<std::string>& args, const How& how = {});
 
-// tests/cli in the source tree.
+// tests/cli in the source tree, and the source tree's root.
 std::string here();
+std::string source_root();
+
+// Whether this build runs under AddressSanitizer, which reserves more
+// address space than any cap leaves and aborts where memory runs out.
+bool sanitized();
+
+// The file's bytes, or empty when it cannot be read.
+std::string slurp(const std::string& path);
 
 // A fresh directory that is removed with the object.
 class TempDir {

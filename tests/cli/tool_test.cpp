@@ -1,12 +1,11 @@
 // The tool as a user runs it: arguments in, output and exit code checked.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "run.hpp"
 
@@ -15,7 +14,9 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-std::string fixture(const std::string& rel = "") { return rel.empty() ? "fixture" : "fixture/" + rel; }
+std::string fixture(const std::string& rel = "") {
+  return rel.empty() ? "fixture" : "fixture/" + rel;
+}
 
 How with_env(const std::string& name, const std::string& value) {
   How how;
@@ -48,16 +49,20 @@ const EvalCase kEval[] = {
     {"1.41.0-beta.3", "stable(1.41)", "false\n"},
     // By the release calendar the nightly of 2025-01-01 is 1.85 (stable 1.83
     // came out on 2024-11-28).
-    {"nightly-2025-01-01", "all(nightly, nightly(2025-01-01), since(2025-01-01), since(1.85))", "true\n"},
-    {"nightly-2025-01-01", "any(stable, beta, since(1.86), nightly(2025-01-02), before(2025-01-01))", "false\n"},
+    {"nightly-2025-01-01", "all(nightly, nightly(2025-01-01), since(2025-01-01), since(1.85))",
+     "true\n"},
+    {"nightly-2025-01-01",
+     "any(stable, beta, since(1.86), nightly(2025-01-02), before(2025-01-01))", "false\n"},
     {"dev", "all(nightly, since(2999-12-31), not(beta))", "true\n"},
     {"dev", "any(stable, nightly(2025-01-01), before(2015-01-01))", "false\n"},
     // Pasted whole: `rustc --version` and `rustc -vV`.
     {"rustc 1.95.0 (59807616e 2026-04-14)", "all(stable(1.95.0), not(nightly))", "true\n"},
     {"rustc 1.96.0-beta.3 (0e2a5f4b1 2026-04-30)", "all(beta, since(1.96))", "true\n"},
     {"rustc 1.97.0-nightly (4d8f4e2c1 2026-05-19)", "nightly(2026-05-20)", "true\n"},
-    {"rustc 1.95.0 (59807616e 2026-04-14)\nbinary: rustc\ncommit-hash: 59807616e1fa2540724bfbac14d7976d7e4a3860\n"
-     "commit-date: 2026-04-14\nhost: x86_64-unknown-linux-gnu\nrelease: 1.95.0\nLLVM version: 22.1.2\n",
+    {"rustc 1.95.0 (59807616e 2026-04-14)\nbinary: rustc\ncommit-hash: "
+     "59807616e1fa2540724bfbac14d7976d7e4a3860\n"
+     "commit-date: 2026-04-14\nhost: x86_64-unknown-linux-gnu\nrelease: 1.95.0\nLLVM version: "
+     "22.1.2\n",
      "all(stable(1.95), since(1.95.0))", "true\n"},
     // A nightly carries the day after its last commit: the toolchain's date.
     {"rustc 1.97.0-nightly (4d8f4e2c1 2026-05-19)\nbinary: rustc\ncommit-date: 2026-05-19\n"
@@ -158,7 +163,9 @@ TEST(Eval, SpanOverSeveralLines) {
 
 TEST(Eval, AsksTheCompilerABuildWouldUse) {
   TempDir dir;
-  const std::string fake = dir.write("rustc", "#!/bin/sh\nprintf 'rustc 1.30.0 (x 2018-10-24)\\nrelease: 1.30.0\\ncommit-date: 2018-10-24\\n'\n");
+  const std::string fake = dir.write("rustc",
+                                     "#!/bin/sh\nprintf 'rustc 1.30.0 (x 2018-10-24)\\nrelease: "
+                                     "1.30.0\\ncommit-date: 2018-10-24\\n'\n");
   chmod(fake.c_str(), 0755);
   // $RUSTC first, then rustc on PATH.
   EXPECT_EQ(run({"eval", "stable(1.30)"}, with_env("RUSTC", fake)).out, "true\n");
@@ -180,8 +187,9 @@ TEST(Eval, AsksTheCompilerABuildWouldUse) {
   const Outcome unreadable = run({"eval", "stable"}, with_env("RUSTC", odd));
   EXPECT_EQ(unreadable.code, 1);
   EXPECT_EQ(unreadable.err,
-            "error: `" + odd + " -vV`: cannot read the rustc version `release: 2.0.0`: expected a "
-            "release like 1.85.0, 1.86.0-beta.3, 1.87.0-nightly or 1.87.0-dev\n\n");
+            "error: `" + odd +
+                " -vV`: cannot read the rustc version `release: 2.0.0`: expected a "
+                "release like 1.85.0, 1.86.0-beta.3, 1.87.0-nightly or 1.87.0-dev\n\n");
 }
 
 TEST(Eval, DeepNestingIsNoCrash) {
@@ -206,20 +214,27 @@ const ExpandCase kExpand[] = {
     // A selector attribute keeps its item behind the allow attribute, or drops it.
     {"1.40", {"since", "1.34", "fn f() {}"}, "#[allow(clippy::incompatible_msrv)] fn f() {}\n"},
     {"1.33", {"since", "1.34", "fn f() {}"}, ""},
-    {"nightly-2025-01-01", {"toolgate::nightly", "2025-01-01", "fn f() {}"},
+    {"nightly-2025-01-01",
+     {"toolgate::nightly", "2025-01-01", "fn f() {}"},
      "#[allow(clippy::incompatible_msrv)] fn f() {}\n"},
     {"1.40", {"stable", "", "struct S;"}, "#[allow(clippy::incompatible_msrv)] struct S;\n"},
     // attr with attributes, where the selector holds and where it does not.
-    {"1.32", {"attr", "before(1.33), repr(packed)", "struct Six(i16, i32);"},
-     "#[allow(clippy::incompatible_msrv)] #[cfg_attr(all(), repr(packed))] struct Six(i16, i32);\n"},
-    {"1.33", {"attr", "before(1.33), repr(packed)", "struct Six(i16, i32);"},
+    {"1.32",
+     {"attr", "before(1.33), repr(packed)", "struct Six(i16, i32);"},
+     "#[allow(clippy::incompatible_msrv)] #[cfg_attr(all(), repr(packed))] struct Six(i16, "
+     "i32);\n"},
+    {"1.33",
+     {"attr", "before(1.33), repr(packed)", "struct Six(i16, i32);"},
      "struct Six(i16, i32);\n"},
-    {"1.40", {"attr", "stable, inline, cold", "fn f() {}"},
+    {"1.40",
+     {"attr", "stable, inline, cold", "fn f() {}"},
      "#[allow(clippy::incompatible_msrv)] #[cfg_attr(all(), inline, cold)] fn f() {}\n"},
     // attr with const.
-    {"1.32", {"attr", "since(1.32), const", "pub unsafe fn answer() -> u32 { 42 }"},
+    {"1.32",
+     {"attr", "since(1.32), const", "pub unsafe fn answer() -> u32 { 42 }"},
      "#[allow(clippy::incompatible_msrv)] pub const unsafe fn answer() -> u32 { 42 }\n"},
-    {"1.31", {"attr", "since(1.32), const", "pub fn answer() -> u32 { 42 }"},
+    {"1.31",
+     {"attr", "since(1.32), const", "pub fn answer() -> u32 { 42 }"},
      "pub fn answer() -> u32 { 42 }\n"},
     // cfg, with no item.
     {"1.41.0-beta.1", {"cfg", "any(stable, beta)"}, "true\n"},
@@ -249,7 +264,8 @@ TEST(Expand, ItemFromStandardInput) {
 TEST(Expand, DroppedItemSaysSo) {
   const Outcome o = run({"expand", "--rustc", "1.40", "nightly", "", "fn f() {}"});
   EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.err, "note: expands to nothing: the selector does not hold, and the item is removed\n");
+  EXPECT_EQ(o.err,
+            "note: expands to nothing: the selector does not hold, and the item is removed\n");
   EXPECT_EQ(o.code, 0);
 }
 
@@ -337,7 +353,8 @@ TEST(Expand, UsageErrors) {
 
 const char kFixtureText[] =
     "supported: 1.56 to 1.90 (rust-version in fixture/Cargo.toml)\n"
-    "fixture/src/io/mod.rs:2:5: since(1.56.x): malformed: expected rustc release number, like 1.31\n"
+    "fixture/src/io/mod.rs:2:5: since(1.56.x): malformed: expected rustc release number, like "
+    "1.31\n"
     "fixture/src/io/mod.rs:5:5: nightly(2025-01-01): nightly 2025-01-01 only\n"
     "fixture/src/lib.rs:8:9: before(1.40): no compiler (dead)\n"
     "fixture/src/lib.rs:13:1: since(1.80): 1.80 and later\n"
@@ -345,7 +362,7 @@ const char kFixtureText[] =
     "fixture/src/lib.rs:19:1: nightly: nightly and dev\n"
     "fixture/src/lib.rs:23:8: any(stable, beta): stable and beta\n"
     "fixture/src/lib.rs:30:30: since(1.83): 1.83 and later\n"
-    "8 gates: 5 live, 1 stale, 1 dead, 1 malformed\n";
+    "2 files, 8 gates: 5 live, 1 stale, 1 dead, 1 malformed\n";
 
 const char kFixtureMalformed[] =
     "error: expected rustc release number, like 1.31\n"
@@ -363,23 +380,27 @@ TEST(Gates, FixtureCrateAsText) {
 
 TEST(Gates, FixtureCrateAsJson) {
   const Outcome o = run({"gates", "--until", "1.90", "--format", "json", fixture()});
-  EXPECT_EQ(o.out,
-            "{\"file\":\"fixture/src/io/mod.rs\",\"line\":2,\"column\":5,\"selector\":\"since(1.56.x)\","
-            "\"holds\":null,\"status\":\"malformed\",\"error\":\"expected rustc release number, like 1.31\"}\n"
-            "{\"file\":\"fixture/src/io/mod.rs\",\"line\":5,\"column\":5,\"selector\":\"nightly(2025-01-01)\","
-            "\"holds\":\"nightly 2025-01-01 only\",\"status\":\"live\"}\n"
-            "{\"file\":\"fixture/src/lib.rs\",\"line\":8,\"column\":9,\"selector\":\"before(1.40)\","
-            "\"holds\":\"no compiler\",\"status\":\"dead\"}\n"
-            "{\"file\":\"fixture/src/lib.rs\",\"line\":13,\"column\":1,\"selector\":\"since(1.80)\","
-            "\"holds\":\"1.80 and later\",\"status\":\"live\"}\n"
-            "{\"file\":\"fixture/src/lib.rs\",\"line\":16,\"column\":1,\"selector\":\"since(1.50)\","
-            "\"holds\":\"every compiler\",\"status\":\"stale\"}\n"
-            "{\"file\":\"fixture/src/lib.rs\",\"line\":19,\"column\":1,\"selector\":\"nightly\","
-            "\"holds\":\"nightly and dev\",\"status\":\"live\"}\n"
-            "{\"file\":\"fixture/src/lib.rs\",\"line\":23,\"column\":8,\"selector\":\"any(stable, beta)\","
-            "\"holds\":\"stable and beta\",\"status\":\"live\"}\n"
-            "{\"file\":\"fixture/src/lib.rs\",\"line\":30,\"column\":30,\"selector\":\"since(1.83)\","
-            "\"holds\":\"1.83 and later\",\"status\":\"live\"}\n");
+  EXPECT_EQ(
+      o.out,
+      "{\"file\":\"fixture/src/io/mod.rs\",\"line\":2,\"column\":5,\"selector\":\"since(1.56.x)\","
+      "\"holds\":null,\"status\":\"malformed\",\"error\":\"expected rustc release number, like "
+      "1.31\"}\n"
+      "{\"file\":\"fixture/src/io/"
+      "mod.rs\",\"line\":5,\"column\":5,\"selector\":\"nightly(2025-01-01)\","
+      "\"holds\":\"nightly 2025-01-01 only\",\"status\":\"live\"}\n"
+      "{\"file\":\"fixture/src/lib.rs\",\"line\":8,\"column\":9,\"selector\":\"before(1.40)\","
+      "\"holds\":\"no compiler\",\"status\":\"dead\"}\n"
+      "{\"file\":\"fixture/src/lib.rs\",\"line\":13,\"column\":1,\"selector\":\"since(1.80)\","
+      "\"holds\":\"1.80 and later\",\"status\":\"live\"}\n"
+      "{\"file\":\"fixture/src/lib.rs\",\"line\":16,\"column\":1,\"selector\":\"since(1.50)\","
+      "\"holds\":\"every compiler\",\"status\":\"stale\"}\n"
+      "{\"file\":\"fixture/src/lib.rs\",\"line\":19,\"column\":1,\"selector\":\"nightly\","
+      "\"holds\":\"nightly and dev\",\"status\":\"live\"}\n"
+      "{\"file\":\"fixture/src/lib.rs\",\"line\":23,\"column\":8,\"selector\":\"any(stable, "
+      "beta)\","
+      "\"holds\":\"stable and beta\",\"status\":\"live\"}\n"
+      "{\"file\":\"fixture/src/lib.rs\",\"line\":30,\"column\":30,\"selector\":\"since(1.83)\","
+      "\"holds\":\"1.83 and later\",\"status\":\"live\"}\n");
   EXPECT_EQ(o.err, kFixtureMalformed);
   EXPECT_EQ(o.code, 1);
 }
@@ -391,8 +412,9 @@ TEST(Gates, DenyStaleFailsOnStaleAndDeadGatesOnly) {
   EXPECT_EQ(plain.code, 0) << plain.err;
   const Outcome denied = run({"gates", "--until", "1.90", "--deny-stale", fixture("src/lib.rs")});
   EXPECT_EQ(denied.out, plain.out);
-  EXPECT_EQ(denied.err,
-            "error: 2 gates are stale or dead: each holds on every supported compiler or on none\n\n");
+  EXPECT_EQ(
+      denied.err,
+      "error: 2 gates are stale or dead: each holds on every supported compiler or on none\n\n");
   EXPECT_EQ(denied.code, 1);
   // Where every gate is live, --deny-stale passes.
   const Outcome live = run({"gates", "--until", "1.90", "--deny-stale", fixture("src/io")});
@@ -411,7 +433,7 @@ TEST(Gates, RangeFromOptionsAndCalendar) {
             "fixture/src/lib.rs:19:1: nightly: nightly and dev\n"
             "fixture/src/lib.rs:23:8: any(stable, beta): stable and beta\n"
             "fixture/src/lib.rs:30:30: since(1.83): 1.83 and later\n"
-            "6 gates: 6 live, 0 stale, 0 dead, 0 malformed\n");
+            "1 file, 6 gates: 6 live, 0 stale, 0 dead, 0 malformed\n");
   // Without --until the range ends at the current stable release of the
   // calendar: 1.92 on 2026-01-01 (it came out on 2025-12-11), 1.80 on its day.
   const Outcome today = run({"gates", fixture("src/lib.rs")});
@@ -455,7 +477,7 @@ TEST(Gates, FindsEveryFormOfUse) {
             "./src/lib.rs:6:26: stable(1.65): stable 1.65 only\n"
             "./src/lib.rs:9:1: not(since(1.75)): before 1.75\n"
             "./src/lib.rs:10:1: not(since(1.10)): no compiler (dead)\n"
-            "8 gates: 7 live, 0 stale, 1 dead, 0 malformed\n");
+            "2 files, 8 gates: 7 live, 0 stale, 1 dead, 0 malformed\n");
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.code, 0);
 }
@@ -467,7 +489,8 @@ TEST(Gates, UsesThatAreNoGateAreErrors) {
             "#[toolgate::cfg(stable)] fn b() {}\n"
             "#[toolgate::since = \"1.34\"] fn c() {}\n"
             "#[toolgate::attr(stable)] fn d() {}\n");
-  const Outcome o = run({"gates", "--msrv", "1.60", "--until", "1.80", "lib.rs"}, in_dir(dir.path()));
+  const Outcome o =
+      run({"gates", "--msrv", "1.60", "--until", "1.80", "lib.rs"}, in_dir(dir.path()));
   EXPECT_EQ(o.out,
             "supported: 1.60 to 1.80 (--msrv)\n"
             "lib.rs:1:1: malformed: cannot find attribute `sincee` in `toolgate`\n"
@@ -476,7 +499,7 @@ TEST(Gates, UsesThatAreNoGateAreErrors) {
             "lib.rs:3:1: malformed: expected `(…)` or the end of the attribute after "
             "`toolgate::since`\n"
             "lib.rs:4:1: stable: malformed: expected `,`\n"
-            "4 gates: 0 live, 0 stale, 0 dead, 4 malformed\n");
+            "1 file, 4 gates: 0 live, 0 stale, 0 dead, 4 malformed\n");
   EXPECT_EQ(o.err,
             "error: cannot find attribute `sincee` in `toolgate`\n"
             " --> lib.rs:1:3\n"
@@ -503,7 +526,9 @@ TEST(Gates, UsesThatAreNoGateAreErrors) {
 
 TEST(Gates, RustVersionFromTheWorkspace) {
   TempDir dir;
-  dir.write("Cargo.toml", "[workspace]\nmembers = [\"member\"]\n\n[workspace.package]\nrust-version = \"1.70\"\n");
+  dir.write(
+      "Cargo.toml",
+      "[workspace]\nmembers = [\"member\"]\n\n[workspace.package]\nrust-version = \"1.70\"\n");
   dir.write("member/Cargo.toml", "[package]\nname = \"m\"\nrust-version.workspace = true\n");
   dir.write("member/src/lib.rs", "#[toolgate::since(1.75)] fn f() {}\n");
   dir.write("bad/Cargo.toml", "[package]\nname = \"b\"\nrust-version = \"latest\"\n");
@@ -512,21 +537,21 @@ TEST(Gates, RustVersionFromTheWorkspace) {
   EXPECT_EQ(o.out,
             "supported: 1.70 to 1.80 (rust-version in Cargo.toml)\n"
             "member/src/lib.rs:1:1: since(1.75): 1.75 and later\n"
-            "1 gate: 1 live, 0 stale, 0 dead, 0 malformed\n");
+            "1 file, 1 gate: 1 live, 0 stale, 0 dead, 0 malformed\n");
   EXPECT_EQ(o.err,
             "error: cannot read `rust-version`: expected a release number like \"1.56\"\n"
             " --> bad/Cargo.toml:3:16\n"
             "  |\n"
             "3 | rust-version = \"latest\"\n"
             "  |                ^^^^^^^^\n\n");
-  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.code, 2);  // the crate `bad` could not be audited
 }
 
 TEST(Gates, BrokenFilesAreReportedAndTheOthersAudited) {
   TempDir dir;
   dir.write("Cargo.toml", "[package]\nname = \"x\"\nrust-version = \"1.60\"\n");
-  dir.write("src/a_not_rust.rs", "fn f() {\n    let s = \"never closed;\n}\n");
-  dir.write("src/b_binary.rs", std::string("fn f() {}\n\xff\xfe\x00\x01", 14));
+  dir.write("src/a_not_rust.rs", "#[toolgate::beta]\nfn f() {\n    let s = \"never closed;\n}\n");
+  dir.write("src/b_binary.rs", std::string("#[toolgate::beta] fn f() {}\n\xff\xfe\x00\x01", 32));
   const std::string locked = dir.write("src/c_locked.rs", "#[toolgate::stable] fn f() {}\n");
   chmod(locked.c_str(), 0);
   dir.write("src/d_good.rs", "#[toolgate::since(1.70)] fn f() {}\n");
@@ -534,6 +559,9 @@ TEST(Gates, BrokenFilesAreReportedAndTheOthersAudited) {
                                  std::string(100000, '}') + "\n");
   dir.write("src/f_locked/g.rs", "#[toolgate::stable] fn f() {}\n");
   chmod((dir.path() + "/src/f_locked").c_str(), 0);
+  // A file that does not name the crate holds no gate: it is counted, and
+  // not lexed.
+  dir.write("src/g_no_gate.rs", "fn f() {\n    let s = \"never closed;\n}\n");
   // Never audited: build output and hidden folders.
   dir.write("target/debug/build/out.rs", "#[toolgate::since(nope)] fn f() {}\n");
   dir.write(".git/hook.rs", "#[toolgate::since(nope)] fn f() {}\n");
@@ -549,18 +577,19 @@ TEST(Gates, BrokenFilesAreReportedAndTheOthersAudited) {
             "supported: 1.60 to 1.80 (rust-version in Cargo.toml)\n"
             "src/d_good.rs:1:1: since(1.70): 1.70 and later\n"
             "src/e_deep.rs:1:100001: beta: beta\n"
-            "2 gates: 2 live, 0 stale, 0 dead, 0 malformed\n");
+            "5 files, 2 gates: 2 live, 0 stale, 0 dead, 0 malformed\n");
+  // In the order of the walk, which goes on after each.
   EXPECT_EQ(o.err,
-            "error: cannot read the folder `src/f_locked`: Permission denied\n\n"
             "error: unterminated double quote string\n"
-            " --> src/a_not_rust.rs:2:13\n"
+            " --> src/a_not_rust.rs:3:13\n"
             "  |\n"
-            "2 |     let s = \"never closed;\n"
+            "3 |     let s = \"never closed;\n"
             "  |             ^\n\n"
             "error: `src/b_binary.rs` is not valid UTF-8 (line 2, column 1)\n\n"
             "error: cannot read `src/c_locked.rs`: Permission denied\n\n"
+            "error: cannot read the folder `src/f_locked`: Permission denied\n\n"
             "error: cannot read `missing/path`: no such file or directory\n\n");
-  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.code, 2);  // the audit is incomplete
 }
 
 TEST(Gates, UsageErrors) {
@@ -587,7 +616,8 @@ TEST(Tool, HelpForTheToolAndEachCommand) {
       {{"eval", "--help"}, "Usage: toolgate eval [--rustc COMPILER] SELECTOR\n"},
       {{"help", "expand"}, "Usage: toolgate expand [--rustc COMPILER] MACRO ARGS [ITEM]\n"},
       {{"gates", "-h"},
-       "Usage: toolgate gates [--msrv 1.N] [--until 1.N] [--deny-stale] [--format text|json] PATH...\n"},
+       "Usage: toolgate gates [--msrv 1.N] [--until 1.N] [--deny-stale] [--format "
+       "text|json|github]\n"},
   };
   for (const auto& c : cases) {
     const Outcome o = run(c.args);

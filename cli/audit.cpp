@@ -1,0 +1,213 @@
+#include "audit.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
+#include "console.hpp"
+#include "diagnostic.hpp"
+#include "diff.hpp"
+#include "fix.hpp"
+#include "values.hpp"
+
+namespace toolgate::cli {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The lexer's offsets are 32-bit, as rustc's are: no larger file is Rust.
+constexpr std::uint64_t kSourceLimit = 0xFFFFFFFFU;
+
+// A range end past every release there will be, for what a gate does on
+// the compilers after --until.
+constexpr std::int64_t kForever = linear(60000, 65535);
+
+std::string relative_to(const std::string& path, const std::string& cwd) {
+  const fs::path p = fs::path(path).lexically_normal();
+  if (p.is_relative()) return p.generic_string();
+  const fs::path rel = p.lexically_relative(cwd);
+  if (!rel.empty() && *rel.begin() != "..") return rel.generic_string();
+  return path;
+}
+
+std::int64_t first_of(const ReleaseArg& r) { return linear(r.minor, r.patch.value_or(0)); }
+std::int64_t last_of(const ReleaseArg& r) { return linear(r.minor, r.patch.value_or(65535)); }
+
+}  // namespace
+
+// The names of one file: as a terminal shows it, as JSON holds it, and
+// relative to the working folder.
+struct Audit::Names {
+  std::string path;
+  std::string shown;
+  std::string raw;
+  std::string relative;
+};
+
+struct Audit::Judged {
+  const Gate* gate;
+  std::optional<Status> status;  // none: malformed
+  std::string holds;
+  // Stale or dead up to --until but not on every compiler after it: why a
+  // rewrite would change what later compilers build.
+  std::string not_forever;
+};
+
+void Audit::report_error(const std::string& rendered) {
+  ++errors_;
+  err(rendered);
+}
+
+void Audit::error(const std::string& path, bool folder, const std::string& why) {
+  report_error(render(std::string(folder ? "cannot read the folder `" : "cannot read `") +
+                          escaped_name(path) + "`: " + why,
+                      std::nullopt, color_err()));
+}
+
+void Audit::note(const std::string& path, const std::string& why) {
+  err(render_note("skipped `" + escaped_name(path) + "`: " + why, color_err()));
+}
+
+void Audit::file(const std::string& path, bool via_link) {
+  if (cwd_.empty()) {
+    std::error_code ec;
+    cwd_ = fs::current_path(ec).generic_string();
+  }
+  const Names n{path, escaped_name(path), valid_utf8(path), valid_utf8(relative_to(path, cwd_))};
+  // A file that cannot be audited (out of memory, or a fault of the tool's
+  // own) is told, and the walk goes on with the next.
+  try {
+    const Read r = read_regular_file(path, kSourceLimit);
+    if (r.not_regular) return note(path, r.why);
+    if (!r.ok) {
+      return report_error(
+          render("cannot read `" + n.shown + "`: " + r.why, std::nullopt, color_err()));
+    }
+    const auto [first, fresh] = seen_.emplace(r.id, n.shown);
+    if (!fresh) return note(path, "the same file as `" + first->second + "`");
+    audit(n, r, via_link);
+  } catch (const std::bad_alloc&) {
+    report_error(
+        render("out of memory while auditing `" + n.shown + "`", std::nullopt, color_err()));
+  } catch (const std::exception& e) {
+    report_error(render("cannot audit `" + n.shown + "`: " + e.what(), std::nullopt, color_err()));
+  }
+}
+
+std::optional<Range> Audit::range_for(const Names& n, const Crate& crate, std::string* origin) {
+  ReleaseArg lo{0, std::nullopt};
+  if (options_.msrv) {
+    lo = *options_.msrv;
+    *origin = "--msrv";
+  } else {
+    if (crate.rust_version) lo = *crate.rust_version;
+    *origin = crate.origin;
+  }
+  const Range range{first_of(lo), last_of(options_.until)};
+  if (range.lo > range.hi) {
+    report_error(render("`" + n.shown + "`: the minimum supported release " + release_text(lo) +
+                            " (" + *origin + ") is later than " + release_text(options_.until),
+                        std::nullopt, color_err()));
+    return std::nullopt;
+  }
+  return range;
+}
+
+void Audit::audit(const Names& n, const Read& file, bool via_link) {
+  const Crate& crate = manifests_.for_file(n.path);
+  if (crate.error) {
+    if (reported_.insert(*crate.error).second) report_error(*crate.error);
+    return;
+  }
+  ++tally_.files;
+  // Only a file that names the crate can hold a gate: the others need no
+  // lexing.
+  if (!may_hold_gates(file.bytes, crate.names)) return;
+  std::string origin;
+  const std::optional<Range> range = range_for(n, crate, &origin);
+  if (!range) return;
+  const FileGates found = find_gates(n.shown, file.bytes, crate.edition, crate.names, color_err());
+  if (found.error) return report_error(*found.error);
+  for (const std::string& note : found.notes) err(render_note(n.shown + ":" + note, color_err()));
+
+  const std::string range_text =
+      release_text(options_.msrv ? *options_.msrv : crate.rust_version.value_or(ReleaseArg{})) +
+      " to " + release_text(options_.until);
+  std::vector<Judged> judged;
+  for (const Gate& g : found.gates) {
+    report_.range(range_text, origin);
+    Judged j{&g, std::nullopt, "", ""};
+    if (g.parsed) {
+      const Coverage c = analyse(*g.parsed, *range);
+      j.status = status(c);
+      j.holds = describe(c);
+      // Against the compilers after --until too: a gate that is stale or
+      // dead up to it but not beyond is no safe rewrite.
+      if (options_.fix && *j.status != Status::Live &&
+          status(analyse(*g.parsed, Range{range->lo, kForever})) != *j.status) {
+        j.not_forever = *j.status == Status::Stale
+                            ? "it holds on every compiler up to " + release_text(options_.until) +
+                                  " but not on all after it"
+                            : "it holds on no compiler up to " + release_text(options_.until) +
+                                  " but on some after it";
+      }
+      tally_.count(*j.status);
+    } else {
+      ++tally_.malformed;
+      err(g.diagnostic);
+    }
+    const Finding f{n.shown, n.raw, n.relative, g, j.status, j.holds, range_text};
+    if (!options_.fix || !j.status) report_.gate(f);
+    judged.push_back(std::move(j));
+  }
+  if (options_.fix) fix(n, file, found.gates, judged, via_link);
+}
+
+void Audit::fix(const Names& n, const Read& file, const std::vector<Gate>& gates,
+                const std::vector<Judged>& judged, bool via_link) {
+  std::vector<FixRequest> requests;
+  std::vector<FixOutcome> outcomes;  // decided here, before any rewrite
+  for (std::size_t i = 0; i < judged.size(); ++i) {
+    const Judged& j = judged[i];
+    if (!j.status || *j.status == Status::Live) continue;
+    if (via_link) {
+      outcomes.push_back(FixOutcome{i, false, "reached through a symbolic link"});
+    } else if (!j.not_forever.empty()) {
+      outcomes.push_back(FixOutcome{i, false, j.not_forever});
+    } else {
+      requests.push_back(FixRequest{i, *j.status});
+    }
+  }
+  Fixed fixed = fix_gates(file.bytes, gates, requests);
+  const bool changed = fixed.text != file.bytes;
+  if (changed) {
+    // The rewrite must still be Rust; were it not, the fault is the tool's.
+    const Crate& crate = manifests_.for_file(n.path);
+    if (find_gates(n.shown, fixed.text, crate.edition, crate.names, false).error) {
+      report_error(render("the rewrite of `" + n.shown + "` would not lex; it is left as it was",
+                          std::nullopt, color_err()));
+      for (FixOutcome& o : fixed.outcomes) o = FixOutcome{o.gate, false, "its rewrite failed"};
+    }
+  }
+  outcomes.insert(outcomes.end(), fixed.outcomes.begin(), fixed.outcomes.end());
+  std::sort(outcomes.begin(), outcomes.end(),
+            [](const FixOutcome& a, const FixOutcome& b) { return a.gate < b.gate; });
+  bool any_done = false;
+  for (const FixOutcome& o : outcomes) {
+    const Judged& j = judged[o.gate];
+    report_.fixed(Finding{n.shown, n.raw, n.relative, *j.gate, j.status, j.holds, ""}, o.what,
+                  o.done);
+    ++(o.done ? fixes_.rewritten : fixes_.left);
+    any_done = any_done || o.done;
+  }
+  if (!changed || !any_done) return;
+  ++fixes_.files;
+  if (options_.dry_run) return out(unified_diff(escaped_name(n.relative), file.bytes, fixed.text));
+  if (const std::optional<std::string> why = replace_file(n.path, fixed.text, file.id)) {
+    report_error(render("cannot write `" + n.shown + "`: " + *why, std::nullopt, color_err()));
+  }
+}
+
+}  // namespace toolgate::cli

@@ -1,0 +1,63 @@
+// The audit of `gates`: each file the walk finds read, its gates found and
+// judged against the supported range of its crate, shown through a Report,
+// and with --fix the stale and dead ones rewritten.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "compiler.hpp"
+#include "gates.hpp"
+#include "io.hpp"
+#include "manifest.hpp"
+#include "report.hpp"
+#include "walk.hpp"
+
+namespace toolgate::cli {
+
+struct AuditOptions {
+  std::optional<ReleaseArg> msrv;  // --msrv, over every crate's rust-version
+  ReleaseArg until;
+  bool fix = false;
+  bool dry_run = false;
+};
+
+class Audit : public WalkSink {
+ public:
+  Audit(const AuditOptions& options, Report& report, Manifests& manifests)
+      : options_(options), report_(report), manifests_(manifests) {
+    fixes_.dry_run = options.dry_run;
+  }
+
+  void file(const std::string& path, bool via_link) override;
+  void error(const std::string& path, bool folder, const std::string& why) override;
+  void note(const std::string& path, const std::string& why) override;
+
+  const Tally& tally() const { return tally_; }
+  const FixTally& fixes() const { return fixes_; }
+  // Something could not be read or audited.
+  bool incomplete() const { return errors_ > 0; }
+
+ private:
+  struct Names;
+  struct Judged;
+  void audit(const Names& names, const Read& file, bool via_link);
+  std::optional<Range> range_for(const Names& names, const Crate& crate, std::string* origin);
+  void fix(const Names& names, const Read& file, const std::vector<Gate>& gates,
+           const std::vector<Judged>& judged, bool via_link);
+  void report_error(const std::string& rendered);
+
+  const AuditOptions& options_;
+  Report& report_;
+  Manifests& manifests_;
+  Tally tally_;
+  FixTally fixes_;
+  int errors_ = 0;
+  std::set<std::string> reported_;      // messages told once
+  std::map<FileId, std::string> seen_;  // files read, by identity
+  std::string cwd_;
+};
+
+}  // namespace toolgate::cli

@@ -1,0 +1,54 @@
+#include "command_line.hpp"
+
+#include <utility>
+#include <variant>
+
+#include "compiler.hpp"
+#include "console.hpp"
+#include "diagnostic.hpp"
+#include "lexer.hpp"
+#include "values.hpp"
+
+namespace toolgate::cli {
+
+std::optional<Version> compiler_for(const Parsed& p, std::string_view command, int* code) {
+  if (const std::string* text = option(p, "--rustc")) {
+    std::variant<Version, std::string> v = parse_compiler(*text, today());
+    if (std::holds_alternative<Version>(v)) return std::get<Version>(v);
+    *code = usage("--rustc: " + std::get<std::string>(v), std::string(command) + " ");
+    return std::nullopt;
+  }
+  std::variant<Version, std::string> v = detect_compiler();
+  if (std::holds_alternative<Version>(v)) return std::get<Version>(v);
+  err(render(std::get<std::string>(v), std::nullopt, color_err()));
+  *code = kFinding;
+  return std::nullopt;
+}
+
+Lexed lex_text(local::Session& s, std::string name, std::string text) {
+  Lexed l;
+  if (invalid_utf8(text)) {
+    err(render("`" + name + "` is not valid UTF-8", std::nullopt, color_err()));
+    return l;
+  }
+  l.source = s.add_source(std::move(name), std::move(text));
+  local::LexResult r = local::lex_source(l.source);
+  if (!r.ok()) {
+    err(render(r.error().message, place_of(s, r.error().at), color_err()));
+    return l;
+  }
+  l.stream = r.take();
+  return l;
+}
+
+Span whole(local::Session& s, std::uint32_t source) {
+  return s.make_span(
+      local::SpanRange{source, 0, static_cast<std::uint32_t>(s.source_text(source).size())});
+}
+
+int failed(local::Session& s, Error&& e) {
+  err(render(e.msg, place_of(s, e), color_err()));
+  return kFinding;
+}
+
+}  // namespace toolgate::cli

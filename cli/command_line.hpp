@@ -1,0 +1,35 @@
+// What eval and expand share: the compiler a question is about, and texts of
+// the command line read as Rust sources of their own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "args.hpp"
+#include "error.hpp"
+#include "session.hpp"
+#include "version.hpp"
+
+namespace toolgate::cli {
+
+// The compiler of --rustc, or the one a build would use. On failure the
+// message is shown and `code` set.
+std::optional<Version> compiler_for(const Parsed& p, std::string_view command, int* code);
+
+// A text of the command line, lexed as its own source of the session; no
+// stream when it is not Rust (the message is shown).
+struct Lexed {
+  std::uint32_t source = 0;
+  std::optional<TokenStream> stream;
+};
+Lexed lex_text(local::Session& s, std::string name, std::string text);
+
+// A span over the whole of one source.
+Span whole(local::Session& s, std::uint32_t source);
+
+// Shows the library's error where it points; returns kFinding.
+int failed(local::Session& s, Error&& e);
+
+}  // namespace toolgate::cli

@@ -1,0 +1,143 @@
+// `toolgate expand`: what one of the macros makes of its input on a compiler.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "args.hpp"
+#include "attr.hpp"
+#include "command_line.hpp"
+#include "commands.hpp"
+#include "console.hpp"
+#include "diagnostic.hpp"
+#include "expand.hpp"
+#include "expr.hpp"
+#include "io.hpp"
+#include "iter.hpp"
+#include "lib.hpp"
+#include "printer.hpp"
+#include "session.hpp"
+#include "token.hpp"
+
+namespace toolgate::cli {
+namespace {
+
+std::optional<lib::Entry> entry_named(std::string_view name) {
+  if (name.substr(0, 10) == "toolgate::") name.remove_prefix(10);
+  if (name == "cfg!") name = "cfg";
+  for (int i = 0; i <= static_cast<int>(lib::Entry::Cfg); ++i) {
+    const auto e = static_cast<lib::Entry>(i);
+    if (name == lib::name(e)) return e;
+  }
+  return std::nullopt;
+}
+
+// The invocation as the user would write it, lexed so that the spans of the
+// messages point into it; its argument tokens in a stream of their own.
+struct Call {
+  TokenStream args;
+};
+
+std::optional<Call> lex_call(local::Session& s, lib::Entry entry, const std::string& args_text) {
+  // ARGS must be Rust tokens of their own before they are put in place.
+  Lexed alone = lex_text(s, "<args>", args_text);
+  if (!alone.stream) return std::nullopt;
+  const bool no_args = alone.stream->is_empty();
+  const bool is_cfg = entry == lib::Entry::Cfg;
+  const std::string name = lib::name(entry);
+  // A line comment in ARGS must not swallow the closing parenthesis.
+  const std::string close = args_text.find("//") != std::string::npos ? "\n)" : ")";
+  const std::string written = is_cfg    ? "toolgate::cfg!(" + args_text + close
+                              : no_args ? "#[toolgate::" + name + "]"
+                                        : "#[toolgate::" + name + "(" + args_text + close + "]";
+  Lexed call = lex_text(s, is_cfg ? "<invocation>" : "<attribute>", written);
+  if (!call.stream) return std::nullopt;
+  s.set_call_site(whole(s, call.source));
+  // The argument tokens: inside the last group at the top level (cfg) or in
+  // the attribute's brackets.
+  std::vector<Handle> arg_trees;
+  const std::vector<Handle>& top = s.stream(call.stream->handle());
+  Handle g = top.back();
+  if (!is_cfg) g = s.stream(s.tree(g).stream).back();
+  if (!no_args) arg_trees = s.stream(s.tree(g).stream);
+  return Call{TokenStream::adopt(s.add_stream(arg_trees))};
+}
+
+// ITEM from the command line or, for `-`, standard input.
+std::optional<TokenStream> lex_item(local::Session& s, const std::string& text) {
+  std::string item_text = text;
+  std::string item_name = "<item>";
+  if (item_text == "-") {
+    Read in = read_stdin();
+    if (!in.ok) {
+      err(render("cannot read standard input: " + in.why, std::nullopt, color_err()));
+      return std::nullopt;
+    }
+    item_text = std::move(in.bytes);
+    item_name = "<stdin>";
+  }
+  Lexed l = lex_text(s, item_name, item_text);
+  return std::move(l.stream);
+}
+
+}  // namespace
+
+const char kExpandHelp[] =
+    "Usage: toolgate expand [--rustc COMPILER] MACRO ARGS [ITEM]\n"
+    "\n"
+    "Prints, as Rust text, what a toolgate macro expands to on COMPILER.\n"
+    "\n"
+    "  MACRO             stable, beta, nightly, since, before, not, any, all, attr or cfg\n"
+    "  ARGS              the text inside the attribute's or the invocation's\n"
+    "                    parentheses; empty for none\n"
+    "  ITEM              the item's text, or - for standard input (not for cfg)\n"
+    "  --rustc COMPILER  the compiler to ask about (see `toolgate --help`)\n"
+    "  -h, --help        this text\n"
+    "\n"
+    "Example: toolgate expand --rustc 1.32 attr 'since(1.31), const' 'pub fn f() {}'\n";
+
+int run_expand(const std::vector<std::string>& args) {
+  const Parsed p = parse_args(args, {"--rustc"}, {});
+  if (p.help) return out(kExpandHelp), kOk;
+  if (!p.error.empty()) return usage(p.error, "expand ");
+  if (p.positional.size() < 2 || p.positional.size() > 3) {
+    return usage(p.positional.size() < 2 ? "expected MACRO and ARGS" : "too many arguments",
+                 "expand ");
+  }
+  const std::optional<lib::Entry> entry = entry_named(p.positional[0]);
+  if (!entry) {
+    return usage("no macro `" + p.positional[0] +
+                     "`: expected stable, beta, nightly, since, before, not, any, all, attr or cfg",
+                 "expand ");
+  }
+  const bool has_item = p.positional.size() == 3;
+  if (*entry == lib::Entry::Cfg && has_item) return usage("`cfg` takes no ITEM", "expand ");
+  int code = kOk;
+  const std::optional<Version> version = compiler_for(p, "expand", &code);
+  if (!version) return code;
+
+  local::Session s;
+  std::optional<Call> call = lex_call(s, *entry, p.positional[1]);
+  if (!call) return kFinding;
+  std::optional<TokenStream> item = has_item ? lex_item(s, p.positional[2]) : TokenStream();
+  if (!item) return kFinding;
+
+  Result<TokenStream> result =
+      lib::expand(*entry, std::move(call->args), std::move(*item), *version);
+  if (!result.ok()) {
+    Error e = result.take_error();
+    err(render(e.msg, place_of(s, e), color_err()));
+    out(local::print(into_compile_error(std::move(e))) + "\n");
+    return kFinding;
+  }
+  const TokenStream expansion = result.take();
+  if (expansion.is_empty()) {
+    err(render_note("expands to nothing: the selector does not hold, and the item is removed",
+                    color_err()));
+  } else {
+    out(local::print(expansion) + "\n");
+  }
+  return kOk;
+}
+
+}  // namespace toolgate::cli

@@ -1,0 +1,314 @@
+#include "fix.hpp"
+
+#include <algorithm>
+#include <optional>
+
+namespace toolgate::cli {
+namespace {
+
+// From the lexer's offsets back to the file's: it drops a byte-order mark
+// and reads CRLF as LF.
+class SourceMap {
+ public:
+  explicit SourceMap(std::string_view original) {
+    bom_ = original.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    std::size_t n = 0;
+    for (std::size_t i = bom_; i < original.size(); ++i) {
+      if (original[i] == '\r' && i + 1 < original.size() && original[i + 1] == '\n') {
+        dropped_.push_back(n);  // where the LF lands in the lexer's text
+      } else {
+        ++n;
+      }
+    }
+  }
+  std::size_t operator()(std::size_t at) const {
+    const auto before = std::lower_bound(dropped_.begin(), dropped_.end(), at);
+    return bom_ + at + static_cast<std::size_t>(before - dropped_.begin());
+  }
+
+ private:
+  std::size_t bom_ = 0;
+  std::vector<std::size_t> dropped_;
+};
+
+struct Edit {
+  std::size_t lo = 0;
+  std::size_t hi = 0;
+  std::string text;
+  std::size_t request = 0;
+  bool item = false;  // the removal of a dead item
+};
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// The bytes of the file, and where its lines begin and end.
+class Text {
+ public:
+  explicit Text(std::string_view t) : t_(t), begin_(t.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0) {}
+
+  // Where the first line starts: after a byte-order mark.
+  std::size_t begin() const { return begin_; }
+  std::size_t line_start(std::size_t at) const {
+    const std::size_t nl = at == 0 ? std::string_view::npos : t_.rfind('\n', at - 1);
+    return nl == std::string_view::npos ? begin_ : nl + 1;
+  }
+  // The end of the line at `at`, before its newline.
+  std::size_t line_end(std::size_t at) const {
+    std::size_t e = std::min(t_.find('\n', at), t_.size());
+    if (e > at && e < t_.size() && t_[e - 1] == '\r') --e;
+    return e;
+  }
+  // Past the newline that ends the line at `at` (or the end of the text).
+  std::size_t next_line(std::size_t at) const {
+    const std::size_t nl = t_.find('\n', at);
+    return nl == std::string_view::npos ? t_.size() : nl + 1;
+  }
+  std::size_t skip_blanks(std::size_t at) const {
+    while (at < t_.size() && blank(t_[at])) ++at;
+    return at;
+  }
+  bool only_blanks(std::size_t lo, std::size_t hi) const {
+    for (std::size_t i = lo; i < hi; ++i) {
+      if (!blank(t_[i])) return false;
+    }
+    return true;
+  }
+  bool blank_line(std::size_t start) const { return only_blanks(start, line_end(start)); }
+  // Alone on its lines: only blanks before lo and after hi.
+  bool own_lines(std::size_t lo, std::size_t hi) const {
+    return only_blanks(line_start(lo), lo) && skip_blanks(hi) == line_end(hi);
+  }
+  char last_on_line(std::size_t start) const {
+    std::size_t e = line_end(start);
+    while (e > start && blank(t_[e - 1])) --e;
+    return e > start ? t_[e - 1] : '\0';
+  }
+  char first_on_line(std::size_t start) const {
+    const std::size_t b = skip_blanks(start);
+    return b < line_end(start) ? t_[b] : '\0';
+  }
+  std::string newline_at(std::size_t at) const {
+    const std::size_t e = line_end(at);
+    return e < t_.size() && t_[e] == '\r' ? "\r\n" : "\n";
+  }
+  std::string_view slice(std::size_t lo, std::size_t hi) const { return t_.substr(lo, hi - lo); }
+  char operator[](std::size_t at) const { return t_[at]; }
+  std::size_t size() const { return t_.size(); }
+
+ private:
+  std::string_view t_;
+  std::size_t begin_;
+};
+
+// Bytes [lo, hi) taken out with the white space that only served them:
+// whole lines when they stand alone, and then one of two blank lines that
+// would meet, or a blank line left at the start or end of a block;
+// else the blanks after them (or before them, at the end of a line).
+Edit removal(const Text& t, std::size_t lo, std::size_t hi) {
+  if (!t.own_lines(lo, hi)) {
+    const std::size_t after = t.skip_blanks(hi);
+    if (after > hi) return Edit{lo, after, "", 0, false};
+    std::size_t before = lo;
+    const std::size_t start = t.line_start(lo);
+    while (before > start && blank(t[before - 1])) --before;
+    return Edit{before, hi, "", 0, false};
+  }
+  std::size_t from = t.line_start(lo);
+  std::size_t to = t.next_line(hi);
+  const bool at_start = from == t.begin();
+  const std::size_t prev = at_start ? 0 : t.line_start(from - 1);
+  const bool prev_blank = !at_start && t.blank_line(prev);
+  const bool prev_opens = !at_start && t.last_on_line(prev) == '{';
+  const bool next_exists = to < t.size();
+  const bool next_blank = next_exists && t.blank_line(to);
+  const bool next_closes = !next_exists || t.first_on_line(to) == '}';
+  if ((at_start || prev_blank || prev_opens) && next_blank) {
+    to = t.next_line(to);
+  } else if (prev_blank && next_closes) {
+    from = prev;
+  }
+  return Edit{from, to, "", 0, false};
+}
+
+std::string joined(const std::vector<std::string>& parts, const std::string& sep) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i == 0 ? "" : sep) + parts[i];
+  return out;
+}
+
+class Planner {
+ public:
+  Planner(std::string_view original, const std::vector<Gate>& gates)
+      : text_(original), map_(original), gates_(gates) {}
+
+  // The edits of one request, or why there are none.
+  std::string plan(const FixRequest& r, std::size_t index, std::vector<Edit>& edits,
+                   std::string* what) const {
+    const Gate& g = gates_[r.gate];
+    const Site& s = g.site;
+    if (!s.blocked.empty()) return s.blocked;
+    const bool stale = r.status == Status::Stale;
+    std::vector<Edit> mine;
+    std::string why;
+    switch (s.form) {
+      case Form::Cfg:
+        mine.push_back(replace(s.whole, stale ? "true" : "false"));
+        *what = stale ? "replaced by `true`" : "replaced by `false`";
+        break;
+      case Form::Selector: why = selector(s, stale, mine, what); break;
+      case Form::Attr: why = attr(s, stale, mine, what); break;
+      case Form::Misuse: why = "it is no gate"; break;
+    }
+    if (!why.empty()) return why;
+    for (Edit& e : mine) {
+      e.request = index;
+      edits.push_back(std::move(e));
+    }
+    return "";
+  }
+
+ private:
+  std::string selector(const Site& s, bool stale, std::vector<Edit>& out, std::string* what) const {
+    if (stale) {
+      if (s.in_cfg_attr && !s.only_entry) {
+        out.push_back(cut(s.entry_cut));
+        *what = "taken out of its `cfg_attr`";
+      } else {
+        out.push_back(remove(s.whole));
+        *what = s.in_cfg_attr ? "its `cfg_attr` removed" : "attribute removed";
+      }
+      return "";
+    }
+    if (s.in_cfg_attr)
+      return "inside `cfg_attr`: whether the item is kept depends on its predicate";
+    if (s.inner) return "an inner attribute: what it is on is the module around it";
+    if (!s.item) return s.item_unknown;
+    Edit e = remove(*s.item);
+    e.item = true;
+    out.push_back(std::move(e));
+    *what = "item removed";
+    return "";
+  }
+
+  std::string attr(const Site& s, bool stale, std::vector<Edit>& out, std::string* what) const {
+    if (!stale) {
+      if (s.in_cfg_attr && !s.only_entry) {
+        out.push_back(cut(s.entry_cut));
+        *what = "taken out of its `cfg_attr`";
+      } else {
+        out.push_back(remove(s.whole));
+        *what = s.in_cfg_attr ? "its `cfg_attr` removed" : "attribute removed";
+      }
+      return "";
+    }
+    if (s.makes_const) {
+      if (s.in_cfg_attr) return "inside `cfg_attr`: `const` cannot be applied by an attribute";
+      if (!s.const_at) return s.const_unknown;
+      out.push_back(remove(s.whole));
+      const std::size_t at = map_(*s.const_at);
+      out.push_back(Edit{at, at, "const ", 0, false});
+      *what = "`const` written, attribute removed";
+      return "";
+    }
+    std::vector<std::string> attrs;
+    for (const Bytes& b : s.attrs) attrs.emplace_back(text_.slice(map_(b.lo), map_(b.hi)));
+    if (s.in_cfg_attr) {
+      out.push_back(replace(s.entry, joined(attrs, ", ")));
+      *what = "its attributes put in its `cfg_attr`";
+      return "";
+    }
+    const std::size_t lo = map_(s.whole.lo);
+    const std::size_t hi = map_(s.whole.hi);
+    const std::string open = s.inner ? "#![" : "#[";
+    for (std::string& a : attrs) a = open + a + "]";
+    // One attribute a line where it stood on its own line, as rustfmt has them.
+    const std::string sep =
+        text_.own_lines(lo, hi)
+            ? text_.newline_at(lo) + std::string(text_.slice(text_.line_start(lo), lo))
+            : " ";
+    out.push_back(Edit{lo, hi, joined(attrs, sep), 0, false});
+    *what = attrs.size() == 1 ? "replaced by " + attrs[0] : "replaced by its attributes";
+    return "";
+  }
+
+  Edit replace(Bytes b, std::string with) const {
+    return Edit{map_(b.lo), map_(b.hi), std::move(with), 0, false};
+  }
+  Edit cut(Bytes b) const { return Edit{map_(b.lo), map_(b.hi), "", 0, false}; }
+  Edit remove(Bytes b) const { return removal(text_, map_(b.lo), map_(b.hi)); }
+
+  Text text_;
+  SourceMap map_;
+  const std::vector<Gate>& gates_;
+};
+
+std::string place(const Gate& g) { return std::to_string(g.line) + ":" + std::to_string(g.column); }
+
+// Edits that do not overlap, in order: one inside a removed item goes with
+// it; two removals that meet become one; any other overlap leaves the later
+// request as it was.
+std::vector<Edit> disjoint(std::vector<Edit> edits, const std::vector<FixRequest>& requests,
+                           const std::vector<Gate>& gates, std::vector<FixOutcome>& outcomes) {
+  for (bool changed = true; changed;) {
+    changed = false;
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+      return a.lo != b.lo ? a.lo < b.lo : a.hi < b.hi;
+    });
+    std::optional<std::size_t> drop;
+    for (std::size_t i = 1; i < edits.size() && !drop; ++i) {
+      Edit& k = edits[i - 1];
+      const Edit& e = edits[i];
+      if (e.lo >= k.hi || e.request == k.request) continue;
+      FixOutcome& o = outcomes[e.request];
+      if (e.hi <= k.hi && k.item) {
+        o.done = true;
+        o.what = "removed with the item of the gate at " + place(gates[requests[k.request].gate]);
+      } else if (k.text.empty() && e.text.empty()) {
+        k.hi = std::max(k.hi, e.hi);
+        edits.erase(edits.begin() + static_cast<std::ptrdiff_t>(i));
+        changed = true;
+        break;
+      } else {
+        o.done = false;
+        o.what =
+            "its rewrite overlaps that of the gate at " + place(gates[requests[k.request].gate]);
+      }
+      drop = e.request;
+    }
+    if (drop) {
+      edits.erase(std::remove_if(edits.begin(), edits.end(),
+                                 [&](const Edit& x) { return x.request == *drop; }),
+                  edits.end());
+      changed = true;
+    }
+  }
+  return edits;
+}
+
+}  // namespace
+
+Fixed fix_gates(std::string_view original, const std::vector<Gate>& gates,
+                const std::vector<FixRequest>& requests) {
+  Fixed f;
+  const Planner planner(original, gates);
+  std::vector<Edit> edits;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    FixOutcome o{requests[i].gate, false, ""};
+    std::string what;
+    const std::string why = planner.plan(requests[i], i, edits, &what);
+    o.done = why.empty();
+    o.what = o.done ? what : why;
+    f.outcomes.push_back(std::move(o));
+  }
+  edits = disjoint(std::move(edits), requests, gates, f.outcomes);
+  std::size_t at = 0;
+  for (const Edit& e : edits) {
+    f.text.append(original.substr(at, e.lo - at));
+    f.text += e.text;
+    at = e.hi;
+  }
+  f.text.append(original.substr(at));
+  return f;
+}
+
+}  // namespace toolgate::cli

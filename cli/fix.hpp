@@ -1,0 +1,38 @@
+// Rewriting stale and dead gates into what the macros make of them on
+// every supported compiler, touching no other byte: a stale gate goes and
+// what it guards stays (as plain attributes, `const`, or `true`); a dead one
+// goes with what it guards (`false` for cfg!). A gate that cannot be
+// rewritten safely is left as it was, with the reason.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "coverage.hpp"
+#include "gates.hpp"
+
+namespace toolgate::cli {
+
+struct FixRequest {
+  std::size_t gate = 0;           // index into the file's gates
+  Status status = Status::Stale;  // Stale or Dead
+};
+
+struct FixOutcome {
+  std::size_t gate = 0;
+  bool done = false;
+  std::string what;  // what was done, or why not
+};
+
+struct Fixed {
+  std::string text;                  // the file's new bytes
+  std::vector<FixOutcome> outcomes;  // one per request, in the requests' order
+};
+
+// `original` is the file's bytes as read; the gates' places are those of
+// the lexer's reading of it.
+Fixed fix_gates(std::string_view original, const std::vector<Gate>& gates,
+                const std::vector<FixRequest>& requests);
+
+}  // namespace toolgate::cli

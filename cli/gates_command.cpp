@@ -1,0 +1,146 @@
+// `toolgate gates`: every gate of a crate, and on which compilers of its
+// supported range it holds; with --fix, the stale and dead ones rewritten.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "args.hpp"
+#include "audit.hpp"
+#include "commands.hpp"
+#include "compiler.hpp"
+#include "console.hpp"
+#include "diagnostic.hpp"
+#include "manifest.hpp"
+#include "report.hpp"
+#include "values.hpp"
+#include "walk.hpp"
+
+namespace toolgate::cli {
+
+const char kGatesHelp[] =
+    "Usage: toolgate gates [--msrv 1.N] [--until 1.N] [--deny-stale] [--format text|json|github]\n"
+    "                      [--fix [--dry-run]] PATH...\n"
+    "\n"
+    "Finds every use of toolgate in the .rs files under each PATH (skipping target/\n"
+    "and hidden folders; links to folders are followed, each folder walked once) and\n"
+    "tells on which compilers of the supported range each selector holds: every\n"
+    "stable, beta, nightly and dev compiler whose release number lies from --msrv to\n"
+    "--until, exactly. A gate that holds on every one of them is stale (it can go),\n"
+    "one that holds on none is dead (it hides dead code).\n"
+    "\n"
+    "  --msrv 1.N        first release of the range (default: rust-version of the\n"
+    "                    crate's Cargo.toml, or of its workspace; else 1.0)\n"
+    "  --until 1.N       last release of the range (default: the current stable\n"
+    "                    release by the six-week release calendar)\n"
+    "  --deny-stale      exit 1 when a gate is stale or dead, for CI\n"
+    "  --format FORMAT   text (default); json: one object per line and gate, with\n"
+    "                    file, line, column, selector, holds and status; github: a\n"
+    "                    warning per stale or dead gate and an error per malformed\n"
+    "                    one, as GitHub Actions workflow commands\n"
+    "  --fix             rewrite the sources: a stale gate goes and what it guards\n"
+    "                    stays (its attributes written plainly, `const` written,\n"
+    "                    cfg! as `true`); a dead one goes with what it guards (the\n"
+    "                    item, the attribute; cfg! as `false`). No other byte\n"
+    "                    changes. A gate that cannot be rewritten safely, or that\n"
+    "                    would change what compilers after --until build, is named\n"
+    "                    and left as it was\n"
+    "  --dry-run         with --fix: print a unified diff instead of writing\n"
+    "  -h, --help        this text\n"
+    "\n"
+    "Exit status: 0 fine; 1 a malformed gate, a stale or dead one with --deny-stale,\n"
+    "or one that --fix left as it was; 2 a usage error, or something that could not\n"
+    "be read or audited (a path, folder, file or Cargo.toml).\n";
+
+namespace {
+
+struct GatesOptions {
+  AuditOptions audit;
+  Format format = Format::Text;
+  bool deny_stale = false;
+};
+
+// The options, or the status of a usage error.
+std::optional<GatesOptions> gates_options(const Parsed& p, int* code) {
+  const auto fail = [&](const std::string& message) {
+    *code = usage(message, "gates ");
+    return std::nullopt;
+  };
+  GatesOptions o;
+  o.deny_stale = flag(p, "--deny-stale");
+  o.audit.fix = flag(p, "--fix");
+  o.audit.dry_run = flag(p, "--dry-run");
+  if (o.audit.dry_run && !o.audit.fix) return fail("--dry-run goes with --fix");
+  if (const std::string* f = option(p, "--format")) {
+    if (*f == "json") {
+      o.format = Format::Json;
+    } else if (*f == "github") {
+      o.format = Format::Github;
+    } else if (*f != "text") {
+      return fail("--format: expected `text`, `json` or `github`, not `" + *f + "`");
+    }
+    if (o.audit.fix && o.format != Format::Text) return fail("--fix reports as text only");
+  }
+  if (const std::string* m = option(p, "--msrv")) {
+    o.audit.msrv = parse_release_arg(*m);
+    if (!o.audit.msrv) return fail("--msrv: expected a release like 1.56, not `" + *m + "`");
+  }
+  if (const std::string* u = option(p, "--until")) {
+    const std::optional<ReleaseArg> until = parse_release_arg(*u);
+    if (!until) return fail("--until: expected a release like 1.85, not `" + *u + "`");
+    o.audit.until = *until;
+  } else {
+    const std::int64_t stable = calendar::stable_on(today());
+    o.audit.until = ReleaseArg{
+        static_cast<std::uint16_t>(std::clamp<std::int64_t>(stable, 0, 65535)), std::nullopt};
+  }
+  const ReleaseArg& until = o.audit.until;
+  if (o.audit.msrv && linear(o.audit.msrv->minor, o.audit.msrv->patch.value_or(0)) >
+                          linear(until.minor, until.patch.value_or(65535))) {
+    return fail("--msrv " + release_text(*o.audit.msrv) + " is later than --until " +
+                release_text(until));
+  }
+  return o;
+}
+
+int verdict(const GatesOptions& o, const Audit& a) {
+  const Tally& t = a.tally();
+  // With --fix, what is left of the stale and dead gates is what counts.
+  const std::size_t stale = o.audit.fix ? a.fixes().left : t.stale + t.dead;
+  const bool denied = o.deny_stale && stale > 0;
+  if (denied) {
+    err(render(stale == 1 ? "1 gate is stale or dead: it holds on every supported compiler or "
+                            "on none"
+                          : std::to_string(stale) +
+                                " gates are stale or dead: each holds on every supported "
+                                "compiler or on none",
+               std::nullopt, color_err()));
+  }
+  if (a.incomplete()) return kTrouble;
+  if (t.malformed > 0 || denied || (o.audit.fix && a.fixes().left > 0)) return kFinding;
+  return kOk;
+}
+
+}  // namespace
+
+int run_gates(const std::vector<std::string>& args) {
+  const Parsed p =
+      parse_args(args, {"--msrv", "--until", "--format"}, {"--deny-stale", "--fix", "--dry-run"});
+  if (p.help) return out(kGatesHelp), kOk;
+  if (!p.error.empty()) return usage(p.error, "gates ");
+  if (p.positional.empty()) return usage("no PATH given", "gates ");
+  int code = kOk;
+  const std::optional<GatesOptions> o = gates_options(p, &code);
+  if (!o) return code;
+
+  // A diff takes standard output; the report then goes to standard error.
+  const std::unique_ptr<Report> report = make_report(o->format, o->audit.dry_run);
+  Manifests manifests(color_err());
+  Audit audit(o->audit, *report, manifests);
+  Walker walker(audit);
+  for (const std::string& root : p.positional) walker.walk(root);
+  report->summary(audit.tally(), o->audit.fix ? &audit.fixes() : nullptr);
+  return verdict(*o, audit);
+}
+
+}  // namespace toolgate::cli

@@ -1,0 +1,101 @@
+#include "items.hpp"
+
+#include "constfn.hpp"
+
+namespace toolgate::cli {
+namespace {
+
+// What an item can start with (after its visibility): a keyword of items
+// or statements, or a macro call `path!…`.
+bool item_start(const Trees& t, const Handles& v, std::size_t i) {
+  static const char* const kItems[] = {"fn",     "const",  "static", "struct",     "enum",
+                                       "union",  "trait",  "impl",   "mod",        "type",
+                                       "extern", "unsafe", "async",  "default",    "auto",
+                                       "safe",   "use",    "let",    "macro_rules"};
+  if (!t.ident(v[i])) return false;
+  for (const char* k : kItems) {
+    if (t.at(v[i]).text == k) return true;
+  }
+  const std::optional<Path> p = t.read_path(v, i);
+  return p && p->end < v.size() && t.punct(v[p->end], '!');
+}
+
+}  // namespace
+
+std::size_t first_attribute(const Trees& t, const Handles& v, std::size_t hash) {
+  // `#!` `[…]` before it is an inner attribute, of what lies around.
+  while (hash >= 2 && t.group(v[hash - 1], Delimiter::Bracket) && t.punct(v[hash - 2], '#')) {
+    hash -= 2;
+  }
+  return hash;
+}
+
+// Its `;`, or the brace group of its body. A body in braces ends the item
+// unless an `=` came before it at the top level (`const X: T = S { … };`),
+// outside `<…>` where `=` names an associated type or a default; a `use`
+// or `let` ends only at `;`. Where clauses may hold top-level commas.
+std::optional<std::size_t> item_end(const Trees& t, const Handles& v, std::size_t i,
+                                    std::string* why) {
+  while (i + 1 < v.size() && t.punct(v[i], '#') && t.group(v[i + 1], Delimiter::Bracket)) i += 2;
+  if (i < v.size() && t.ident(v[i], "pub")) {
+    ++i;
+    if (i < v.size() && t.group(v[i], Delimiter::Parenthesis)) ++i;
+  }
+  if (i >= v.size() || !item_start(t, v, i)) {
+    *why = "what it is on is not an item";
+    return std::nullopt;
+  }
+  const bool to_semicolon = t.ident(v[i], "use") || t.ident(v[i], "let");
+  int angle = 0;
+  bool assigned = false;
+  for (; i < v.size(); ++i) {
+    if (t.punct(v[i], ';')) return i;
+    if (t.punct(v[i], '<')) {
+      ++angle;
+    } else if (t.punct(v[i], '>')) {
+      const bool arrow = i > 0 && (t.joint(v[i - 1], '-') || t.joint(v[i - 1], '='));
+      if (!arrow && angle > 0) --angle;
+    } else if (t.punct(v[i], '=') && angle == 0 && !t.joint(v[i], '=')) {
+      assigned = true;
+    } else if (t.group(v[i], Delimiter::Brace) && angle == 0 && !assigned && !to_semicolon) {
+      return i;
+    }
+  }
+  *why = "cannot tell where the item ends";
+  return std::nullopt;
+}
+
+// As the library's insert_const reads the item: before the rising run of
+// `async`, `unsafe`, `extern "ABI"` that leads up to the first top-level `fn`.
+std::optional<std::size_t> const_place(const Trees& t, const Handles& v, std::size_t b,
+                                       std::size_t last, std::string* why) {
+  std::optional<std::size_t> held;
+  Qualifiers current;
+  for (std::size_t i = b; i <= last; ++i) {
+    if (t.ident(v[i])) {
+      if (t.at(v[i]).text == "fn") {
+        const std::size_t place = held.value_or(i);
+        if (place > b && t.ident(v[place - 1], "const")) {
+          *why = "it is `const` already";
+          return std::nullopt;
+        }
+        return t.range(v[place]).lo;
+      }
+      const Qualifiers level = Qualifiers::from_ident(t.at(v[i]).text);
+      if (level > current) {
+        current = level;
+        if (!held) held = i;
+        continue;
+      }
+    } else if (t.literal(v[i]) && current == Qualifiers{Qualifiers::Extern}) {
+      current = Qualifiers{Qualifiers::ExternAbi};
+      continue;
+    }
+    current = Qualifiers{};
+    held.reset();
+  }
+  *why = "it is on no fn item";
+  return std::nullopt;
+}
+
+}  // namespace toolgate::cli

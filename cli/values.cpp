@@ -1,0 +1,79 @@
+#include "values.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace toolgate::cli {
+namespace {
+
+// The code point of the well-formed sequence at `at` and its length.
+std::pair<char32_t, std::size_t> decode(std::string_view s, std::size_t at) {
+  const auto c = static_cast<unsigned char>(s[at]);
+  const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1FU) : n == 3 ? (c & 0x0FU) : (c & 0x07U);
+  for (std::size_t k = 1; k < n; ++k)
+    cp = (cp << 6U) | (static_cast<unsigned char>(s[at + k]) & 0x3FU);
+  return {cp, n};
+}
+
+bool hidden_control(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029;
+}
+
+}  // namespace
+
+std::int64_t today() {
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+    if (const std::optional<std::uint32_t> s = decimal(epoch, UINT32_MAX)) {
+      return static_cast<std::int64_t>(*s) / 86400;
+    }
+  }
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return date::floor_div(std::chrono::duration_cast<std::chrono::seconds>(now).count(), 86400);
+}
+
+std::string valid_utf8(std::string text) {
+  std::size_t from = 0;
+  while (const std::optional<std::size_t> bad = invalid_utf8(std::string_view(text).substr(from))) {
+    text.replace(from + *bad, 1, "\xEF\xBF\xBD");
+    from += *bad + 3;
+  }
+  return text;
+}
+
+std::string escaped_name(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  std::size_t i = 0;
+  while (i < name.size()) {
+    const std::optional<std::size_t> bad = invalid_utf8(name.substr(i));
+    const std::size_t good_end = bad ? i + *bad : name.size();
+    while (i < good_end) {
+      const auto [cp, n] = decode(name, i);
+      if (cp == '\\') {
+        out += "\\\\";
+      } else if (cp == '\t' || cp == '\n' || cp == '\r') {
+        out += cp == '\t' ? "\\t" : cp == '\n' ? "\\n" : "\\r";
+      } else if (hidden_control(cp)) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(cp));
+        out += buf;
+      } else {
+        out.append(name.substr(i, n));
+      }
+      i += n;
+    }
+    if (bad) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned char>(name[i]));
+      out += buf;
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace toolgate::cli

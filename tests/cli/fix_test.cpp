@@ -1,0 +1,329 @@
+// `toolgate gates --fix`: each rewrite as text before and after, the gates
+// it must leave alone, and how it writes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run.hpp"
+
+namespace toolgate::cli::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+// The range of every case: 1.60 (rust-version) to 1.90.
+const char kCrate[] = "[package]\nname = \"x\"\nrust-version = \"1.60\"\n";
+
+How in_dir(const std::string& dir) {
+  How how;
+  how.cwd = dir;
+  return how;
+}
+
+struct Fixed {
+  Outcome outcome;
+  std::string after;
+};
+
+Fixed fix(const TempDir& dir, const std::string& before, const Args& more = {}) {
+  dir.write("Cargo.toml", kCrate);
+  const std::string file = dir.write("src/lib.rs", before);
+  Args args{"gates", "--until", "1.90", "--fix"};
+  args.insert(args.end(), more.begin(), more.end());
+  args.push_back("src");
+  Fixed f{run(args, in_dir(dir.path())), ""};
+  f.after = slurp(file);
+  return f;
+}
+
+struct Rewrite {
+  const char* what;
+  std::string before;
+  std::string after;
+};
+
+const Rewrite kRewrites[] = {
+    {"stale selector on its own line", "/// Doc.\n#[toolgate::since(1.50)]\npub fn f() {}\n",
+     "/// Doc.\npub fn f() {}\n"},
+    {"stale selector before the item", "#[toolgate::not(before(1.50))] struct A;\n", "struct A;\n"},
+    {"stale selector by an alias", "use toolgate::since as s;\n\n#[s(1.50)]\nfn f() {}\n",
+     "use toolgate::since as s;\n\nfn f() {}\n"},
+    {"dead selector: the item with its docs and attributes",
+     "fn a() {}\n\n/// Old.\n#[inline]\n#[toolgate::before(1.40)]\n#[must_use]\npub fn old() -> u8 "
+     "{\n    0\n}\n\nfn b() {}\n",
+     "fn a() {}\n\nfn b() {}\n"},
+    {"dead selector: the last item of a block",
+     "mod m {\n    fn a() {}\n\n    #[toolgate::stable(1.50)]\n    fn old() {}\n}\n",
+     "mod m {\n    fn a() {}\n}\n"},
+    {"dead selector: an item with a where clause and an arrow",
+     "#[toolgate::before(1.40)]\nfn f<T>() -> impl Fn() -> T\nwhere\n    T: Clone,\n    T: "
+     "Default,\n{\n    || T::default()\n}\nfn keep() {}\n",
+     "fn keep() {}\n"},
+    {"dead selector: a const whose value has braces",
+     "#[toolgate::before(1.40)]\nconst X: S = S { a: 1 };\nfn keep() {}\n", "fn keep() {}\n"},
+    {"dead selector: a use with braces",
+     "#[toolgate::before(1.40)]\nuse std::{fmt, io};\nfn keep() {}\n", "fn keep() {}\n"},
+    {"dead selector: the stale gates inside the item go with it",
+     "#[toolgate::before(1.40)]\nmod old {\n    #[toolgate::since(1.50)]\n    fn f() {}\n}\nfn "
+     "keep() {}\n",
+     "fn keep() {}\n"},
+    {"stale attr: its attributes, one a line",
+     "    #[toolgate::attr(since(1.50), derive(Debug, Clone), repr(C))]\n    struct S;\n",
+     "    #[derive(Debug, Clone)]\n    #[repr(C)]\n    struct S;\n"},
+    {"stale attr: its attributes, on the item's line",
+     "#[toolgate::attr(since(1.50), inline, must_use)] fn f() -> u8 { 0 }\n",
+     "#[inline] #[must_use] fn f() -> u8 { 0 }\n"},
+    {"stale attr: an inner attribute", "#![toolgate::attr(since(1.50), allow(dead_code))]\n",
+     "#![allow(dead_code)]\n"},
+    {"stale attr const: after the visibility, before the qualifiers",
+     "#[toolgate::attr(since(1.50), const)]\npub unsafe fn f() {}\n"
+     "#[toolgate::attr(since(1.50), const,)]\npub(crate) async unsafe fn g() {}\n"
+     "#[toolgate::attr(since(1.50), const)]\n#[inline]\nextern \"C\" fn h() {}\n"
+     "#[toolgate::attr(since(1.50), const)] fn i() {}\n",
+     "pub const unsafe fn f() {}\npub(crate) const async unsafe fn g() {}\n#[inline]\nconst "
+     "extern \"C\" fn h() {}\nconst fn i() {}\n"},
+    {"dead attr: the attribute alone",
+     "#[toolgate::attr(before(1.40), repr(packed))]\nstruct S(u8, u32);\n"
+     "#[toolgate::attr(before(1.40), const)]\nfn f() {}\n",
+     "struct S(u8, u32);\nfn f() {}\n"},
+    {"cfg!: true where stale, false where dead",
+     "const A: bool = toolgate::cfg!(since(1.50));\nconst B: bool = ::toolgate::cfg![before(1.40)] "
+     "|| x;\nfn c() { assert!(toolgate::cfg! { since(1.0) }); }\n",
+     "const A: bool = true;\nconst B: bool = false || x;\nfn c() { assert!(true); }\n"},
+    {"in cfg_attr: the only attribute",
+     "#[cfg_attr(test, toolgate::since(1.50))]\nfn f() {}\n#[cfg_attr(test, "
+     "toolgate::attr(before(1.40), "
+     "cold))]\nfn g() {}\n",
+     "fn f() {}\nfn g() {}\n"},
+    {"in cfg_attr: one of several",
+     "#[cfg_attr(test, inline, toolgate::since(1.50))]\nfn f() {}\n"
+     "#[cfg_attr(test, toolgate::since(1.50), inline)]\nfn g() {}\n",
+     "#[cfg_attr(test, inline)]\nfn f() {}\n#[cfg_attr(test, inline)]\nfn g() {}\n"},
+    {"in cfg_attr: stale attr gives its attributes",
+     "#[cfg_attr(test, toolgate::attr(since(1.50), inline, cold))]\nfn f() {}\n",
+     "#[cfg_attr(test, inline, cold)]\nfn f() {}\n"},
+    {"a byte-order mark and CRLF kept",
+     "\xEF\xBB\xBF#[toolgate::since(1.50)]\r\nfn f() {}\r\n#[toolgate::attr(since(1.50), inline, "
+     "cold)]\r\nfn g() {}\r\nconst A: bool = toolgate::cfg!(before(1.40));\r\n",
+     "\xEF\xBB\xBF"
+     "fn f() {}\r\n#[inline]\r\n#[cold]\r\nfn g() {}\r\nconst A: bool = false;\r\n"},
+};
+
+TEST(Fix, EachRewrite) {
+  for (const Rewrite& r : kRewrites) {
+    TempDir dir;
+    const Fixed f = fix(dir, r.before);
+    EXPECT_EQ(f.after, r.after) << r.what << "\n" << f.outcome.out << f.outcome.err;
+    EXPECT_EQ(f.outcome.code, 0) << r.what << "\n" << f.outcome.out << f.outcome.err;
+    // Nothing stale or dead is left for the audit, and a second run changes nothing.
+    const Outcome audit =
+        run({"gates", "--until", "1.90", "--deny-stale", "src"}, in_dir(dir.path()));
+    EXPECT_EQ(audit.code, 0) << r.what << "\n" << audit.out << audit.err;
+    const Fixed again = fix(dir, f.after);
+    EXPECT_EQ(again.after, f.after) << r.what;
+    EXPECT_NE(again.outcome.out.find("rewrote 0 gates in 0 files; 0 left as they were\n"),
+              std::string::npos)
+        << r.what << "\n"
+        << again.outcome.out;
+  }
+}
+
+struct Left {
+  const char* what;
+  std::string before;
+  const char* told;  // the line of the gate
+};
+
+const Left kLeft[] = {
+    {"inside a macro_rules! body",
+     "macro_rules! m {\n    () => {\n        #[toolgate::since(1.50)]\n        fn f() {}\n    "
+     "};\n}\n",
+     "src/lib.rs:3:9: since(1.50): stale: left as it was: inside a `macro_rules!` body\n"},
+    {"inside the input of another macro",
+     "lazy! {\n    #[toolgate::since(1.50)]\n    fn f() {}\n}\n",
+     "src/lib.rs:2:5: since(1.50): stale: left as it was: inside the input of the macro `lazy!`\n"},
+    {"stale up to --until, not after it", "#[toolgate::before(1.95)]\nfn f() {}\n",
+     "src/lib.rs:1:1: before(1.95): stale: left as it was: it holds on every compiler up to 1.90 "
+     "but not on all after it\n"},
+    {"dead up to --until, not after it", "#[toolgate::since(1.95)]\nfn f() {}\n",
+     "src/lib.rs:1:1: since(1.95): dead: left as it was: it holds on no compiler up to 1.90 but "
+     "on some after it\n"},
+    {"dead in a cfg_attr", "#[cfg_attr(test, toolgate::before(1.40))]\nfn f() {}\n",
+     "src/lib.rs:1:18: before(1.40): dead: left as it was: inside `cfg_attr`: whether the item is "
+     "kept depends on its predicate\n"},
+    {"const in a cfg_attr", "#[cfg_attr(test, toolgate::attr(since(1.50), const))]\nfn f() {}\n",
+     "src/lib.rs:1:18: since(1.50): stale: left as it was: inside `cfg_attr`: `const` cannot be "
+     "applied by an attribute\n"},
+    {"const on no fn", "#[toolgate::attr(since(1.50), const)]\nstruct S;\n",
+     "src/lib.rs:1:1: since(1.50): stale: left as it was: it is on no fn item\n"},
+    {"const on a const fn", "#[toolgate::attr(since(1.50), const)]\npub const fn f() {}\n",
+     "src/lib.rs:1:1: since(1.50): stale: left as it was: it is `const` already\n"},
+    {"dead on what is no item", "struct S {\n    #[toolgate::before(1.40)]\n    a: u8,\n}\n",
+     "src/lib.rs:2:5: before(1.40): dead: left as it was: what it is on is not an item\n"},
+    {"dead as an inner attribute", "#![toolgate::before(1.40)]\nfn f() {}\n",
+     "src/lib.rs:1:1: before(1.40): dead: left as it was: an inner attribute: what it is on is the "
+     "module around it\n"},
+    {"stale attr that applies a gate",
+     "#[toolgate::attr(since(1.50), toolgate::since(1.70))]\nfn f() {}\n",
+     "src/lib.rs:1:1: since(1.50): stale: left as it was: it applies a toolgate attribute of its "
+     "own\n"},
+};
+
+TEST(Fix, WhatCannotBeRewrittenSafelyIsLeftAndNamed) {
+  for (const Left& l : kLeft) {
+    TempDir dir;
+    const Fixed f = fix(dir, l.before);
+    EXPECT_EQ(f.after, l.before) << l.what;
+    EXPECT_NE(f.outcome.out.find(l.told), std::string::npos) << l.what << "\n" << f.outcome.out;
+    EXPECT_NE(f.outcome.out.find("rewrote 0 gates in 0 files; 1 left as it was\n"),
+              std::string::npos)
+        << l.what << "\n"
+        << f.outcome.out;
+    EXPECT_EQ(f.outcome.code, 1) << l.what;  // something was left
+  }
+}
+
+TEST(Fix, DryRunPrintsADiffAndWritesNothing) {
+  TempDir dir;
+  const std::string before =
+      "use toolgate::cfg;\n\n#[toolgate::since(1.50)]\nfn a() {}\n\nfn b() -> bool {\n    "
+      "cfg!(since(1.70))\n}\n\n#[toolgate::before(1.40)]\nfn old() {}\n";
+  const Fixed f = fix(dir, before, {"--dry-run"});
+  EXPECT_EQ(f.after, before);
+  EXPECT_EQ(f.outcome.out,
+            "--- src/lib.rs\n"
+            "+++ src/lib.rs\n"
+            "@@ -1,11 +1,7 @@\n"
+            " use toolgate::cfg;\n"
+            " \n"
+            "-#[toolgate::since(1.50)]\n"
+            " fn a() {}\n"
+            " \n"
+            " fn b() -> bool {\n"
+            "     cfg!(since(1.70))\n"
+            " }\n"
+            "-\n"
+            "-#[toolgate::before(1.40)]\n"
+            "-fn old() {}\n");
+  // What it did goes to standard error, out of the diff's way.
+  EXPECT_EQ(f.outcome.err,
+            "supported: 1.60 to 1.90 (rust-version in Cargo.toml)\n"
+            "src/lib.rs:3:1: since(1.50): stale: attribute removed\n"
+            "src/lib.rs:10:1: before(1.40): dead: item removed\n"
+            "1 file, 3 gates: 1 live, 1 stale, 1 dead, 0 malformed\n"
+            "would rewrite 2 gates in 1 file; 0 left as they were\n");
+  EXPECT_EQ(f.outcome.code, 0);
+}
+
+TEST(Fix, WritesInPlaceKeepingPermissions) {
+  TempDir dir;
+  dir.write("Cargo.toml", kCrate);
+  const std::string file = dir.write("src/lib.rs", "#[toolgate::since(1.50)]\nfn f() {}\n");
+  ASSERT_EQ(chmod(file.c_str(), 0750), 0);
+  const Outcome o = run({"gates", "--until", "1.90", "--fix", "src"}, in_dir(dir.path()));
+  EXPECT_EQ(o.code, 0) << o.out << o.err;
+  EXPECT_EQ(slurp(file), "fn f() {}\n");
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0750u);
+  // No temporary file stays behind.
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path() + "/src")) {
+    names.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"lib.rs"});
+}
+
+// Through a link the file may lie anywhere: it is not written.
+TEST(Fix, NothingIsWrittenThroughALink) {
+  TempDir dir;
+  TempDir outside;
+  const std::string real = outside.write("real.rs", "#[toolgate::since(1.50)]\nfn f() {}\n");
+  dir.write("Cargo.toml", kCrate);
+  fs::create_directories(dir.path() + "/src");
+  fs::create_symlink(real, dir.path() + "/src/lib.rs");
+  const Outcome o = run({"gates", "--until", "1.90", "--fix", "src"}, in_dir(dir.path()));
+  EXPECT_EQ(slurp(real), "#[toolgate::since(1.50)]\nfn f() {}\n");
+  EXPECT_NE(o.out.find("src/lib.rs:1:1: since(1.50): stale: left as it was: reached through a "
+                       "symbolic link\n"),
+            std::string::npos)
+      << o.out;
+  EXPECT_EQ(o.code, 1);
+}
+
+TEST(Fix, UsageErrors) {
+  for (const Args& args :
+       {Args{"gates", "--dry-run", "."}, Args{"gates", "--fix", "--format", "json", "."},
+        Args{"gates", "--fix", "--format", "github", "."}}) {
+    const Outcome o = run(args);
+    EXPECT_EQ(o.code, 2) << args[1];
+    EXPECT_EQ(o.out, "") << args[1];
+  }
+}
+
+}  // namespace
+}  // namespace toolgate::cli::test
+
+namespace toolgate::cli::test {
+namespace {
+
+std::optional<std::string> on_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "";
+  for (std::size_t at = 0; at <= dirs.size();) {
+    const std::size_t colon = std::min(dirs.find(':', at), dirs.size());
+    const std::string candidate = dirs.substr(at, colon - at) + "/" + program;
+    if (colon > at && access(candidate.c_str(), X_OK) == 0) return candidate;
+    at = colon + 1;
+  }
+  return std::nullopt;
+}
+
+// The fixture program built and run on the stable compiler, before and after
+// `--fix` with the MSRV raised from 1.60 to 1.80: the same output, and no
+// gate left stale or dead.
+TEST(FixOnCargo, TheProgramPrintsTheSame) {
+  const std::optional<std::string> cargo = on_path("cargo");
+  if (!cargo) GTEST_SKIP() << "no cargo on PATH";
+  TempDir dir;
+  const std::string crate = dir.path() + "/crate";
+  fs::copy(here() + "/fix_fixture", crate, fs::copy_options::recursive);
+  std::string manifest = slurp(crate + "/Cargo.toml");
+  const std::string rel = "path = \"../../..\"";
+  ASSERT_NE(manifest.find(rel), std::string::npos);
+  manifest.replace(manifest.find(rel), rel.size(), "path = \"" + source_root() + "\"");
+  dir.write("crate/Cargo.toml", manifest);
+
+  How build = in_dir(crate);
+  build.binary = *cargo;
+  build.env = {{"RUSTUP_TOOLCHAIN", "stable"},
+               {"CARGO_TARGET_DIR", TOOLGATE_CARGO_TARGET_DIR},
+               {"CARGO_TERM_COLOR", "never"},
+               {"SOURCE_DATE_EPOCH", std::nullopt},
+               {"CARGO_PKG_NAME", std::nullopt}};
+  const Outcome before = run({"run", "-q", "--offline"}, build);
+  ASSERT_EQ(before.code, 0) << before.err;
+  const std::string source = slurp(crate + "/src/main.rs");
+
+  const Outcome fixed = run({"gates", "--msrv", "1.80", "--fix", "src"}, in_dir(crate));
+  EXPECT_EQ(fixed.code, 0) << fixed.out << fixed.err;
+  EXPECT_NE(slurp(crate + "/src/main.rs"), source);
+  const Outcome audit = run({"gates", "--msrv", "1.80", "--deny-stale", "src"}, in_dir(crate));
+  EXPECT_NE(audit.out.find(" 0 stale, 0 dead, 0 malformed\n"), std::string::npos) << audit.out;
+  EXPECT_EQ(audit.code, 0) << audit.err;
+
+  const Outcome after = run({"run", "-q", "--offline"}, build);
+  ASSERT_EQ(after.code, 0) << after.err;
+  EXPECT_EQ(after.out, before.out);
+}
+
+}  // namespace
+}  // namespace toolgate::cli::test
