@@ -35,6 +35,9 @@ fn main() {
         cxx::define("TOOLGATE_VERSION", cargo.required("CARGO_PKG_VERSION").as_bytes()),
     ];
     if let Err(failures) = build.library(&mut cargo, "toolgate_tool", &sources, &defines, cxx::jobs()) {
+        if let Some(message) = rustc::version_fault(&failures, &release, &commit_date) {
+            cargo.fail(&message);
+        }
         if failures.contains("toml++/toml.h") {
             cargo.fail(
                 "toml++ is not on the C++ compiler's include path: install it (Debian and \
