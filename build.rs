@@ -17,21 +17,25 @@ fn main() {
     for path in ["build.rs", "compile", "src/value", "src/macro", "hosts/compiler"] {
         cargo.add("rerun-if-changed", &(root.clone() + "/" + path));
     }
-    let (release, commit_date) = rustc::version_lines(&mut cargo);
     let host = root.clone() + "/hosts/compiler";
     let includes = [root.clone() + "/src/value", root + "/src/macro", host.clone()];
     let build = cxx::Build::new(&mut cargo, &cxx::optimisation("-O0"), &includes);
+    // On two cores or more the library's two halves compile side by side; the first needs
+    // no version, so it starts before the compiler is asked for one. On one core, the whole.
+    let halves = [host.clone() + "/library_a.cpp", host.clone() + "/library_b.cpp"];
+    let whole = [host + "/library.cpp"];
+    let mut running = Vec::new();
+    if cxx::jobs() >= 2 {
+        running.push(build.spawn(&mut cargo, "toolgate_cpp", &halves[0], &[]));
+    }
+    let (release, commit_date) = rustc::version_lines(&mut cargo);
     let defines = [
         cxx::define("TOOLGATE_RUSTC_RELEASE", release.as_bytes()),
         cxx::define("TOOLGATE_RUSTC_COMMIT_DATE", commit_date.as_bytes()),
     ];
-    // One unit on one core; its two halves side by side on more.
-    let units = if cxx::jobs() >= 2 {
-        vec![host.clone() + "/library_a.cpp", host + "/library_b.cpp"]
-    } else {
-        vec![host + "/library.cpp"]
-    };
-    if let Err(failures) = build.library(&mut cargo, "toolgate_cpp", &units, &defines, 2) {
+    let units: &[String] = if running.is_empty() { &whole } else { &halves };
+    running.push(build.spawn(&mut cargo, "toolgate_cpp", units.last().unwrap_or(&whole[0]), &defines));
+    if let Err(failures) = build.finish(&mut cargo, "toolgate_cpp", units, running, String::new()) {
         // A version line the library cannot read stops its compile at an assertion that
         // names the line and the fault; that is the user's whole problem, said plainly.
         if let Some(message) = rustc::version_fault(&failures, &release, &commit_date) {

@@ -8,6 +8,9 @@
 //! Written plainly, with few types, generics and formatting macros: every user of the crate
 //! compiles this file before anything else of theirs can start.
 
+// Each build script that includes this uses a part of it.
+#![allow(dead_code)]
+
 use std::env;
 use std::fs;
 use std::process::{self, Child, Command, Stdio};
@@ -143,31 +146,55 @@ impl Build {
         extra: &[String],
         jobs: usize,
     ) -> Result<(), String> {
-        let mut running: Vec<(&String, Child)> = Vec::new();
-        let mut objects = Vec::new();
+        let mut running: Vec<(String, Child)> = Vec::new();
         let mut failures = String::new();
-        for (i, source) in sources.iter().enumerate() {
+        for source in sources {
             if running.len() >= jobs.max(1) {
                 let (done, child) = running.remove(0);
-                wait(done, child, &mut failures);
+                wait(&done, child, &mut failures);
             }
-            let object = self.out_dir.clone() + "/" + name + "-" + &i.to_string() + ".o";
-            let mut cmd = Command::new(&self.cxx[0]);
-            cmd.args(&self.cxx[1..]).args(&self.flags).args(extra);
-            cmd.args(["-c", source.as_str(), "-o", object.as_str()]);
-            cmd.stdin(Stdio::null()).stdout(Stdio::piped()).stderr(Stdio::piped());
-            match cmd.spawn() {
-                Ok(child) => running.push((source, child)),
-                Err(e) => cargo.fail(
-                    &("cannot run the C++ compiler `".to_string() + &self.cxx.join(" ") + "` ("
-                        + &e.to_string() + "); a C++17 compiler is needed: set CXX to name one"),
-                ),
-            }
-            objects.push(object);
+            running.push(self.spawn(cargo, name, source, extra));
         }
+        self.finish(cargo, name, sources, running, failures)
+    }
+
+    /// Starts the compile of one source of library `name`.
+    pub fn spawn(&self, cargo: &mut Cargo, name: &str, source: &str, extra: &[String]) -> (String, Child) {
+        let mut cmd = Command::new(&self.cxx[0]);
+        cmd.args(&self.cxx[1..]).args(&self.flags).args(extra);
+        cmd.args(["-c", source, "-o", &self.object(name, source)]);
+        cmd.stdin(Stdio::null()).stdout(Stdio::piped()).stderr(Stdio::piped());
+        match cmd.spawn() {
+            Ok(child) => (source.to_string(), child),
+            Err(e) => cargo.fail(
+                &("cannot run the C++ compiler `".to_string() + &self.cxx.join(" ") + "` ("
+                    + &e.to_string() + "); a C++17 compiler is needed: set CXX to name one"),
+            ),
+        }
+    }
+
+    /// Where the object of `source` goes: named by the source's file name, which is unique
+    /// within each library here.
+    fn object(&self, name: &str, source: &str) -> String {
+        let file = source.rsplit(&['/', '\\'][..]).next().unwrap_or(source);
+        self.out_dir.clone() + "/" + name + "-" + file + ".o"
+    }
+
+    /// Waits for the compiles still `running` and archives the objects of all `sources` as
+    /// `lib<name>.a`, linked into the crate with the C++ runtime; or gives every failing
+    /// compiler's messages (added to `failures`, those of compiles waited for before).
+    pub fn finish(
+        &self,
+        cargo: &mut Cargo,
+        name: &str,
+        sources: &[String],
+        running: Vec<(String, Child)>,
+        mut failures: String,
+    ) -> Result<(), String> {
         for (source, child) in running {
-            wait(source, child, &mut failures);
+            wait(&source, child, &mut failures);
         }
+        let objects: Vec<String> = sources.iter().map(|source| self.object(name, source)).collect();
         if !failures.is_empty() {
             return Err(failures);
         }
