@@ -20,22 +20,32 @@ fn main() {
     let host = root.clone() + "/hosts/compiler";
     let includes = [root.clone() + "/src/value", root + "/src/macro", host.clone()];
     let build = cxx::Build::new(&mut cargo, &cxx::optimisation("-O0"), &includes);
-    // On two cores or more the library's two halves compile side by side; the first needs
-    // no version, so it starts before the compiler is asked for one. On one core, the whole.
-    let halves = [host.clone() + "/library_a.cpp", host.clone() + "/library_b.cpp"];
-    let whole = [host + "/library.cpp"];
+    // The library as one unit on one core, its halves side by side with two jobs, its
+    // quarters with four or more. Only the last unit needs the compiler's version, so the
+    // others start before the compiler is asked for it.
+    let units: Vec<String> = match cxx::jobs() {
+        0 | 1 => vec!["library.cpp"],
+        2 | 3 => vec!["library_a.cpp", "library_b.cpp"],
+        _ => vec!["library_1.cpp", "library_2.cpp", "library_3.cpp", "library_4.cpp"],
+    }
+    .into_iter()
+    .map(|unit| host.clone() + "/" + unit)
+    .collect();
+    let (last, first) = match units.split_last() {
+        Some(split) => split,
+        None => cargo.fail("no C++ units"),
+    };
     let mut running = Vec::new();
-    if cxx::jobs() >= 2 {
-        running.push(build.spawn(&mut cargo, "toolgate_cpp", &halves[0], &[]));
+    for unit in first {
+        running.push(build.spawn(&mut cargo, "toolgate_cpp", unit, &[]));
     }
     let (release, commit_date) = rustc::version_lines(&mut cargo);
     let defines = [
         cxx::define("TOOLGATE_RUSTC_RELEASE", release.as_bytes()),
         cxx::define("TOOLGATE_RUSTC_COMMIT_DATE", commit_date.as_bytes()),
     ];
-    let units: &[String] = if running.is_empty() { &whole } else { &halves };
-    running.push(build.spawn(&mut cargo, "toolgate_cpp", units.last().unwrap_or(&whole[0]), &defines));
-    if let Err(failures) = build.finish(&mut cargo, "toolgate_cpp", units, running, String::new()) {
+    running.push(build.spawn(&mut cargo, "toolgate_cpp", last, &defines));
+    if let Err(failures) = build.finish(&mut cargo, "toolgate_cpp", &units, running, String::new()) {
         // A version line the library cannot read stops its compile at an assertion that
         // names the line and the fault; that is the user's whole problem, said plainly.
         if let Some(message) = rustc::version_fault(&failures, &release, &commit_date) {

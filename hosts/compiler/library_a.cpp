@@ -1,8 +1,3 @@
-// One half of the library, by compile time: the selector parser and what
-// the macros make of their items.
-#include "../../src/macro/constfn.cpp"
-#include "../../src/macro/error.cpp"
-#include "../../src/macro/expand.cpp"
-#include "../../src/macro/expr.cpp"
-#include "../../src/macro/lib.cpp"
-#include "../../src/value/base.cpp"
+// The first half of the library, for a build with two jobs.
+#include "library_1.cpp"
+#include "library_2.cpp"

@@ -1,10 +1,3 @@
-// The other half: the bridge, the readers and the values.
-#include "../../src/macro/argument.cpp"
-#include "../../src/macro/attr.cpp"
-#include "../../src/macro/iter.cpp"
-#include "../../src/macro/token.cpp"
-#include "../../src/value/date.cpp"
-#include "../../src/value/text.cpp"
-#include "../../src/value/time.cpp"
-#include "../../src/value/version.cpp"
-#include "bridge.cpp"
+// The second half of the library, for a build with two jobs.
+#include "library_3.cpp"
+#include "library_4.cpp"
