@@ -197,6 +197,7 @@ From from(const Session& s, Span span) {
   return From::Other;
 }
 
+// Lexes into the current session, which `s` must be.
 std::optional<Roots> lex(Session& s, const char* name, std::string_view text) {
   local::LexResult lexed = local::lex(name, text);
   if (!lexed.ok()) return std::nullopt;
