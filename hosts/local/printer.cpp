@@ -333,9 +333,19 @@ struct Dumper {
   }
 };
 
+// Text that starts `#!` and not `#![` reads as a shebang line, which the
+// lexer skips as rustc does, even in a string handed to it; a space first
+// keeps the tokens.
+bool reads_as_shebang(std::string_view text) {
+  if (text.substr(0, 2) != "#!") return false;
+  const std::size_t next = text.find_first_not_of(" \t\n", 2);
+  return next == std::string_view::npos || text[next] != '[';
+}
+
 std::string print_roots(const std::vector<Handle>& roots) {
   Printer p{Session::current(), {}};
   p.run(roots);
+  if (reads_as_shebang(p.out)) p.out.insert(0, 1, ' ');
   return std::move(p.out);
 }
 

@@ -55,7 +55,12 @@ bool is_whitespace(char32_t c) {
 
 bool is_grapheme_extended(char32_t c) { return c >= 0x300 && in(kGraphemeExtend, c); }
 
-bool is_printable(char32_t c) { return !in(kNotPrintable, c); }
+bool is_printable(char32_t c) {
+  // Messages and doc comments are mostly ASCII: answer it without the search
+  // of a table that starts {0x0, 0x1F}, {0x7F, 0xA0}.
+  if (c < 0x80) return c >= 0x20 && c != 0x7F;
+  return !in(kNotPrintable, c);
+}
 
 bool is_emoji(char32_t c) {
   return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) ||

@@ -39,6 +39,25 @@
 //   8. The same call in a fresh session gives the same output, and the
 //      printed output, and the printed ARGS and ITEM, lex back to the same
 //      trees.
+//
+// Which inputs each property is checked on. The forty calls (ten entries on
+// four versions) run for every input, and what they alone can show is
+// checked on every input: 1 (on every call's output) and 6; 3, and 4's
+// not(ARGS), through the since, before and not attributes, which property 2
+// holds to their cfg! forms; and 8's printed ARGS and ITEM. What needs calls
+// of its own is checked on every input for one entry on one version, both
+// picked by a hash of the input, and on one input in 256 for all forty (see
+// `Plan`): 2 (a cfg! call per selector attribute), 3 and 4's not(ARGS)
+// through those cfg! calls, 4's not(not(ARGS)) and 5 (a call each per
+// version), 7 (a call per entry), and 8's fresh sessions (a call, with ARGS
+// and ITEM lexed anew) and printed outputs.
+//
+// How it runs. An input is lexed once, into one session that then holds
+// every call's output; a call gets a copy of the lexed streams, which copies
+// only their top-level handles, since the local host never changes a tree
+// once made, nor the stream inside a group (group_stream hands out a copy).
+// Outputs are compared tree by tree, not as text; text is made only for a
+// failure's report.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +69,7 @@
 #include <utility>
 #include <vector>
 
+#include "entry.hpp"
 #include "lexer.hpp"
 #include "lib.hpp"
 #include "literal.hpp"
@@ -66,20 +86,26 @@ using toolgate::Channel;
 using toolgate::Date;
 using toolgate::Delimiter;
 using toolgate::Group;
+using toolgate::Handle;
 using toolgate::Ident;
+using toolgate::Punct;
 using toolgate::Spacing;
 using toolgate::Span;
-using toolgate::StreamIter;
 using toolgate::TokenStream;
-using toolgate::TokenTree;
+using toolgate::TreeKind;
 using toolgate::Version;
 using toolgate::lib::Entry;
 namespace local = toolgate::local;
+using local::Session;
+
+// Top-level trees of a stream, as the session's handles.
+using Roots = std::vector<Handle>;
 
 constexpr std::array<Entry, 10> kEntries = {
     Entry::Stable, Entry::Beta, Entry::Nightly, Entry::Since, Entry::Before,
     Entry::Not,    Entry::Any,  Entry::All,     Entry::Attr,  Entry::Cfg};
 constexpr std::size_t kSelectorEntries = 8;  // the first eight
+constexpr std::size_t kSince = 3, kBefore = 4, kNot = 5, kAttr = 8, kCfg = 9;
 
 struct NamedVersion {
   const char* name;
@@ -110,12 +136,26 @@ const char* const kMessages[] = {
 constexpr std::string_view kNoAttrs = "expected one or more attrs";
 constexpr std::string_view kNotFn = "only allowed on a fn item";
 
-// The allow attribute in the notation of `shape` below: every tree at the call site.
-const std::string kAllowHash = "Punct(# Alone @call-site)";
-const std::string kAllowGroup =
-    "Group(Bracket @call-site [Ident(allow @call-site) Group(Parenthesis @call-site "
-    "[Ident(clippy @call-site) Punct(: Joint @call-site) Punct(: Alone @call-site) "
-    "Ident(incompatible_msrv @call-site)])])";
+// Every message as the local host writes it in a string literal. An error's
+// literal is looked up here, so that the message need not be unescaped on
+// every call; LLVMFuzzerInitialize checks that each one reads back as its
+// message, and a literal that is not here is unescaped after all.
+struct KnownLiteral {
+  std::string text;
+  std::string_view message;
+};
+
+const std::vector<KnownLiteral>& known_literals() {
+  static const std::vector<KnownLiteral> known = [] {
+    std::vector<KnownLiteral> out;
+    for (const char* m : kMessages) out.push_back({local::literal::quote_string(m), m});
+    for (std::string_view m : {kNoAttrs, kNotFn}) {
+      out.push_back({local::literal::quote_string(m), m});
+    }
+    return out;
+  }();
+  return known;
+}
 
 struct Input {
   std::string_view args;
@@ -126,30 +166,31 @@ struct Input {
 
 struct Where {
   const Input& in;
-  std::string call;  // "since(ARGS)", "cfg!(not(not(ARGS)))", ...
+  std::string_view call;  // "since(ARGS)", "cfg!(not(not(ARGS)))", ...
   const char* version;
+  std::string_view suffix = {};  // after the call: " with ARGS in « »"
 };
 
 [[noreturn]] void fail(const Where& w, std::string_view property, const std::string& detail) {
   std::fprintf(stderr,
-               "\ntoolgate_macro_fuzz: property violated: %.*s\n  call:    %s on %s\n"
+               "\ntoolgate_macro_fuzz: property violated: %.*s\n  call:    %.*s%.*s on %s\n"
                "  ARGS:    \"%s\"\n  ITEM:    \"%s\"\n%s\n",
-               static_cast<int>(property.size()), property.data(), w.call.c_str(), w.version,
+               static_cast<int>(property.size()), property.data(), static_cast<int>(w.call.size()),
+               w.call.data(), static_cast<int>(w.suffix.size()), w.suffix.data(), w.version,
                shown(w.in.args).c_str(), shown(w.in.item).c_str(), detail.c_str());
   std::abort();
 }
 
 // ---- tokens -------------------------------------------------------------------
 
-// In a fresh session, ARGS is lexed first and ITEM second: their spans point
-// into sources 0 and 1.
+// ARGS is lexed first and ITEM second, in the input's session as in a fresh
+// one: their spans point into sources 0 and 1.
 constexpr std::uint32_t kArgsSource = 0;
 constexpr std::uint32_t kItemSource = 1;
 
 enum class From { CallSite, Args, Item, Other };
 
-From from(Span span) {
-  const local::Session& s = local::Session::current();
+From from(const Session& s, Span span) {
   if (s.is_synthetic_call_site(span)) return From::CallSite;
   const std::uint32_t source = s.range(span).source;
   if (source == kArgsSource) return From::Args;
@@ -157,49 +198,137 @@ From from(Span span) {
   return From::Other;
 }
 
-std::optional<TokenStream> lex(const char* name, std::string_view text) {
-  local::LexResult lexed = local::lex(name, text);
+// Lexes into the current session, which `s` must be; « » write invisible
+// groups, as in the seeds.
+std::optional<Roots> lex(Session& s, const char* name, std::string_view text) {
+  local::LexOptions options;
+  options.guillemet_groups = true;
+  local::LexResult lexed = local::lex(name, text, options);
   if (!lexed.ok()) return std::nullopt;
-  return lexed.take();
+  const TokenStream stream = lexed.take();
+  return s.stream(stream.handle());
 }
 
-std::vector<TokenTree> trees(TokenStream&& stream) {
-  std::vector<TokenTree> out;
-  StreamIter it(std::move(stream));
-  while (Option<TokenTree> t = it.next()) out.push_back(std::move(*t));
-  return out;
+// A stream of the current session over the same trees, for a call to take over.
+TokenStream copy(Session& s, const Roots& roots) { return TokenStream::adopt(s.add_stream(roots)); }
+
+bool is_ident(const Session& s, Handle h, std::string_view text) {
+  const local::Tree& t = s.tree(h);
+  return t.kind == TreeKind::Ident && s.text(t.text) == text;
 }
 
-// The trees of a stream with its invisible groups opened at any depth.
-std::vector<TokenTree> flattened(TokenStream&& stream) {
-  std::vector<TokenTree> out;
-  std::vector<StreamIter> stack;
-  stack.emplace_back(std::move(stream));
+bool is_punct(const Session& s, Handle h, char32_t c) {
+  const local::Tree& t = s.tree(h);
+  return t.kind == TreeKind::Punct && t.ch == c;
+}
+
+bool is_group(const Session& s, Handle h, Delimiter d) {
+  const local::Tree& t = s.tree(h);
+  return t.kind == TreeKind::Group && t.delimiter == d;
+}
+
+bool at_call_site(const Session& s, Handle h) { return from(s, s.tree(h).span) == From::CallSite; }
+
+// The trees of `roots` with their invisible groups opened at any depth.
+Roots flattened(const Session& s, const Roots& roots) {
+  Roots out;
+  std::vector<std::pair<const Roots*, std::size_t>> stack{{&roots, 0}};
   while (!stack.empty()) {
-    Option<TokenTree> t = stack.back().next();
-    if (!t) {
+    auto& [trees, pos] = stack.back();
+    if (pos == trees->size()) {
       stack.pop_back();
-    } else if (t->is_group(Delimiter::None)) {
-      TokenStream inner = std::move(*t).into_group().stream();
-      stack.emplace_back(std::move(inner));
+      continue;
+    }
+    const Handle h = (*trees)[pos++];
+    const local::Tree& t = s.tree(h);
+    if (t.kind == TreeKind::Group && t.delimiter == Delimiter::None) {
+      stack.emplace_back(&s.stream(t.stream), 0);  // `trees` is not used past this point
     } else {
-      out.push_back(std::move(*t));
+      out.push_back(h);
     }
   }
   return out;
 }
 
-void append_span(std::string& out, Span span) {
-  const local::Session& s = local::Session::current();
-  if (s.is_synthetic_call_site(span)) {
-    out += " @call-site";
-    return;
+// A run of trees: all of a stream's, or those from some index on.
+struct Trees {
+  const Handle* data;
+  std::size_t size;
+};
+
+Trees all(const Roots& r) { return Trees{r.data(), r.size()}; }
+// Only for `first` <= r.size().
+Trees from_index(const Roots& r, std::size_t first) {
+  return Trees{r.data() + first, r.size() - first};
+}
+
+enum class Spans { Compared, Ignored };
+
+// Same when both are the call site or both cover the same bytes of the same
+// source (by index, so that a fresh session's spans compare with these).
+bool same_span(const Session& a, Span x, const Session& b, Span y) {
+  const bool cx = a.is_synthetic_call_site(x);
+  const bool cy = b.is_synthetic_call_site(y);
+  if (cx || cy) return cx == cy;
+  const local::SpanRange rx = a.range(x);
+  const local::SpanRange ry = b.range(y);
+  return rx.source == ry.source && rx.lo == ry.lo && rx.hi == ry.hi;
+}
+
+// Whether two runs of trees are the same, at any depth: kinds, texts,
+// characters and spacing, delimiters, and (unless ignored) what each span
+// covers. One handle in one session is one tree, which no one changes, so an
+// output that hands an input tree back costs no walk of it. No recursion:
+// inputs nest deeply.
+bool same(const Session& a, Trees x, const Session& b, Trees y, Spans spans) {
+  struct Frame {
+    Trees x;
+    Trees y;
+    std::size_t pos;
+  };
+  if (x.size != y.size) return false;
+  const bool one_session = &a == &b;
+  Frame top{x, y, 0};
+  // The groups entered, innermost last: allocated only once one is entered.
+  std::vector<Frame> stack;
+  for (;;) {
+    Frame& f = stack.empty() ? top : stack.back();
+    if (f.pos == f.x.size) {
+      if (stack.empty()) return true;
+      stack.pop_back();
+      continue;
+    }
+    const Handle hx = f.x.data[f.pos];
+    const Handle hy = f.y.data[f.pos];
+    ++f.pos;
+    if (one_session && hx == hy) continue;
+    const local::Tree& tx = a.tree(hx);
+    const local::Tree& ty = b.tree(hy);
+    if (tx.kind != ty.kind) return false;
+    if (spans == Spans::Compared && !same_span(a, tx.span, b, ty.span)) return false;
+    switch (tx.kind) {
+      case TreeKind::Ident:
+      case TreeKind::Literal:
+        // Each text through its own session: a Text alone reads through the one installed.
+        if (a.text(tx.text) != b.text(ty.text)) return false;
+        break;
+      case TreeKind::Punct:
+        if (tx.ch != ty.ch || tx.spacing != ty.spacing) return false;
+        break;
+      case TreeKind::Group: {
+        if (tx.delimiter != ty.delimiter) return false;
+        const Roots& ix = a.stream(tx.stream);
+        const Roots& iy = b.stream(ty.stream);
+        if (ix.size() != iy.size()) return false;
+        stack.push_back(Frame{all(ix), all(iy), 0});  // `f` is not used past this point
+        break;
+      }
+    }
   }
-  const local::SpanRange r = s.range(span);
-  out += r.source == kArgsSource   ? " @args:"
-         : r.source == kItemSource ? " @item:"
-                                   : " @source" + std::to_string(r.source) + ":";
-  out += std::to_string(r.lo) + "-" + std::to_string(r.hi);
+}
+
+bool same(const Session& s, const Roots& x, const Roots& y) {
+  return same(s, all(x), s, all(y), Spans::Compared);
 }
 
 const char* delimiter_name(Delimiter d) {
@@ -212,155 +341,107 @@ const char* delimiter_name(Delimiter d) {
   return "?";
 }
 
-// A tree written out with its kind, text, character and spacing, or
-// delimiter, and its span as the bytes it covers in ARGS or ITEM (or the
-// call site): `Group(Bracket @call-site [Ident(allow @args:3-8)])`. Unlike
-// local::dump, which shows the source text of every group's span, its length
-// grows with the tree's, whatever the depth of nesting.
-std::string shape(const TokenTree& root) {
-  std::string out;
-  std::vector<StreamIter> stack;
-  const TokenTree* tree = &root;
-  Option<TokenTree> held;
-  for (;;) {
-    if (tree != nullptr) {
-      switch (tree->kind()) {
-        case toolgate::TreeKind::Ident:
-          out += "Ident(";
-          out += tree->text();
-          break;
-        case toolgate::TreeKind::Literal:
-          out += "Literal(";
-          out += tree->text();
-          break;
-        case toolgate::TreeKind::Punct:
-          out += "Punct(";
-          local::unicode::append_utf8(out, tree->as_char());
-          out += tree->spacing() == Spacing::Joint ? " Joint" : " Alone";
-          break;
-        case toolgate::TreeKind::Group:
-          out += "Group(";
-          out += delimiter_name(tree->delimiter());
-          break;
-      }
-      append_span(out, tree->span());
-      if (tree->is_group()) {
-        out += " [";
-        stack.emplace_back(TokenStream::adopt(toolgate::host::group_stream(tree->handle())));
-      } else {
-        out += ')';
-      }
-    }
-    tree = nullptr;
-    if (stack.empty()) return out;
-    held = stack.back().next();
-    if (held) {
-      if (out.back() != '[') out += ' ';
-      tree = &*held;
-    } else {
-      stack.pop_back();
-      out += "])";
-      if (stack.empty()) return out;
-    }
+void append_span(std::string& out, const Session& s, Span span) {
+  if (s.is_synthetic_call_site(span)) {
+    out += " @call-site";
+    return;
   }
+  const local::SpanRange r = s.range(span);
+  out += r.source == kArgsSource   ? " @args:"
+         : r.source == kItemSource ? " @item:"
+                                   : " @source" + std::to_string(r.source) + ":";
+  out += std::to_string(r.lo) + "-" + std::to_string(r.hi);
 }
 
-std::vector<std::string> shapes(const std::vector<TokenTree>& ts) {
-  std::vector<std::string> out;
-  out.reserve(ts.size());
-  for (const TokenTree& t : ts) out.push_back(shape(t));
-  return out;
-}
-
-bool is_ident(const TokenTree& t, std::string_view text) {
-  return t.is_ident() && t.text() == text;
-}
-
-bool at_call_site(const TokenTree& t) { return from(t.span()) == From::CallSite; }
-
-std::string joined(const std::vector<std::string>& parts, std::size_t from_index = 0) {
+// Trees written out, for a failure's report, with their kind, text,
+// character and spacing, or delimiter, and their span as the bytes it covers
+// in ARGS or ITEM (or the call site): `Group(Bracket @call-site
+// [Ident(allow @args:3-8)])`. Unlike local::dump, which shows the source
+// text of every group's span, its length grows with the trees', whatever
+// the depth of nesting.
+std::string shape(const Session& s, const Roots& roots) {
   std::string out;
-  for (std::size_t i = from_index; i < parts.size(); ++i) {
-    if (i > from_index) out += ' ';
-    out += parts[i];
+  std::vector<std::pair<const Roots*, std::size_t>> stack{{&roots, 0}};
+  while (!stack.empty()) {
+    auto& [trees, pos] = stack.back();
+    if (pos == trees->size()) {
+      stack.pop_back();
+      if (!stack.empty()) out += "])";
+      continue;
+    }
+    if (pos > 0) out += ' ';
+    const local::Tree& t = s.tree((*trees)[pos++]);
+    switch (t.kind) {
+      case TreeKind::Ident:
+        out += "Ident(";
+        out += s.text(t.text);
+        break;
+      case TreeKind::Literal:
+        out += "Literal(";
+        out += s.text(t.text);
+        break;
+      case TreeKind::Punct:
+        out += "Punct(";
+        local::unicode::append_utf8(out, t.ch);
+        out += t.spacing == Spacing::Joint ? " Joint" : " Alone";
+        break;
+      case TreeKind::Group:
+        out += "Group(";
+        out += delimiter_name(t.delimiter);
+        break;
+    }
+    append_span(out, s, t.span);
+    if (t.kind == TreeKind::Group) {
+      out += " [";
+      stack.emplace_back(&s.stream(t.stream), 0);  // `trees` is not used past this point
+    } else {
+      out += ')';
+    }
   }
   return out;
 }
 
 // ---- what is known of the input ------------------------------------------------
 
-// One tree of a flattened stream, as far as the checks need it.
-struct Flat {
-  std::string shape;
-  enum class Kind { Ident, Punct, Literal, Group } kind;
-  std::string text;  // identifiers
-  char32_t ch;       // punctuation
-};
-
-std::vector<std::string> shapes_of(const std::vector<Flat>& flat) {
-  std::vector<std::string> out;
-  for (const Flat& f : flat) out.push_back(f.shape);
-  return out;
-}
-
+// The input lexed into its session, and what the checks need of it.
 struct Facts {
-  bool args_empty = true;
-  std::vector<std::string> item;  // top-level trees of ITEM
-  std::vector<Flat> item_flat;    // ITEM with invisible groups opened
-  std::vector<Flat> args_flat;    // ARGS with invisible groups opened
+  Roots args;       // top-level trees of ARGS
+  Roots item;       // top-level trees of ITEM
+  Roots args_flat;  // ARGS with invisible groups opened
+  Roots item_flat;  // ITEM with invisible groups opened
+  bool item_has_fn = false;
+  Roots allow;  // the allow attribute, `#` and its brackets, at the call site
 };
 
-std::vector<Flat> flat_facts(TokenStream&& stream) {
-  std::vector<Flat> out;
-  for (TokenTree& t : flattened(std::move(stream))) {
-    Flat f{shape(t), Flat::Kind::Group, {}, 0};
-    if (t.is_ident()) {
-      f.kind = Flat::Kind::Ident;
-      f.text = std::string(t.text());
-    } else if (t.is_punct()) {
-      f.kind = Flat::Kind::Punct;
-      f.ch = t.as_char();
-    } else if (t.is_literal()) {
-      f.kind = Flat::Kind::Literal;
-    }
-    out.push_back(std::move(f));
-  }
-  return out;
+// `#[allow(clippy::incompatible_msrv)]` as the library writes it: every tree
+// at the call site.
+Roots allow_attribute(Session& s) {
+  TokenStream path;
+  path.push(Ident("clippy", Span::call_site()));
+  path.push(Punct(':', Spacing::Joint));
+  path.push(Punct(':', Spacing::Alone));
+  path.push(Ident("incompatible_msrv", Span::call_site()));
+  TokenStream inner;
+  inner.push(Ident("allow", Span::call_site()));
+  inner.push(Group(Delimiter::Parenthesis, std::move(path)));
+  TokenStream attribute;
+  attribute.push(Punct('#', Spacing::Alone));
+  attribute.push(Group(Delimiter::Bracket, std::move(inner)));
+  return s.stream(attribute.handle());
 }
-
-// A session with ARGS and ITEM lexed into it, in that order.
-struct Call {
-  local::Session session;
-  TokenStream args;
-  TokenStream item;
-
-  explicit Call(const Input& in) : args(relex("args", in.args)), item(relex("item", in.item)) {}
-
-  static TokenStream relex(const char* name, std::string_view text) {
-    std::optional<TokenStream> s = lex(name, text);
-    if (!s) {
-      std::fprintf(stderr, "toolgate_macro_fuzz: \"%s\" lexed once and not again\n",
-                   shown(text).c_str());
-      std::abort();
-    }
-    return std::move(*s);
-  }
-};
 
 // False when ARGS or ITEM does not lex.
-bool gather(const Input& in, Facts* facts) {
-  {
-    local::Session session;
-    std::optional<TokenStream> args = lex("args", in.args);
-    if (!args) return false;
-    std::optional<TokenStream> item = lex("item", in.item);
-    if (!item) return false;
-    facts->args_empty = args->is_empty();
-    facts->item = shapes(trees(std::move(*item)));
-    facts->args_flat = flat_facts(std::move(*args));
-  }
-  Call call(in);
-  facts->item_flat = flat_facts(std::move(call.item));
+bool gather(Session& s, const Input& in, Facts* facts) {
+  std::optional<Roots> args = lex(s, "args", in.args);
+  if (!args) return false;
+  std::optional<Roots> item = lex(s, "item", in.item);
+  if (!item) return false;
+  facts->args = std::move(*args);
+  facts->item = std::move(*item);
+  facts->args_flat = flattened(s, facts->args);
+  facts->item_flat = flattened(s, facts->item);
+  for (const Handle h : facts->item_flat) facts->item_has_fn |= is_ident(s, h, "fn");
+  facts->allow = allow_attribute(s);
   return true;
 }
 
@@ -384,133 +465,152 @@ const char* kind_name(Kind k) {
 
 struct Outcome {
   Kind kind = Kind::Error;
-  std::string shape;    // the whole output, spans shown
+  // The output's trees: its stream in the input's session, which no one
+  // changes once the call has returned it.
+  const Roots* out = nullptr;
   std::string message;  // errors only
 };
 
-std::string outcome_text(const Outcome& o) {
-  std::string s = kind_name(o.kind);
-  if (o.kind == Kind::Error) s += " \"" + shown(o.message) + "\"";
-  return s + "\n      " + shown(o.shape);
+std::string outcome_text(const Session& s, const Outcome& o) {
+  std::string text = kind_name(o.kind);
+  if (o.kind == Kind::Error) text += " \"" + shown(o.message) + "\"";
+  return text + "\n      " + shown(shape(s, *o.out));
 }
 
 // The output is an error: check its three trees and its spans, and give its message.
-std::string error_message(const Where& w, Entry entry, std::vector<TokenTree>& t,
-                          const std::string& output) {
+std::string_view error_message(const Session& s, const Where& w, Entry entry, const Roots& t) {
   const auto malformed = [&](const char* what) {
     fail(w, "an error is compile_error! { \"message\" } over ARGS or the call site",
-         std::string("  ") + what + "\n  output: " + shown(output));
+         std::string("  ") + what + "\n  output: " + shown(shape(s, t)));
   };
   if (t.size() != 3) malformed("not three trees");
-  if (!t[1].is_punct('!') || t[1].spacing() != Spacing::Alone) malformed("no `!` Alone");
-  if (t[1].span().id != t[0].span().id) malformed("`!` not at the span of `compile_error`");
-  if (!t[2].is_group(Delimiter::Brace)) malformed("no brace group");
-  const Span begin = t[0].span();
-  const Span end = t[2].span();
-  std::vector<TokenTree> inside = trees(std::move(t[2]).into_group().stream());
-  if (inside.size() != 1 || !inside[0].is_literal()) malformed("not one literal in the braces");
-  if (inside[0].span().id != end.id) malformed("the literal not at the span of its group");
-  const std::optional<std::string> message = local::literal::string_value(inside[0].text());
-  if (!message) malformed("the literal is no string");
+  const local::Tree& bang = s.tree(t[1]);
+  if (!is_punct(s, t[1], '!') || bang.spacing != Spacing::Alone) malformed("no `!` Alone");
+  if (bang.span.id != s.tree(t[0]).span.id) malformed("`!` not at the span of `compile_error`");
+  if (!is_group(s, t[2], Delimiter::Brace)) malformed("no brace group");
+  const Span begin = s.tree(t[0]).span;
+  const Span end = s.tree(t[2]).span;
+  const Roots& inside = s.stream(s.tree(t[2]).stream);
+  if (inside.size() != 1 || s.tree(inside[0]).kind != TreeKind::Literal) {
+    malformed("not one literal in the braces");
+  }
+  const local::Tree& literal = s.tree(inside[0]);
+  if (literal.span.id != end.id) malformed("the literal not at the span of its group");
+  // The message, as the known one that it is where it is one.
+  std::optional<std::string_view> message;
+  for (const KnownLiteral& k : known_literals()) {
+    if (s.text(literal.text) == k.text) message = k.message;
+  }
+  std::optional<std::string> value;
+  if (!message) {
+    value = local::literal::string_value(s.text(literal.text));
+    if (!value) malformed("the literal is no string");
+    for (const KnownLiteral& k : known_literals()) {
+      if (*value == k.message) message = k.message;
+    }
+  }
+  const std::string_view text = message ? *message : std::string_view(*value);
 
-  const From b = from(begin), e = from(end);
+  const From b = from(s, begin), e = from(s, end);
   if (b == From::Item || e == From::Item) malformed("a span in the item");
   if (b == From::Other || e == From::Other) malformed("a span in no input");
   if (b != e) malformed("one span at the call site, the other in ARGS");
-  if (b == From::Args) {
-    const local::Session& s = local::Session::current();
-    if (s.range(end).lo < s.range(begin).lo) malformed("the spans out of order");
-  }
+  if (b == From::Args && s.range(end).lo < s.range(begin).lo) malformed("the spans out of order");
 
   bool known = false;
-  for (const char* m : kMessages) known = known || *message == m;
-  if (entry == Entry::Attr) known = known || *message == kNoAttrs || *message == kNotFn;
+  for (const char* m : kMessages) known = known || text == m;
+  if (entry == Entry::Attr) known = known || text == kNoAttrs || text == kNotFn;
   if (!known) {
     fail(w, "every message is one of the library's (attr's own only from attr)",
-         "  message: \"" + shown(*message) + "\"");
+         "  message: \"" + shown(text) + "\"");
   }
-  if (*message == kNotFn && !(b == From::Args && begin.id == end.id &&
-                              local::Session::current().snippet(begin) == "const")) {
+  if (text == kNotFn && !(b == From::Args && begin.id == end.id && s.snippet(begin) == "const")) {
     malformed("\"only allowed on a fn item\" not at the `const` of ARGS");
   }
-  return *message;
+  return *message;  // known, so one of known_literals(), which outlive every call
 }
 
-bool is_item(const std::vector<TokenTree>& t, const std::vector<std::string>& d, std::size_t first,
-             const Facts& facts) {
-  if (t.size() - first != facts.item.size()) return false;
+// The item untouched, from t[first] on.
+bool is_item(const Session& s, const Roots& t, std::size_t first, const Facts& facts) {
+  if (t.size() < first || t.size() - first != facts.item.size()) return false;
   for (std::size_t i = first; i < t.size(); ++i) {
-    if (d[i] != facts.item[i - first] || from(t[i].span()) != From::Item) return false;
+    if (from(s, s.tree(t[i]).span) != From::Item) return false;
   }
-  return true;
+  return same(s, from_index(t, first), s, all(facts.item), Spans::Compared);
 }
 
-bool has_allow(const std::vector<std::string>& d) {
-  return d.size() >= 2 && d[0] == kAllowHash && d[1] == kAllowGroup;
+// The allow attribute at t[at], t[at + 1].
+bool is_allow_at(const Session& s, const Roots& t, std::size_t at, const Facts& facts) {
+  return t.size() >= at + 2 &&
+         same(s, Trees{t.data() + at, 2}, s, all(facts.allow), Spans::Compared);
+}
+
+bool has_allow(const Session& s, const Roots& t, const Facts& facts) {
+  return is_allow_at(s, t, 0, facts);
+}
+
+// The `#` of an attribute at the call site, as the allow attribute's.
+bool is_hash(const Session& s, Handle h, const Facts& facts) {
+  return same(s, Trees{&h, 1}, s, Trees{facts.allow.data(), 1}, Spans::Compared);
 }
 
 // attr's `#[cfg_attr(all(), ATTRS)]` at t[2], t[3], ATTRS being the tokens of
 // ARGS after the first comma.
-bool is_cfg_attr(std::vector<TokenTree>& t, const std::vector<std::string>& d, const Facts& facts) {
-  if (t.size() < 4 || d[2] != kAllowHash || !t[3].is_group(Delimiter::Bracket) ||
-      !at_call_site(t[3])) {
+bool is_cfg_attr(const Session& s, const Roots& t, const Facts& facts) {
+  if (t.size() < 4 || !is_hash(s, t[2], facts) || !is_group(s, t[3], Delimiter::Bracket) ||
+      !at_call_site(s, t[3])) {
     return false;
   }
-  std::vector<TokenTree> inside = trees(std::move(t[3]).into_group().stream());
-  if (inside.size() != 2 || !is_ident(inside[0], "cfg_attr") || !at_call_site(inside[0]) ||
-      !inside[1].is_group(Delimiter::Parenthesis) || !at_call_site(inside[1])) {
+  const Roots& inside = s.stream(s.tree(t[3]).stream);
+  if (inside.size() != 2 || !is_ident(s, inside[0], "cfg_attr") || !at_call_site(s, inside[0]) ||
+      !is_group(s, inside[1], Delimiter::Parenthesis) || !at_call_site(s, inside[1])) {
     return false;
   }
-  std::vector<TokenTree> p = trees(std::move(inside[1]).into_group().stream());
-  if (p.size() < 4 || !is_ident(p[0], "all") || !at_call_site(p[0]) ||
-      !p[1].is_group(Delimiter::Parenthesis) || !at_call_site(p[1]) || !p[2].is_punct(',') ||
-      p[2].spacing() != Spacing::Alone || !at_call_site(p[2])) {
+  const Roots& p = s.stream(s.tree(inside[1]).stream);
+  if (p.size() < 4 || !is_ident(s, p[0], "all") || !at_call_site(s, p[0]) ||
+      !is_group(s, p[1], Delimiter::Parenthesis) || !at_call_site(s, p[1]) ||
+      !is_punct(s, p[2], ',') || s.tree(p[2]).spacing != Spacing::Alone || !at_call_site(s, p[2])) {
     return false;
   }
-  if (!trees(std::move(p[1]).into_group().stream()).empty()) return false;
+  if (!s.stream(s.tree(p[1]).stream).empty()) return false;
   const std::size_t n = p.size() - 3;
   if (n >= facts.args_flat.size()) return false;
   const std::size_t start = facts.args_flat.size() - n;
   // The tree before ATTRS is the first comma of ARGS.
   for (std::size_t i = 0; i < start; ++i) {
-    const Flat& f = facts.args_flat[i];
-    if ((f.kind == Flat::Kind::Punct && f.ch == ',') != (i == start - 1)) return false;
+    if (is_punct(s, facts.args_flat[i], ',') != (i == start - 1)) return false;
   }
   for (std::size_t i = 0; i < n; ++i) {
-    if (shape(p[3 + i]) != facts.args_flat[start + i].shape) return false;
-    if (from(p[3 + i].span()) != From::Args) return false;
+    if (from(s, s.tree(p[3 + i]).span) != From::Args) return false;
   }
-  return true;
+  return same(s, from_index(p, 3), s, from_index(facts.args_flat, start), Spans::Compared);
 }
 
-int qualifier_level(const Flat& f) {
-  if (f.kind != Flat::Kind::Ident) return 0;
-  if (f.text == "async") return 1;
-  if (f.text == "unsafe") return 2;
-  if (f.text == "extern") return 3;
+int qualifier_level(const Session& s, Handle h) {
+  if (is_ident(s, h, "async")) return 1;
+  if (is_ident(s, h, "unsafe")) return 2;
+  if (is_ident(s, h, "extern")) return 3;
   return 0;
 }
 
 // attr's const form: after the allow attribute, the item with its invisible
 // groups opened and one `const` from ARGS put before the qualifiers of its
 // first top-level `fn`.
-void check_const(const Where& w, const std::vector<TokenTree>& t, const std::vector<std::string>& d,
-                 const Facts& facts) {
+void check_const(const Session& s, const Where& w, const Roots& t, const Facts& facts) {
   const auto wrong = [&](const std::string& what) {
     fail(w, "const goes in before the qualifiers of the item's first top-level fn",
-         "  " + what + "\n  output: " + shown(joined(d)));
+         "  " + what + "\n  output: " + shown(shape(s, t)));
   };
   std::optional<std::size_t> inserted;
-  std::vector<std::string> rest;
+  Roots rest;
   for (std::size_t i = 2; i < t.size(); ++i) {
-    const From f = from(t[i].span());
+    const From f = from(s, s.tree(t[i]).span);
     if (f == From::Item) {
-      rest.push_back(d[i]);
+      rest.push_back(t[i]);
       continue;
     }
     if (inserted) wrong("more than one tree that is not the item's");
-    if (f != From::Args || !is_ident(t[i], "const") ||
-        local::Session::current().snippet(t[i].span()) != "const") {
+    if (f != From::Args || !is_ident(s, t[i], "const") || s.snippet(s.tree(t[i]).span) != "const") {
       wrong("a new tree that is not the `const` of ARGS");
     }
     inserted = i - 2;
@@ -518,13 +618,12 @@ void check_const(const Where& w, const std::vector<TokenTree>& t, const std::vec
   if (!inserted) wrong("no `const` inserted");
   if (rest.size() != facts.item_flat.size()) wrong("not one tree more than the item");
   for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] != facts.item_flat[i].shape) wrong("the item changed at tree " + std::to_string(i));
+    if (!same(s, Trees{&rest[i], 1}, s, Trees{&facts.item_flat[i], 1}, Spans::Compared)) {
+      wrong("the item changed at tree " + std::to_string(i));
+    }
   }
   std::size_t first_fn = 0;
-  while (first_fn < rest.size() && !(facts.item_flat[first_fn].kind == Flat::Kind::Ident &&
-                                     facts.item_flat[first_fn].text == "fn")) {
-    ++first_fn;
-  }
+  while (first_fn < rest.size() && !is_ident(s, facts.item_flat[first_fn], "fn")) ++first_fn;
   if (first_fn == rest.size()) wrong("the item has no top-level fn");
   // The qualifiers that go after `const`: the rising run (async, unsafe,
   // extern, its ABI literal) that reaches the fn; any other token, or a
@@ -532,8 +631,8 @@ void check_const(const Where& w, const std::vector<TokenTree>& t, const std::vec
   std::size_t run = 0;
   int level = 0;
   for (std::size_t i = 0; i < first_fn; ++i) {
-    const Flat& f = facts.item_flat[i];
-    const int l = f.kind == Flat::Kind::Literal && level == 3 ? 4 : qualifier_level(f);
+    const Handle h = facts.item_flat[i];
+    const int l = s.tree(h).kind == TreeKind::Literal && level == 3 ? 4 : qualifier_level(s, h);
     if (l > level) {
       level = l;
     } else {
@@ -547,91 +646,117 @@ void check_const(const Where& w, const std::vector<TokenTree>& t, const std::vec
   }
 }
 
-bool item_has_fn(const Facts& facts) {
-  for (const Flat& f : facts.item_flat) {
-    if (f.kind == Flat::Kind::Ident && f.text == "fn") return true;
-  }
-  return false;
-}
-
 // Classifies the output of one call, checking its shape (property 1).
-Outcome classify(const Where& w, Entry entry, TokenStream&& out, const Facts& facts) {
+Outcome classify(const Session& s, const Where& w, Entry entry, TokenStream&& output,
+                 const Facts& facts) {
   Outcome o;
-  std::vector<TokenTree> t = trees(std::move(out));
-  const std::vector<std::string> d = shapes(t);
-  o.shape = joined(d);
+  o.out = &s.stream(output.handle());
+  const Roots& t = *o.out;
 
-  if (!t.empty() && is_ident(t[0], "compile_error") && from(t[0].span()) != From::Item) {
+  if (!t.empty() && is_ident(s, t[0], "compile_error") &&
+      from(s, s.tree(t[0]).span) != From::Item) {
     o.kind = Kind::Error;
-    o.message = error_message(w, entry, t, o.shape);
-    if (o.message == kNotFn && item_has_fn(facts)) {
+    o.message = error_message(s, w, entry, t);
+    if (o.message == kNotFn && facts.item_has_fn) {
       fail(w, "\"only allowed on a fn item\" only for an item with no top-level fn", "");
     }
     return o;
   }
   if (entry == Entry::Cfg) {
-    if (d.size() == 1 && d[0] == "Ident(true @call-site)") {
+    const bool one = t.size() == 1 && at_call_site(s, t[0]);
+    if (one && is_ident(s, t[0], "true")) {
       o.kind = Kind::True;
-    } else if (d.size() == 1 && d[0] == "Ident(false @call-site)") {
+    } else if (one && is_ident(s, t[0], "false")) {
       o.kind = Kind::False;
     } else {
-      fail(w, "cfg! gives `true`, `false` or an error", "  output: " + shown(o.shape));
+      fail(w, "cfg! gives `true`, `false` or an error", "  output: " + shown(shape(s, t)));
     }
     return o;
   }
   if (entry != Entry::Attr) {
     if (t.empty()) {
       o.kind = Kind::Dropped;
-    } else if (has_allow(d) && is_item(t, d, 2, facts)) {
+    } else if (has_allow(s, t, facts) && is_item(s, t, 2, facts)) {
       o.kind = Kind::Kept;
     } else {
       fail(w, "a selector attribute keeps the item after the allow attribute, or drops it",
-           "  output: " + shown(o.shape) + "\n  item:   " + shown(joined(facts.item)));
+           "  output: " + shown(shape(s, t)) + "\n  item:   " + shown(shape(s, facts.item)));
     }
     return o;
   }
-  if (is_item(t, d, 0, facts)) {
+  if (is_item(s, t, 0, facts)) {
     o.kind = Kind::Untouched;
-  } else if (has_allow(d) && t.size() >= 4 && d[2] == kAllowHash && is_item(t, d, 4, facts)) {
-    if (!is_cfg_attr(t, d, facts)) {
+  } else if (has_allow(s, t, facts) && t.size() >= 4 && is_hash(s, t[2], facts) &&
+             is_item(s, t, 4, facts)) {
+    if (!is_cfg_attr(s, t, facts)) {
       fail(w, "attr applies ARGS after the first comma through #[cfg_attr(all(), ...)]",
-           "  output: " + shown(o.shape) +
-               "\n  ARGS:   " + shown(joined(shapes_of(facts.args_flat))));
+           "  output: " + shown(shape(s, t)) + "\n  ARGS:   " + shown(shape(s, facts.args_flat)));
     }
     o.kind = Kind::Applied;
-  } else if (has_allow(d) && item_has_fn(facts)) {
-    check_const(w, t, d, facts);
+  } else if (has_allow(s, t, facts) && facts.item_has_fn) {
+    check_const(s, w, t, facts);
     o.kind = Kind::ConstInserted;
   } else {
     fail(w, "attr gives the item untouched, with cfg_attr, with const, or an error",
-         "  output: " + shown(o.shape) + "\n  item:   " + shown(joined(facts.item)));
+         "  output: " + shown(shape(s, t)) + "\n  item:   " + shown(shape(s, facts.item)));
   }
   return o;
 }
 
 // ---- the calls ------------------------------------------------------------------
 
-std::string call_name(Entry e) {
-  return std::string(toolgate::lib::name(e)) + (e == Entry::Cfg ? "!(ARGS)" : "(ARGS)");
+// Names for reports, made once: "since(ARGS)", "cfg!(ARGS)".
+const std::string& call_name(Entry e) {
+  static const std::array<std::string, kEntries.size()> names = [] {
+    std::array<std::string, kEntries.size()> out;
+    for (std::size_t i = 0; i < kEntries.size(); ++i) {
+      const Entry x = kEntries[i];
+      out[i] = std::string(toolgate::lib::name(x)) + (x == Entry::Cfg ? "!(ARGS)" : "(ARGS)");
+    }
+    return out;
+  }();
+  return names[static_cast<std::size_t>(e)];
 }
 
-Outcome run_entry(const Input& in, const Facts& facts, Entry e, const NamedVersion& v) {
-  Call call(in);
-  TokenStream out =
-      toolgate::lib::call_with(e, std::move(call.args), std::move(call.item), v.version);
-  return classify(Where{in, call_name(e), v.name}, e, std::move(out), facts);
+// "cfg!(since(ARGS))", or "cfg!(since)" where ARGS has no tokens.
+const std::string& cfg_call_name(std::size_t selector, bool args_empty) {
+  static const std::array<std::array<std::string, kSelectorEntries>, 2> names = [] {
+    std::array<std::array<std::string, kSelectorEntries>, 2> out;
+    for (std::size_t i = 0; i < kSelectorEntries; ++i) {
+      const std::string name = toolgate::lib::name(kEntries[i]);
+      out[0][i] = "cfg!(" + name + "(ARGS))";
+      out[1][i] = "cfg!(" + name + ")";
+    }
+    return out;
+  }();
+  return names[args_empty ? 1 : 0][selector];
 }
+
+// One input's session and what is known of the input, for every call on it.
+struct Ctx {
+  const Input& in;
+  Session& s;
+  const Facts& facts;
+};
+
+Outcome run_entry(Ctx& c, Entry e, const NamedVersion& v) {
+  TokenStream out =
+      toolgate::local::expand(e, copy(c.s, c.facts.args), copy(c.s, c.facts.item), v.version);
+  return classify(c.s, Where{c.in, call_name(e), v.name}, e, std::move(out), c.facts);
+}
+
+constexpr std::string_view kInFragment = " with ARGS in « »";
 
 // The entry with ARGS inside one invisible group spanning all of ARGS, as a
 // declarative macro passes a fragment on.
-Outcome run_entry_in_fragment(const Input& in, const Facts& facts, Entry e, const NamedVersion& v) {
-  Call call(in);
-  const Span whole = call.session.make_span(local::SpanRange{
-      kArgsSource, 0, static_cast<std::uint32_t>(call.session.source_text(kArgsSource).size())});
+Outcome run_entry_in_fragment(Ctx& c, Entry e, const NamedVersion& v) {
+  const Span whole = c.s.make_span(local::SpanRange{
+      kArgsSource, 0, static_cast<std::uint32_t>(c.s.source_text(kArgsSource).size())});
   TokenStream args;
-  args.push(Group(Delimiter::None, std::move(call.args), whole));
-  TokenStream out = toolgate::lib::call_with(e, std::move(args), std::move(call.item), v.version);
-  return classify(Where{in, call_name(e) + " with ARGS in « »", v.name}, e, std::move(out), facts);
+  args.push(Group(Delimiter::None, copy(c.s, c.facts.args), whole));
+  TokenStream out =
+      toolgate::local::expand(e, std::move(args), copy(c.s, c.facts.item), v.version);
+  return classify(c.s, Where{c.in, call_name(e), v.name, kInFragment}, e, std::move(out), c.facts);
 }
 
 // `NAME(ARGS)` as the entry builds it: ARGS in a parenthesis at the call
@@ -643,131 +768,242 @@ TokenStream keyword_call(std::string_view name, TokenStream&& args) {
   return s;
 }
 
-// cfg!(...) over a stream built from ARGS.
-template <class Build>
-Outcome run_cfg(const Input& in, const Facts& facts, std::string call_text, Build build,
-                const NamedVersion& v) {
-  Call call(in);
-  TokenStream input = build(std::move(call.args));
+// cfg!(INPUT) for an input built from ARGS.
+Outcome run_cfg(Ctx& c, std::string_view call_text, TokenStream&& input, const NamedVersion& v) {
   TokenStream out =
-      toolgate::lib::call_with(Entry::Cfg, std::move(input), TokenStream(), v.version);
-  return classify(Where{in, std::move(call_text), v.name}, Entry::Cfg, std::move(out), facts);
+      toolgate::local::expand(Entry::Cfg, std::move(input), TokenStream(), v.version);
+  return classify(c.s, Where{c.in, call_text, v.name}, Entry::Cfg, std::move(out), c.facts);
 }
 
 bool is_value(const Outcome& o) { return o.kind == Kind::True || o.kind == Kind::False; }
 Kind negated(Kind k) { return k == Kind::True ? Kind::False : Kind::True; }
+// What a selector attribute does where its cfg! form gives `k`.
+Kind kept_where(Kind k) { return k == Kind::True ? Kind::Kept : Kind::Dropped; }
 
-void expect(bool holds, const Where& w, std::string_view property, const Outcome& a,
-            const std::string& a_call, const Outcome& b, const std::string& b_call) {
+void expect(bool holds, const Ctx& c, const Where& w, std::string_view property, const Outcome& a,
+            std::string_view a_call, const Outcome& b, std::string_view b_call) {
   if (holds) return;
   fail(w, property,
-       "  " + a_call + ": " + outcome_text(a) + "\n  " + b_call + ": " + outcome_text(b));
+       "  " + std::string(a_call) + ": " + outcome_text(c.s, a) + "\n  " + std::string(b_call) +
+           ": " + outcome_text(c.s, b));
 }
 
-// Properties 2 to 5 on one version.
-void check_version(const Input& in, const Facts& facts, const NamedVersion& v,
-                   const std::array<Outcome, 10>& r) {
+// Both fail with the same error, or neither fails and `agree` holds.
+bool alike(const Session& s, const Outcome& a, const Outcome& b, bool agree) {
+  if (a.kind == Kind::Error || b.kind == Kind::Error) {
+    return a.kind == b.kind && same(s, *a.out, *b.out);
+  }
+  return agree;
+}
+
+using Row = std::array<Outcome, kEntries.size()>;
+
+// Properties 3 and 4's not(ARGS) from the forty calls alone: the since,
+// before and not attributes say what their cfg! forms would (property 2, on
+// the sampled versions, holds them to it).
+void check_version_attributes(const Ctx& c, const NamedVersion& v, const Row& r) {
+  if (!c.facts.args.empty()) {
+    const Outcome& since = r[kSince];
+    const Outcome& before = r[kBefore];
+    const bool agree = alike(
+        c.s, since, before, before.kind == (since.kind == Kind::Kept ? Kind::Dropped : Kind::Kept));
+    expect(agree, c, Where{c.in, "before(ARGS)", v.name}, "before(X) is the negation of since(X)",
+           since, "since(ARGS)", before, "before(ARGS)");
+  }
+  const Outcome& s = r[kCfg];
+  if (is_value(s)) {
+    const Outcome& n = r[kNot];
+    expect(n.kind == kept_where(negated(s.kind)), c, Where{c.in, "not(ARGS)", v.name},
+           "not(S) is the negation of S", s, "cfg!(ARGS)", n, "not(ARGS)");
+  }
+}
+
+// The entries of one version that its costly properties are checked for.
+using Chosen = std::array<bool, kEntries.size()>;
+
+bool any(const Chosen& chosen) {
+  for (const bool b : chosen) {
+    if (b) return true;
+  }
+  return false;
+}
+
+// Properties 2 to 5 through cfg! calls of their own: 2 for the chosen
+// selector attributes, 3 and 4's not(ARGS) where their entries are chosen,
+// 4's not(not(ARGS)) and 5 where any entry is.
+void check_version_cfg(Ctx& c, const NamedVersion& v, const Row& r, const Chosen& chosen) {
+  if (!any(chosen)) return;
+  const bool args_empty = c.facts.args.empty();
   std::array<Outcome, kSelectorEntries> via_cfg;
   for (std::size_t i = 0; i < kSelectorEntries; ++i) {
+    if (!chosen[i]) continue;
     const Entry e = kEntries[i];
-    const std::string name = toolgate::lib::name(e);
-    const std::string as_cfg = "cfg!(" + name + (facts.args_empty ? ")" : "(ARGS))");
-    via_cfg[i] = run_cfg(
-        in, facts, as_cfg, [&](TokenStream&& args) { return keyword_call(name, std::move(args)); },
-        v);
+    const std::string& as_cfg = cfg_call_name(i, args_empty);
+    via_cfg[i] =
+        run_cfg(c, as_cfg, keyword_call(toolgate::lib::name(e), copy(c.s, c.facts.args)), v);
     const Outcome& got = r[i];
-    const Outcome& c = via_cfg[i];
-    const bool agree = got.kind == Kind::Error  ? c.kind == Kind::Error && c.shape == got.shape
-                       : got.kind == Kind::Kept ? c.kind == Kind::True
-                                                : c.kind == Kind::False;
-    expect(agree, Where{in, call_name(e), v.name},
-           "a selector attribute does what cfg!(NAME(ARGS)) says", got, call_name(e), c, as_cfg);
+    const Outcome& cf = via_cfg[i];
+    const bool agree = got.kind == Kind::Error
+                           ? cf.kind == Kind::Error && same(c.s, *cf.out, *got.out)
+                           : cf.kind != Kind::Error && got.kind == kept_where(cf.kind);
+    expect(agree, c, Where{c.in, call_name(e), v.name},
+           "a selector attribute does what cfg!(NAME(ARGS)) says", got, call_name(e), cf, as_cfg);
   }
 
-  if (!facts.args_empty) {
-    const Outcome& since = via_cfg[3];
-    const Outcome& before = via_cfg[4];
-    const bool agree = since.kind == Kind::Error
-                           ? before.kind == Kind::Error && before.shape == since.shape
-                           : before.kind == negated(since.kind);
-    expect(agree, Where{in, "cfg!(before(ARGS))", v.name}, "before(X) is the negation of since(X)",
-           since, "cfg!(since(ARGS))", before, "cfg!(before(ARGS))");
+  if (!args_empty && chosen[kSince] && chosen[kBefore]) {
+    const Outcome& since = via_cfg[kSince];
+    const Outcome& before = via_cfg[kBefore];
+    const bool agree = alike(c.s, since, before, before.kind == negated(since.kind));
+    expect(agree, c, Where{c.in, "cfg!(before(ARGS))", v.name},
+           "before(X) is the negation of since(X)", since, "cfg!(since(ARGS))", before,
+           "cfg!(before(ARGS))");
   }
 
-  const Outcome& s = r[9];
+  const Outcome& s = r[kCfg];
   if (is_value(s)) {
-    const Outcome& n = via_cfg[5];
-    expect(n.kind == negated(s.kind), Where{in, "cfg!(not(ARGS))", v.name},
-           "not(S) is the negation of S", s, "cfg!(ARGS)", n, "cfg!(not(ARGS))");
-    const Outcome nn = run_cfg(
-        in, facts, "cfg!(not(not(ARGS)))",
-        [](TokenStream&& args) {
-          TokenStream inner = keyword_call("not", std::move(args));
-          return keyword_call("not", std::move(inner));
-        },
-        v);
-    expect(nn.kind == s.kind, Where{in, "cfg!(not(not(ARGS)))", v.name}, "not(not(S)) equals S", s,
-           "cfg!(ARGS)", nn, "cfg!(not(not(ARGS)))");
+    if (chosen[kNot]) {
+      const Outcome& n = via_cfg[kNot];
+      expect(n.kind == negated(s.kind), c, Where{c.in, "cfg!(not(ARGS))", v.name},
+             "not(S) is the negation of S", s, "cfg!(ARGS)", n, "cfg!(not(ARGS))");
+    }
+    const Outcome nn =
+        run_cfg(c, "cfg!(not(not(ARGS)))",
+                keyword_call("not", keyword_call("not", copy(c.s, c.facts.args))), v);
+    expect(nn.kind == s.kind, c, Where{c.in, "cfg!(not(not(ARGS)))", v.name},
+           "not(not(S)) equals S", s, "cfg!(ARGS)", nn, "cfg!(not(not(ARGS)))");
   }
 
-  const Outcome& a = r[8];
+  const Outcome& a = r[kAttr];
   if (a.kind != Kind::Error || a.message == kNotFn) {
-    const Outcome sel = run_cfg(
-        in, facts, "cfg!(SELECTOR)",
-        [](TokenStream&& args) {
-          TokenStream out;
-          for (TokenTree& t : flattened(std::move(args))) {
-            if (t.is_punct(',')) break;
-            out.push(std::move(t));
-          }
-          return out;
-        },
-        v);
+    TokenStream selector;
+    for (const Handle h : c.facts.args_flat) {
+      if (is_punct(c.s, h, ',')) break;
+      toolgate::host::stream_push(selector.handle(), h);
+    }
+    const Outcome sel = run_cfg(c, "cfg!(SELECTOR)", std::move(selector), v);
     const bool agree = is_value(sel) && (sel.kind == Kind::True) == (a.kind != Kind::Untouched);
-    expect(agree, Where{in, "attr(ARGS)", v.name},
+    expect(agree, c, Where{c.in, "attr(ARGS)", v.name},
            "attr's selector (ARGS before the first comma) decides", a, "attr(ARGS)", sel,
            "cfg!(SELECTOR)");
   }
 }
 
+// Property 7 for the chosen entries of one version.
+void check_fragments(Ctx& c, const NamedVersion& v, const Row& r, const Chosen& chosen) {
+  if (c.facts.args.empty()) return;
+  for (std::size_t i = 0; i < kEntries.size(); ++i) {
+    if (!chosen[i]) continue;
+    const Outcome f = run_entry_in_fragment(c, kEntries[i], v);
+    const Outcome& o = r[i];
+    const bool agree = o.kind == Kind::Error ? f.kind == Kind::Error && f.message == o.message
+                                             : same(c.s, *f.out, *o.out);
+    expect(agree, c, Where{c.in, call_name(kEntries[i]), v.name, kInFragment},
+           "ARGS read from an invisible group mean the same", o, call_name(kEntries[i]), f,
+           "in « »");
+  }
+}
+
 // Property 6: what does not depend on the compiler.
-void check_versions(const Input& in, const std::array<std::array<Outcome, 10>, 4>& r) {
+void check_versions(const Ctx& c, const std::array<Row, 4>& r) {
   for (std::size_t i = 0; i < kEntries.size(); ++i) {
     const Entry e = kEntries[i];
     const bool attr = e == Entry::Attr;
     for (std::size_t k = 1; k < kVersions.size(); ++k) {
       const Outcome& a = r[0][i];
       const Outcome& b = r[k][i];
-      const Where w{in, call_name(e), kVersions[k].name};
-      const std::string a_call = call_name(e) + " on " + kVersions[0].name;
-      const std::string b_call = call_name(e) + " on " + kVersions[k].name;
+      const auto mismatch = [&](std::string_view property) {
+        expect(false, c, Where{c.in, call_name(e), kVersions[k].name}, property, a,
+               call_name(e) + " on " + kVersions[0].name, b,
+               call_name(e) + " on " + kVersions[k].name);
+      };
       const auto parse_error = [&](const Outcome& o) {
         return o.kind == Kind::Error && !(attr && o.message == kNotFn);
       };
-      if (parse_error(a) || parse_error(b)) {
-        expect(a.kind == b.kind && a.shape == b.shape, w,
-               "an entry fails on every compiler alike or on none", a, a_call, b, b_call);
+      if ((parse_error(a) || parse_error(b)) && !(a.kind == b.kind && same(c.s, *a.out, *b.out))) {
+        mismatch("an entry fails on every compiler alike or on none");
       }
-      if (attr && a.kind != Kind::Untouched && b.kind != Kind::Untouched) {
-        expect(a.shape == b.shape, w, "attr's output where its selector holds is one and the same",
-               a, a_call, b, b_call);
+      if (attr && a.kind != Kind::Untouched && b.kind != Kind::Untouched &&
+          !same(c.s, *a.out, *b.out)) {
+        mismatch("attr's output where its selector holds is one and the same");
       }
     }
   }
 }
 
-// Property 8: the printed form of a stream lexes back to the same trees.
-void check_reprint(const Where& w, const TokenStream& stream, const char* what) {
-  const std::string printed = local::print(stream);
-  std::optional<TokenStream> again = lex("printed", printed);
+// Property 8: the printed form of trees lexes back to the same trees.
+void check_reprint(Session& s, const Where& w, const Roots& roots, const char* what) {
+  const std::string printed = local::print(copy(s, roots));
+  const std::optional<Roots> again = lex(s, "printed", printed);
   if (!again) fail(w, "printed tokens lex again", std::string("  ") + what + ": " + shown(printed));
-  const std::string before = local::dump(stream, local::Spans::Hidden);
-  const std::string after = local::dump(*again, local::Spans::Hidden);
-  if (before != after) {
+  if (!same(s, all(roots), s, all(*again), Spans::Ignored)) {
     fail(w, "printed tokens lex back to the same trees",
          std::string("  ") + what + ":\n  printed: " + shown(printed) +
-             "\n  was:     " + shown(before) + "\n  lexed:   " + shown(after));
+             "\n  was:     " + shown(shape(s, roots)) + "\n  lexed:   " + shown(shape(s, *again)));
   }
+}
+
+// Property 8: each chosen call again in a fresh session, with ARGS and ITEM
+// lexed anew, gives what it gave in the input's session.
+void check_fresh_sessions(const Ctx& c, const NamedVersion& v, const Row& r, const Chosen& chosen) {
+  for (std::size_t i = 0; i < kEntries.size(); ++i) {
+    if (!chosen[i]) continue;
+    const Where w{c.in, call_name(kEntries[i]), v.name};
+    Session fresh;
+    std::optional<Roots> args = lex(fresh, "args", c.in.args);
+    std::optional<Roots> item = lex(fresh, "item", c.in.item);
+    if (!args || !item) {
+      fail(w, "an input lexes alike in every session",
+           std::string("  ") + (args ? "ITEM" : "ARGS") + " lexed once and not again");
+    }
+    TokenStream out =
+        toolgate::local::expand(kEntries[i], copy(fresh, *args), copy(fresh, *item), v.version);
+    const Roots& again = fresh.stream(out.handle());
+    if (!same(c.s, all(*r[i].out), fresh, all(again), Spans::Compared)) {
+      fail(w, "the same call in a fresh session gives the same output",
+           "  first:  " + shown(shape(c.s, *r[i].out)) +
+               "\n  second: " + shown(shape(fresh, again)));
+    }
+  }
+}
+
+// Property 8's printed outputs of the chosen calls of one version.
+void check_reprinted_outputs(const Ctx& c, const NamedVersion& v, const Row& r,
+                             const Chosen& chosen) {
+  for (std::size_t i = 0; i < kEntries.size(); ++i) {
+    if (!chosen[i]) continue;
+    check_reprint(c.s, Where{c.in, call_name(kEntries[i]), v.name}, *r[i].out, "output");
+  }
+}
+
+// The calls whose costly properties an input is checked for. Every input
+// gets one entry on one version, both picked by a hash of the input (since
+// and before come as a pair, for property 3); one input in kEverythingEvery
+// gets every entry on every version. The hash is of the bytes alone, so an
+// input is checked alike on every run, as libFuzzer needs, and any change to
+// an input picks anew, so each property meets every entry and version across
+// a run.
+constexpr std::uint64_t kEverythingEvery = 256;
+
+using Plan = std::array<Chosen, kVersions.size()>;
+
+Plan plan_for(std::string_view bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;  // FNV-1a
+  for (const char ch : bytes) {
+    h ^= static_cast<unsigned char>(ch);
+    h *= 0x100000001b3ULL;
+  }
+  Plan plan{};
+  if (h % kEverythingEvery == 0) {
+    for (Chosen& chosen : plan) chosen.fill(true);
+    return plan;
+  }
+  h /= kEverythingEvery;
+  Chosen& chosen = plan[h % kVersions.size()];
+  h /= kVersions.size();
+  const std::size_t entry = h % kEntries.size();
+  chosen[entry] = true;
+  if (entry == kSince || entry == kBefore) chosen[kSince] = chosen[kBefore] = true;
+  return plan;
 }
 
 }  // namespace
@@ -776,6 +1012,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Messages then show the fixed date 2025-02-25, so that outputs compare
   // equal whenever the clock stands.
   ::setenv("CARGO_PKG_NAME", "toolgate-tests", 1);
+  for (const KnownLiteral& k : known_literals()) {
+    if (local::literal::string_value(k.text) != std::string(k.message)) {
+      std::fprintf(stderr, "toolgate_macro_fuzz: the literal %s does not read back as \"%s\"\n",
+                   shown(k.text).c_str(), shown(k.message).c_str());
+      std::abort();
+    }
+  }
   return 0;
 }
 
@@ -784,48 +1027,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t nul = bytes.find('\0');
   const Input in{bytes.substr(0, nul),
                  nul == std::string_view::npos ? std::string_view() : bytes.substr(nul + 1)};
+  Session session;
   Facts facts;
-  if (!gather(in, &facts)) return 0;
+  if (!gather(session, in, &facts)) return 0;
+  Ctx c{in, session, facts};
+  const Plan plan = plan_for(bytes);
 
   {
-    Call call(in);
     const Where w{in, "lexing", "no compiler"};
-    check_reprint(w, call.args, "ARGS");
-    check_reprint(w, call.item, "ITEM");
+    check_reprint(session, w, facts.args, "ARGS");
+    check_reprint(session, w, facts.item, "ITEM");
   }
 
-  std::array<std::array<Outcome, 10>, 4> r;
+  std::array<Row, kVersions.size()> r;
   for (std::size_t k = 0; k < kVersions.size(); ++k) {
-    for (std::size_t i = 0; i < kEntries.size(); ++i) {
-      r[k][i] = run_entry(in, facts, kEntries[i], kVersions[k]);
-    }
-    check_version(in, facts, kVersions[k], r[k]);
-    if (facts.args_empty) continue;
-    for (std::size_t i = 0; i < kEntries.size(); ++i) {
-      const Outcome f = run_entry_in_fragment(in, facts, kEntries[i], kVersions[k]);
-      const Outcome& o = r[k][i];
-      const bool agree = o.kind == Kind::Error ? f.kind == Kind::Error && f.message == o.message
-                                               : f.shape == o.shape;
-      expect(agree, Where{in, call_name(kEntries[i]) + " with ARGS in « »", kVersions[k].name},
-             "ARGS read from an invisible group mean the same", o, call_name(kEntries[i]), f,
-             "in « »");
-    }
+    for (std::size_t i = 0; i < kEntries.size(); ++i)
+      r[k][i] = run_entry(c, kEntries[i], kVersions[k]);
+    check_version_attributes(c, kVersions[k], r[k]);
+    check_version_cfg(c, kVersions[k], r[k], plan[k]);
+    check_fragments(c, kVersions[k], r[k], plan[k]);
+    check_fresh_sessions(c, kVersions[k], r[k], plan[k]);
+    check_reprinted_outputs(c, kVersions[k], r[k], plan[k]);
   }
-  check_versions(in, r);
-
-  for (std::size_t k = 0; k < kVersions.size(); ++k) {
-    for (std::size_t i = 0; i < kEntries.size(); ++i) {
-      Call call(in);
-      TokenStream out = toolgate::lib::call_with(kEntries[i], std::move(call.args),
-                                                 std::move(call.item), kVersions[k].version);
-      const Where w{in, call_name(kEntries[i]), kVersions[k].name};
-      check_reprint(w, out, "output");
-      const std::string again = joined(shapes(trees(std::move(out))));
-      if (again != r[k][i].shape) {
-        fail(w, "the same call in a fresh session gives the same output",
-             "  first:  " + shown(r[k][i].shape) + "\n  second: " + shown(again));
-      }
-    }
-  }
+  check_versions(c, r);
   return 0;
 }

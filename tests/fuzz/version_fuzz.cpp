@@ -24,7 +24,7 @@
 #include <variant>
 
 #include "shown.hpp"
-#include "version.hpp"
+#include "version_text.hpp"
 
 using toolgate::fuzz::shown;
 

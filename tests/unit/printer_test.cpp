@@ -31,6 +31,9 @@ TEST_F(Printer, WritesCompactRust) {
       {"compile_error!{\"m\"}", "compile_error! { \"m\" }"},
       {"#[cfg_attr(all(),repr(packed))]", "#[cfg_attr(all(), repr(packed))]"},
       {"#![doc = \"x\"]", "#![doc = \"x\"]"},
+      // `#!` first would read as a shebang line: a space keeps its tokens.
+      {" #!n", " #!n"},
+      {" #! x", " #!x"},
       {"pub(crate) const fn f(x: &'a str) -> u8 { 1 }",
        "pub(crate) const fn f(x: &'a str) -> u8 { 1 }"},
       {"let x = -1; a - 1; *p = !q;", "let x = -1; a - 1; *p = !q;"},
@@ -58,6 +61,7 @@ TEST_F(Printer, PrintedTextLexesBackToTheSameTrees) {
       "#[allow(clippy::incompatible_msrv)] fn f() {}",
       "1.34.0 1. 1 . 0 1 .. 2 1. .5 1.e3 x.0.1 0x1F .max 1..=2 1.0 .0",
       "a::b -> c => d += e ..= f && g || h <<= i >>= j #! $ ? @ ~ % ^",
+      " #!n",
       "+ = - > : : . . , ; # ! & &&& * ** / / /* x */ / * /", "'a '_ &'a <'b> 'c'",
       "r#const «x» «» ««y» z» () [] {} («(«[]»)»)",
       "\"s\" b\"b\" r#\"r\"# c\"c\" 'x' b'y' 1u8 \"s\"suf",
