@@ -96,6 +96,13 @@ void expect_fix_keeps_output(const Tool& tool, const Args& fix, const Args& audi
   EXPECT_EQ(after.out, before.out);
 }
 
+std::string cargo_toolgate_program() {
+  const Installed& i = installed();
+  if (!i.failure) return i.root.path() + "/bin/cargo-toolgate";
+  ADD_FAILURE() << *i.failure;
+  return "";
+}
+
 Outcome cargo_toolgate(const Args& args, const std::string& cwd) {
   const Installed& i = installed();
   if (i.failure) {

@@ -35,4 +35,8 @@ void expect_fix_keeps_output(const Tool& tool, const Args& fix, const Args& audi
 // test when it cannot be installed.
 Outcome cargo_toolgate(const Args& args, const std::string& cwd);
 
+// The installed cargo-toolgate itself, to run by hand; empty (and the test
+// failed) when it cannot be installed.
+std::string cargo_toolgate_program();
+
 }  // namespace toolgate::cli::test

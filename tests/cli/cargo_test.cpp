@@ -79,6 +79,14 @@ TEST(CargoToolgate, NamesItselfWhereItSaysHowToGetHelp) {
   EXPECT_NE(help.out.find("\nRun `cargo toolgate COMMAND --help` for the options"),
             std::string::npos)
       << help.out;
+  // Run by hand, it goes by its own name.
+  How by_hand;
+  by_hand.binary = cargo_toolgate_program();
+  by_hand.cwd = nowhere.path();
+  const Outcome own = run({"gates", "--format", "yaml"}, by_hand);
+  EXPECT_NE(own.err.find("\nRun `cargo-toolgate gates --help` for usage.\n"), std::string::npos)
+      << own.err;
+  EXPECT_EQ(own.code, 2);
 }
 
 TEST(CargoToolgate, FixKeepsWhatTheProgramPrints) {
