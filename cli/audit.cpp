@@ -60,6 +60,10 @@ void Audit::report_error(const std::string& rendered) {
   err(rendered);
 }
 
+void Audit::trouble(const std::string& rendered) {
+  if (reported_.insert(rendered).second) report_error(rendered);
+}
+
 void Audit::error(const std::string& path, bool folder, const std::string& why) {
   report_error(render(std::string(folder ? "cannot read the folder `" : "cannot read `") +
                           escaped_name(path) + "`: " + why,
@@ -117,10 +121,7 @@ std::optional<Range> Audit::range_for(const Names& n, const Crate& crate, std::s
 
 void Audit::audit(const Names& n, const Read& file, bool via_link) {
   const Crate& crate = manifests_.for_file(n.path);
-  if (crate.error) {
-    if (reported_.insert(*crate.error).second) report_error(*crate.error);
-    return;
-  }
+  if (crate.error) return trouble(*crate.error);
   ++tally_.files;
   // Only a file that names the crate can hold a gate: the others need no
   // lexing.

@@ -35,6 +35,10 @@ class Audit : public WalkSink {
   void error(const std::string& path, bool folder, const std::string& why) override;
   void note(const std::string& path, const std::string& why) override;
 
+  // Something that cannot be audited, rendered: told once however often it
+  // comes up (a manifest that every file of its crate runs into).
+  void trouble(const std::string& rendered);
+
   const Tally& tally() const { return tally_; }
   const FixTally& fixes() const { return fixes_; }
   // Something could not be read or audited.

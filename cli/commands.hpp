@@ -11,9 +11,9 @@ int run_eval(const std::vector<std::string>& args);
 int run_expand(const std::vector<std::string>& args);
 int run_gates(const std::vector<std::string>& args);
 
-// What `COMMAND --help` prints.
-extern const char kEvalHelp[];
-extern const char kExpandHelp[];
-extern const char kGatesHelp[];
+// What `COMMAND --help` prints, with the name the tool was run by.
+std::string eval_help();
+std::string expand_help();
+std::string gates_help();
 
 }  // namespace toolgate::cli

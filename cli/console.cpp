@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "diagnostic.hpp"
+#include "values.hpp"
 
 namespace toolgate::cli {
 
@@ -14,9 +15,28 @@ bool color_err() {
   return color;
 }
 
+namespace {
+
+std::string& program_name() {
+  static std::string name = "toolgate";
+  return name;
+}
+
+}  // namespace
+
+void set_program(std::string_view argv0) {
+  const std::size_t slash = argv0.rfind('/');
+  const std::string_view base = slash == std::string_view::npos ? argv0 : argv0.substr(slash + 1);
+  // Shown in messages as a file name is: a control character in it cannot
+  // forge a line of its own.
+  program_name() = base.empty() ? "toolgate" : escaped_name(base);
+}
+
+const std::string& program() { return program_name(); }
+
 int usage(std::string_view message, std::string_view command) {
   err(render(message, std::nullopt, color_err()));
-  err("Run `toolgate " + std::string(command) + "--help` for usage.\n");
+  err("Run `" + program() + " " + std::string(command) + "--help` for usage.\n");
   return kTrouble;
 }
 

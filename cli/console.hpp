@@ -17,6 +17,12 @@ void err(std::string_view s);
 // Whether standard error gets colour, asked once.
 bool color_err();
 
+// The name the tool was run by, for the messages that say how to run it:
+// the last part of argv[0] (`toolgate`, or `cargo toolgate` as the cargo
+// subcommand sets it), or `toolgate` when argv[0] is empty.
+void set_program(std::string_view argv0);
+const std::string& program();
+
 // A usage error: the message, then where help is; returns kTrouble.
 // `command` is the command's name followed by a space, or empty.
 int usage(std::string_view message, std::string_view command);

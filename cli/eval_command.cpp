@@ -10,20 +10,24 @@
 
 namespace toolgate::cli {
 
-const char kEvalHelp[] =
-    "Usage: toolgate eval [--rustc COMPILER] SELECTOR\n"
-    "\n"
-    "Prints `true` when SELECTOR holds on COMPILER, else `false`.\n"
-    "\n"
-    "  SELECTOR          stable, beta, nightly, stable(1.N[.P]), nightly(YYYY-MM-DD),\n"
-    "                    since(1.N[.P] | YYYY-MM-DD), before(...), not(s), any(s, ...),\n"
-    "                    all(s, ...)\n"
-    "  --rustc COMPILER  the compiler to ask about (see `toolgate --help`)\n"
-    "  -h, --help        this text\n";
+std::string eval_help() {
+  return "Usage: " + program() +
+         " eval [--rustc COMPILER] SELECTOR\n"
+         "\n"
+         "Prints `true` when SELECTOR holds on COMPILER, else `false`.\n"
+         "\n"
+         "  SELECTOR          stable, beta, nightly, stable(1.N[.P]), nightly(YYYY-MM-DD),\n"
+         "                    since(1.N[.P] | YYYY-MM-DD), before(...), not(s), any(s, ...),\n"
+         "                    all(s, ...)\n"
+         "  --rustc COMPILER  the compiler to ask about (see `" +
+         program() +
+         " --help`)\n"
+         "  -h, --help        this text\n";
+}
 
 int run_eval(const std::vector<std::string>& args) {
   const Parsed p = parse_args(args, {"--rustc"}, {});
-  if (p.help) return out(kEvalHelp), kOk;
+  if (p.help) return out(eval_help()), kOk;
   if (!p.error.empty()) return usage(p.error, "eval ");
   if (p.positional.size() != 1) {
     return usage(p.positional.empty() ? "no SELECTOR given" : "one SELECTOR only: quote it",

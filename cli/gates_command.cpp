@@ -1,5 +1,6 @@
-// `toolgate gates`: every gate of a crate, and on which compilers of its
-// supported range it holds; with --fix, the stale and dead ones rewritten.
+// `toolgate gates`: every gate of a crate (or of each member of a
+// workspace), and on which compilers of its supported range it holds; with
+// --fix, the stale and dead ones rewritten.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -15,42 +16,50 @@
 #include "report.hpp"
 #include "values.hpp"
 #include "walk.hpp"
+#include "workspace.hpp"
 
 namespace toolgate::cli {
 
-const char kGatesHelp[] =
-    "Usage: toolgate gates [--msrv 1.N] [--until 1.N] [--deny-stale] [--format text|json|github]\n"
-    "                      [--fix [--dry-run]] PATH...\n"
-    "\n"
-    "Finds every use of toolgate in the .rs files under each PATH (skipping target/\n"
-    "and hidden folders; links to folders are followed, each folder walked once) and\n"
-    "tells on which compilers of the supported range each selector holds: every\n"
-    "stable, beta, nightly and dev compiler whose release number lies from --msrv to\n"
-    "--until, exactly. A gate that holds on every one of them is stale (it can go),\n"
-    "one that holds on none is dead (it hides dead code).\n"
-    "\n"
-    "  --msrv 1.N        first release of the range (default: rust-version of the\n"
-    "                    crate's Cargo.toml, or of its workspace; else 1.0)\n"
-    "  --until 1.N       last release of the range (default: the current stable\n"
-    "                    release by the six-week release calendar)\n"
-    "  --deny-stale      exit 1 when a gate is stale or dead, for CI\n"
-    "  --format FORMAT   text (default); json: one object per line and gate, with\n"
-    "                    file, line, column, selector, holds and status; github: a\n"
-    "                    warning per stale or dead gate and an error per malformed\n"
-    "                    one, as GitHub Actions workflow commands\n"
-    "  --fix             rewrite the sources: a stale gate goes and what it guards\n"
-    "                    stays (its attributes written plainly, `const` written,\n"
-    "                    cfg! as `true`); a dead one goes with what it guards (the\n"
-    "                    item, the attribute; cfg! as `false`). No other byte\n"
-    "                    changes. A gate that cannot be rewritten safely, or that\n"
-    "                    would change what compilers after --until build, is named\n"
-    "                    and left as it was\n"
-    "  --dry-run         with --fix: print a unified diff instead of writing\n"
-    "  -h, --help        this text\n"
-    "\n"
-    "Exit status: 0 fine; 1 a malformed gate, a stale or dead one with --deny-stale,\n"
-    "or one that --fix left as it was; 2 a usage error, or something that could not\n"
-    "be read or audited (a path, folder, file or Cargo.toml).\n";
+std::string gates_help() {
+  return "Usage: " + program() +
+         " gates [--msrv 1.N] [--until 1.N] [--deny-stale] [--format text|json|github]\n"
+         "         [--fix [--dry-run]] [PATH...]\n"
+         "\n"
+         "Finds every use of toolgate in the .rs files under each PATH (skipping target/\n"
+         "and hidden folders; links to folders are followed, each folder walked once) and\n"
+         "tells on which compilers of the supported range each selector holds: every\n"
+         "stable, beta, nightly and dev compiler whose release number lies from --msrv to\n"
+         "--until, exactly. A gate that holds on every one of them is stale (it can go),\n"
+         "one that holds on none is dead (it hides dead code).\n"
+         "\n"
+         "Without PATH, the package whose Cargo.toml is in the current folder, as `.`;\n"
+         "when that Cargo.toml has a [workspace], every member of it (workspace.members,\n"
+         "less workspace.exclude) and the root package if there is one, each file once\n"
+         "and each member against its own rust-version.\n"
+         "\n"
+         "  --msrv 1.N        first release of the range (default: rust-version of the\n"
+         "                    crate's Cargo.toml, or of its workspace; else 1.0)\n"
+         "  --until 1.N       last release of the range (default: the current stable\n"
+         "                    release by the six-week release calendar)\n"
+         "  --deny-stale      exit 1 when a gate is stale or dead, for CI\n"
+         "  --format FORMAT   text (default); json: one object per line and gate, with\n"
+         "                    file, line, column, selector, holds and status; github: a\n"
+         "                    warning per stale or dead gate and an error per malformed\n"
+         "                    one, as GitHub Actions workflow commands\n"
+         "  --fix             rewrite the sources: a stale gate goes and what it guards\n"
+         "                    stays (its attributes written plainly, `const` written,\n"
+         "                    cfg! as `true`); a dead one goes with what it guards (the\n"
+         "                    item, the attribute; cfg! as `false`). No other byte\n"
+         "                    changes. A gate that cannot be rewritten safely, or that\n"
+         "                    would change what compilers after --until build, is named\n"
+         "                    and left as it was\n"
+         "  --dry-run         with --fix: print a unified diff instead of writing\n"
+         "  -h, --help        this text\n"
+         "\n"
+         "Exit status: 0 fine; 1 a malformed gate, a stale or dead one with --deny-stale,\n"
+         "or one that --fix left as it was; 2 a usage error, or something that could not\n"
+         "be read or audited (a path, folder, file or Cargo.toml).\n";
+}
 
 namespace {
 
@@ -121,24 +130,49 @@ int verdict(const GatesOptions& o, const Audit& a) {
   return kOk;
 }
 
+// The folders and files to walk: the PATHs given, else what the current
+// folder's Cargo.toml holds. None when there is nothing to walk (the status
+// is then set).
+std::optional<Plan> what_to_walk(const Parsed& p, Manifests& manifests, int* code) {
+  if (!p.positional.empty()) {
+    Plan plan;
+    plan.roots = p.positional;
+    return plan;
+  }
+  Plan plan = plan_here(manifests, color_err());
+  if (plan.no_manifest) {
+    *code = usage("no PATH given, and no Cargo.toml in the current folder", "gates ");
+    return std::nullopt;
+  }
+  if (plan.error) {
+    err(*plan.error);
+    *code = kTrouble;
+    return std::nullopt;
+  }
+  return plan;
+}
+
 }  // namespace
 
 int run_gates(const std::vector<std::string>& args) {
   const Parsed p =
       parse_args(args, {"--msrv", "--until", "--format"}, {"--deny-stale", "--fix", "--dry-run"});
-  if (p.help) return out(kGatesHelp), kOk;
+  if (p.help) return out(gates_help()), kOk;
   if (!p.error.empty()) return usage(p.error, "gates ");
-  if (p.positional.empty()) return usage("no PATH given", "gates ");
   int code = kOk;
   const std::optional<GatesOptions> o = gates_options(p, &code);
   if (!o) return code;
+  Manifests manifests(color_err());
+  const std::optional<Plan> plan = what_to_walk(p, manifests, &code);
+  if (!plan) return code;
 
   // A diff takes standard output; the report then goes to standard error.
   const std::unique_ptr<Report> report = make_report(o->format, o->audit.dry_run);
-  Manifests manifests(color_err());
   Audit audit(o->audit, *report, manifests);
+  for (const std::string& e : plan->errors) audit.trouble(e);
   Walker walker(audit);
-  for (const std::string& root : p.positional) walker.walk(root);
+  for (const std::string& folder : plan->fenced) walker.fence(folder);
+  for (const std::string& root : plan->roots) walker.walk(root);
   report->summary(audit.tally(), o->audit.fix ? &audit.fixes() : nullptr);
   return verdict(*o, audit);
 }

@@ -68,7 +68,10 @@ struct Manifests::Manifest {
   std::vector<std::string> names;             // toolgate's names among the dependencies
   std::vector<std::string> inherited_deps;    // keys of `{ workspace = true }` dependencies
 
-  // [workspace.package] and [workspace.dependencies]
+  // [workspace]: its members, what it excludes, [workspace.package] and
+  // [workspace.dependencies]
+  std::vector<std::string> members;
+  std::vector<std::string> exclude;
   std::optional<ReleaseArg> ws_rust_version;
   std::optional<local::Edition> ws_edition;
   std::map<std::string, std::string> ws_packages;  // dependency key -> package name
@@ -176,6 +179,8 @@ class Reader {
   }
 
   void workspace_keys(const toml::table& workspace) {
+    paths(workspace, "members", m_.members);
+    paths(workspace, "exclude", m_.exclude);
     if (const toml::table* package = workspace["package"].as_table()) {
       if (const toml::node* rv = package->get("rust-version")) {
         const std::optional<std::string_view> s = rv->value<std::string_view>();
@@ -202,6 +207,27 @@ class Reader {
         }
         m_.ws_packages[std::string(key.str())] = package;
       }
+    }
+  }
+
+  // An array of paths under `key` of [workspace].
+  void paths(const toml::table& workspace, const char* key, std::vector<std::string>& into) {
+    const toml::node* n = workspace.get(key);
+    if (n == nullptr) return;
+    const toml::array* a = n->as_array();
+    if (a != nullptr) {
+      for (const toml::node& p : *a) {
+        const std::optional<std::string_view> s = p.value<std::string_view>();
+        if (!s) {
+          a = nullptr;
+          break;
+        }
+        into.emplace_back(*s);
+      }
+    }
+    if (a == nullptr) {
+      const auto [lo, hi] = where(n->source());
+      fail(std::string("cannot read `workspace.") + key + "`: expected an array of paths", lo, hi);
     }
   }
 
@@ -272,6 +298,16 @@ const Manifests::Manifest* Manifests::manifest_in(const std::string& folder, std
     return nullptr;
   }
   return &read(file);
+}
+
+std::optional<Layout> Manifests::layout_in(const std::string& folder, std::string* error) {
+  const Manifest* m = manifest_in(folder, error);
+  if (m == nullptr) return std::nullopt;
+  if (m->error) {
+    *error = *m->error;
+    return std::nullopt;
+  }
+  return Layout{m->shown, m->package, m->workspace, m->members, m->exclude};
 }
 
 const Crate& Manifests::for_file(const std::string& path) {

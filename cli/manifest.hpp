@@ -29,6 +29,15 @@ struct Crate {
   std::optional<std::string> error;
 };
 
+// What a folder's own Cargo.toml says of the packages it holds.
+struct Layout {
+  std::string shown;  // the manifest, named for people
+  bool package = false;
+  bool workspace = false;
+  std::vector<std::string> members;  // workspace.members, as written
+  std::vector<std::string> exclude;  // workspace.exclude, as written
+};
+
 class Manifests {
  public:
   explicit Manifests(bool color);
@@ -37,6 +46,11 @@ class Manifests {
   Manifests& operator=(const Manifests&) = delete;
 
   const Crate& for_file(const std::string& path);
+  // The Cargo.toml of an absolute, lexically normal folder: none when
+  // there is none, or (with `error` set, rendered) when it cannot be read.
+  std::optional<Layout> layout_in(const std::string& folder, std::string* error);
+  // The working folder, absolute; empty when it cannot be told.
+  const std::string& cwd() const { return cwd_; }
 
   struct Manifest;  // one Cargo.toml as read
 

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "io.hpp"
@@ -97,19 +98,35 @@ void Walker::walk(const std::string& root) {
   walk_folder(root);
 }
 
+void Walker::fence(const std::string& folder) {
+  struct stat st {};
+  if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) fenced_.emplace(st.st_dev, st.st_ino);
+}
+
+// Asked before the folder is opened: one that is fenced off is none of this
+// walk's business, even when it cannot be read.
+bool Walker::is_fenced(const std::string& folder) const {
+  struct stat st {};
+  return !fenced_.empty() && stat(folder.c_str(), &st) == 0 &&
+         fenced_.count({st.st_dev, st.st_ino}) != 0;
+}
+
 void Walker::walk_folder(const std::string& root) {
   // Depth first with a stack of its own, so that deep trees cost heap and
   // only one folder is open at a time.
   std::vector<Entry> todo{Entry{Kind::Folder, root, false, ""}};
+  bool at_root = true;
   while (!todo.empty()) {
     const Entry e = std::move(todo.back());
     todo.pop_back();
+    const bool is_root = std::exchange(at_root, false);
     switch (e.kind) {
       case Kind::File: sink_.file(e.path, e.via_link); continue;
       case Kind::Note: sink_.note(e.path, e.why); continue;
       case Kind::Error: sink_.error(e.path, false, e.why); continue;
       case Kind::Folder: break;
     }
+    if (!is_root && is_fenced(e.path)) continue;
     const Folder f{opendir(e.path.c_str())};
     if (f.dir == nullptr) {
       sink_.error(e.path, true, std::strerror(errno));

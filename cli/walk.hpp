@@ -2,7 +2,8 @@
 // names, each folder read once: target/ and hidden folders skipped; links
 // followed, but one that leads to what the walk reaches by its own name is
 // left to that name, and a loop is noticed and not entered; anything that is
-// neither a folder nor a regular file left alone with a note. A folder that
+// neither a folder nor a regular file left alone with a note; a fenced
+// folder entered only as a walk's root, without a word. A folder that
 // cannot be read is reported and the walk goes on.
 #pragma once
 
@@ -10,6 +11,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -35,6 +37,10 @@ class Walker {
   // One path of the command line: a folder to walk or a file to audit,
   // whatever its name.
   void walk(const std::string& root);
+  // A folder that later walks enter only when it is their root: the walk
+  // of a workspace's root package leaves each member to its own walk. One
+  // that does not exist fences nothing.
+  void fence(const std::string& folder);
 
  private:
   void walk_folder(const std::string& root);
@@ -43,12 +49,14 @@ class Walker {
   // Where the walk of the current root reaches the target of `link` by its
   // own name, if it does.
   std::optional<std::string> inside_walk(const std::string& link) const;
+  bool is_fenced(const std::string& folder) const;
   bool first_visit(const std::string& path, dev_t device, ino_t inode);
 
   WalkSink& sink_;
   std::string root_;
   std::string root_real_;
   std::map<std::pair<dev_t, ino_t>, std::string> folders_;  // walked: where first seen
+  std::set<std::pair<dev_t, ino_t>> fenced_;
 };
 
 // Skipped below a path: build output and hidden names.

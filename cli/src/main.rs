@@ -13,11 +13,11 @@ extern "C" {
 
 fn main() {
     let mut args: Vec<OsString> = env::args_os().collect();
-    // Run by cargo, the subcommand's name comes first; run by hand, it does not.
+    // Run by cargo, the subcommand's name comes first, and the tool names
+    // itself in its messages as the user typed it; run by hand, the name is
+    // the program's own.
     if args.get(1).map_or(false, |a| a == "toolgate") {
         args.remove(1);
-    }
-    if !args.is_empty() {
         args[0] = OsString::from("cargo toolgate");
     }
     let mut owned = Vec::new();

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "cargo.hpp"
 #include "run.hpp"
 
 namespace toolgate::cli::test {
 namespace {
 
 namespace fs = std::filesystem;
-using Args = std::vector<std::string>;
 
 // The range of every case: 1.60 (rust-version) to 1.90.
 const char kCrate[] = "[package]\nname = \"x\"\nrust-version = \"1.60\"\n";
@@ -275,54 +275,15 @@ TEST(Fix, UsageErrors) {
 namespace toolgate::cli::test {
 namespace {
 
-std::optional<std::string> on_path(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "";
-  for (std::size_t at = 0; at <= dirs.size();) {
-    const std::size_t colon = std::min(dirs.find(':', at), dirs.size());
-    const std::string candidate = dirs.substr(at, colon - at) + "/" + program;
-    if (colon > at && access(candidate.c_str(), X_OK) == 0) return candidate;
-    at = colon + 1;
-  }
-  return std::nullopt;
-}
-
 // The fixture program built and run on the stable compiler, before and after
 // `--fix` with the MSRV raised from 1.60 to 1.80: the same output, and no
 // gate left stale or dead.
 TEST(FixOnCargo, TheProgramPrintsTheSame) {
-  const std::optional<std::string> cargo = on_path("cargo");
-  if (!cargo) GTEST_SKIP() << "no cargo on PATH";
-  TempDir dir;
-  const std::string crate = dir.path() + "/crate";
-  fs::copy(here() + "/fix_fixture", crate, fs::copy_options::recursive);
-  std::string manifest = slurp(crate + "/Cargo.toml");
-  const std::string rel = "path = \"../../..\"";
-  ASSERT_NE(manifest.find(rel), std::string::npos);
-  manifest.replace(manifest.find(rel), rel.size(), "path = \"" + source_root() + "\"");
-  dir.write("crate/Cargo.toml", manifest);
-
-  How build = in_dir(crate);
-  build.binary = *cargo;
-  build.env = {{"RUSTUP_TOOLCHAIN", "stable"},
-               {"CARGO_TARGET_DIR", TOOLGATE_CARGO_TARGET_DIR},
-               {"CARGO_TERM_COLOR", "never"},
-               {"SOURCE_DATE_EPOCH", std::nullopt},
-               {"CARGO_PKG_NAME", std::nullopt}};
-  const Outcome before = run({"run", "-q", "--offline"}, build);
-  ASSERT_EQ(before.code, 0) << before.err;
-  const std::string source = slurp(crate + "/src/main.rs");
-
-  const Outcome fixed = run({"gates", "--msrv", "1.80", "--fix", "src"}, in_dir(crate));
-  EXPECT_EQ(fixed.code, 0) << fixed.out << fixed.err;
-  EXPECT_NE(slurp(crate + "/src/main.rs"), source);
-  const Outcome audit = run({"gates", "--msrv", "1.80", "--deny-stale", "src"}, in_dir(crate));
-  EXPECT_NE(audit.out.find(" 0 stale, 0 dead, 0 malformed\n"), std::string::npos) << audit.out;
-  EXPECT_EQ(audit.code, 0) << audit.err;
-
-  const Outcome after = run({"run", "-q", "--offline"}, build);
-  ASSERT_EQ(after.code, 0) << after.err;
-  EXPECT_EQ(after.out, before.out);
+  if (!cargo_program()) GTEST_SKIP() << "no cargo on PATH";
+  expect_fix_keeps_output(
+      [](const Args& args, const std::string& cwd) { return run(args, in_dir(cwd)); },
+      {"gates", "--msrv", "1.80", "--fix", "src"},
+      {"gates", "--msrv", "1.80", "--deny-stale", "src"});
 }
 
 }  // namespace

@@ -547,6 +547,63 @@ TEST(Gates, RustVersionFromTheWorkspace) {
   EXPECT_EQ(o.code, 2);  // the crate `bad` could not be audited
 }
 
+// Without PATH: the package of the current folder, walked as `.` is, or
+// each member of its workspace (and its root package) against its own
+// rust-version, in one summary; what the workspace excludes is left out.
+const char kWorkspaceText[] =
+    "supported: 1.60 to 1.90 (rust-version in Cargo.toml)\n"
+    "./src/lib.rs:3:1: before(1.55): no compiler (dead)\n"
+    "supported: 1.75 to 1.90 (rust-version in Cargo.toml)\n"
+    "./crates/new/src/lib.rs:3:1: since(1.70): every compiler (stale)\n"
+    "supported: 1.65 to 1.90 (rust-version in crates/old/Cargo.toml)\n"
+    "./crates/old/src/lib.rs:3:1: since(1.70): 1.70 and later\n"
+    "3 files, 3 gates: 1 live, 1 stale, 1 dead, 0 malformed\n";
+
+TEST(Gates, WithoutPathThePackageOrWorkspaceOfTheCurrentFolder) {
+  const How in_fixture = in_dir(here() + "/fixture");
+  const Outcome package = run({"gates", "--until", "1.90"}, in_fixture);
+  const Outcome dot = run({"gates", "--until", "1.90", "."}, in_fixture);
+  EXPECT_EQ(package.out, dot.out);
+  EXPECT_EQ(package.err, dot.err);
+  EXPECT_EQ(package.code, dot.code);
+  EXPECT_NE(package.out.find("\n2 files, 8 gates: "), std::string::npos) << package.out;
+
+  const How in_workspace = in_dir(here() + "/workspace_fixture");
+  const Outcome workspace = run({"gates", "--until", "1.90"}, in_workspace);
+  EXPECT_EQ(workspace.out, kWorkspaceText);
+  EXPECT_EQ(workspace.err, "");
+  EXPECT_EQ(workspace.code, 0);
+  const Outcome denied = run({"gates", "--until", "1.90", "--deny-stale"}, in_workspace);
+  EXPECT_EQ(denied.out, kWorkspaceText);
+  EXPECT_EQ(denied.code, 1);
+}
+
+TEST(Gates, WithoutPathAMemberThatCannotBeAuditedAndTheOthers) {
+  TempDir dir;
+  dir.write("Cargo.toml", "[workspace]\nmembers = [\"a\", \"b\"]\n");
+  dir.write("a/Cargo.toml", "[package]\nname = \"a\"\nrust-version = \"1.70\"\n");
+  dir.write("a/src/lib.rs", "#[toolgate::since(1.75)] fn f() {}\n");
+  dir.write("b/src/lib.rs", "#[toolgate::since(1.75)] fn f() {}\n");
+  const Outcome o = run({"gates", "--until", "1.80"}, in_dir(dir.path()));
+  EXPECT_EQ(o.out,
+            "supported: 1.70 to 1.80 (rust-version in a/Cargo.toml)\n"
+            "./a/src/lib.rs:1:1: since(1.75): 1.75 and later\n"
+            "1 file, 1 gate: 1 live, 0 stale, 0 dead, 0 malformed\n");
+  EXPECT_EQ(o.err, "error: `./b`, a member of the workspace, has no Cargo.toml\n\n");
+  EXPECT_EQ(o.code, 2);
+}
+
+TEST(Gates, WithoutPathOutsideACrate) {
+  TempDir dir;
+  dir.write("sub/Cargo.toml", "[package]\nname = \"x\"\n");
+  const Outcome o = run({"gates"}, in_dir(dir.path()));
+  EXPECT_EQ(o.err,
+            "error: no PATH given, and no Cargo.toml in the current folder\n\n"
+            "Run `toolgate gates --help` for usage.\n");
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.code, 2);
+}
+
 TEST(Gates, BrokenFilesAreReportedAndTheOthersAudited) {
   TempDir dir;
   dir.write("Cargo.toml", "[package]\nname = \"x\"\nrust-version = \"1.60\"\n");
@@ -623,6 +680,33 @@ TEST(Tool, HelpForTheToolAndEachCommand) {
     const Outcome o = run(c.args);
     EXPECT_EQ(o.out.rfind(c.begins, 0), 0u) << c.args[0] << "\n" << o.out;
     EXPECT_EQ(o.code, 0);
+  }
+}
+
+// Where the tool says how to get help it names itself as it was run: by
+// the last part of argv[0].
+TEST(Tool, NamedAsItWasRun) {
+  TempDir dir;
+  How how;
+  how.binary = dir.path() + "/tg";
+  std::filesystem::create_symlink(TOOLGATE_BIN, how.binary);
+  const struct {
+    Args args;
+    const char* says;
+  } cases[] = {
+      {{"gates", "--format", "yaml", "."}, "Run `tg gates --help` for usage.\n"},
+      {{"evaluate"}, "Run `tg --help` for usage.\n"},
+      {{"gates", "--help"}, "Usage: tg gates [--msrv 1.N]"},
+      {{"eval", "--help"}, "Usage: tg eval [--rustc COMPILER] SELECTOR\n"},
+      {{"expand", "--help"}, "\nExample: tg expand --rustc 1.32 attr"},
+      {{"--help"}, "\nRun `tg COMMAND --help` for the options of one command,\n`tg --version`"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = run(c.args, how);
+    EXPECT_NE((o.out + o.err).find(c.says), std::string::npos) << c.args[0] << "\n"
+                                                               << o.out << o.err;
+    EXPECT_EQ((o.out + o.err).find("toolgate --help"), std::string::npos) << o.out << o.err;
+    EXPECT_EQ((o.out + o.err).find("`toolgate "), std::string::npos) << o.out << o.err;
   }
 }
 

@@ -114,6 +114,44 @@ TEST(Walk, PathsOfTheCommandLine) {
                 "note " + d + "/src: the same folder as `" + d + "/src`, walked already"}));
 }
 
+// A fenced folder is entered only as a walk's root, even through a link,
+// and one that cannot be read is no error for the walks it is fenced from.
+TEST(Walk, FencedFoldersAreLeftToTheirOwnWalk) {
+  TempDir dir;
+  TempDir beside;
+  beside.write("o.rs", "");
+  dir.write("src/lib.rs", "");
+  dir.write("member/src/lib.rs", "");
+  dir.write("member/inner/deep.rs", "");
+  dir.write("locked/x.rs", "");
+  dir.write("tail.rs", "");
+  const std::string d = dir.path();
+  fs::create_symlink(d + "/member", d + "/src/to_member");
+  fs::create_symlink(beside.path(), d + "/src/to_beside");
+  ASSERT_EQ(chmod((d + "/locked").c_str(), 0), 0);
+  Record r;
+  Walker w(r);
+  w.fence(d + "/member");
+  w.fence(d + "/member/inner");
+  w.fence(d + "/locked");
+  w.fence(d + "/missing");  // fences nothing
+  w.fence(beside.path());
+  w.walk(d);
+  w.walk(d + "/member");
+  w.walk(d + "/member/inner");
+  w.walk(beside.path());
+  chmod((d + "/locked").c_str(), 0755);  // so that it can be removed
+  EXPECT_EQ(r.events,
+            (std::vector<std::string>{
+                "file " + d + "/src/lib.rs",
+                "note " + d + "/src/to_member: a link to `" + d + "/member`, audited there",
+                "file " + d + "/tail.rs",
+                "file " + d + "/member/src/lib.rs",
+                "file " + d + "/member/inner/deep.rs",
+                "file " + beside.path() + "/o.rs",
+            }));
+}
+
 // A folder listed and then gone before the walk opens it: told, and the
 // folders after it walked all the same.
 TEST(Walk, AFolderThatDisappearsIsToldAndTheWalkGoesOn) {

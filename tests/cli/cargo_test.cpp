@@ -1,0 +1,99 @@
+// `cargo toolgate`: the tool as a cargo subcommand, built and installed by
+// `cargo install --path cli`, run by cargo as users run it.
+#include "cargo.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run.hpp"
+
+namespace toolgate::cli::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The tool built by CMake, run by the name the subcommand gives itself: the
+// subcommand must print exactly what it prints.
+How as_cargo_toolgate(const TempDir& dir, const std::string& cwd) {
+  const std::string link = dir.path() + "/cargo toolgate";
+  if (!fs::exists(link)) fs::create_symlink(TOOLGATE_BIN, link);
+  How how;
+  how.cwd = cwd;
+  how.binary = link;
+  return how;
+}
+
+struct Same {
+  const char* what;
+  std::string cwd;
+  Args subcommand;
+  Args tool;  // what the tool is given for the same answer
+};
+
+TEST(CargoToolgate, SaysWhatTheToolSays) {
+  if (!cargo_program()) GTEST_SKIP() << "no cargo on PATH: the cargo subcommand is not tested";
+  TempDir links;
+  TempDir nowhere;  // no Cargo.toml in it
+  const std::string package = here() + "/fix_fixture";
+  const std::string workspace = here() + "/workspace_fixture";
+  const Same cases[] = {
+      {"a package without PATH: its folder", package, {"gates"}, {"gates", "."}},
+      {"a workspace from its root: each member against its own rust-version",
+       workspace,
+       {"gates", "--until", "1.90"},
+       {"gates", "--until", "1.90"}},
+      {"as JSON",
+       workspace,
+       {"gates", "--until", "1.90", "--format", "json"},
+       {"gates", "--until", "1.90", "--format", "json"}},
+      {"outside any crate", nowhere.path(), {"gates"}, {"gates"}},
+      {"a usage error", package, {"gates", "--format", "yaml"}, {"gates", "--format", "yaml"}},
+      {"help", package, {"gates", "--help"}, {"gates", "--help"}},
+      {"the version", package, {"--version"}, {"--version"}},
+  };
+  for (const Same& c : cases) {
+    const Outcome sub = cargo_toolgate(c.subcommand, c.cwd);
+    const Outcome tool = run(c.tool, as_cargo_toolgate(links, c.cwd));
+    EXPECT_EQ(sub.out, tool.out) << c.what;
+    EXPECT_EQ(sub.err, tool.err) << c.what;
+    EXPECT_EQ(sub.code, tool.code) << c.what;
+    EXPECT_FALSE(sub.out.empty() && sub.err.empty()) << c.what;
+  }
+}
+
+TEST(CargoToolgate, NamesItselfWhereItSaysHowToGetHelp) {
+  if (!cargo_program()) GTEST_SKIP() << "no cargo on PATH: the cargo subcommand is not tested";
+  TempDir nowhere;
+  const Outcome o = cargo_toolgate({"gates"}, nowhere.path());
+  EXPECT_EQ(o.err,
+            "error: no PATH given, and no Cargo.toml in the current folder\n\n"
+            "Run `cargo toolgate gates --help` for usage.\n");
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.code, 2);
+  const Outcome help = cargo_toolgate({"--help"}, nowhere.path());
+  EXPECT_NE(help.out.find("\nUsage: cargo toolgate COMMAND [OPTIONS] ...\n"), std::string::npos)
+      << help.out;
+  EXPECT_NE(help.out.find("\nRun `cargo toolgate COMMAND --help` for the options"),
+            std::string::npos)
+      << help.out;
+  // Run by hand, it goes by its own name.
+  How by_hand;
+  by_hand.binary = cargo_toolgate_program();
+  by_hand.cwd = nowhere.path();
+  const Outcome own = run({"gates", "--format", "yaml"}, by_hand);
+  EXPECT_NE(own.err.find("\nRun `cargo-toolgate gates --help` for usage.\n"), std::string::npos)
+      << own.err;
+  EXPECT_EQ(own.code, 2);
+}
+
+TEST(CargoToolgate, FixKeepsWhatTheProgramPrints) {
+  if (!cargo_program()) GTEST_SKIP() << "no cargo on PATH: the cargo subcommand is not tested";
+  expect_fix_keeps_output(cargo_toolgate, {"gates", "--msrv", "1.80", "--fix"},
+                          {"gates", "--msrv", "1.80", "--deny-stale"});
+}
+
+}  // namespace
+}  // namespace toolgate::cli::test

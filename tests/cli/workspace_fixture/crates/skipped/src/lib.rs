@@ -1,0 +1,2 @@
+#[toolgate::since(never)]
+pub fn f() {}
