@@ -222,29 +222,25 @@ class Lexer {
     while (pos_ < text_.size() && pred(first())) bump();
   }
 
-  std::optional<Delimiter> opener(char32_t c) const {
-    switch (c) {
-      case '(': return Delimiter::Parenthesis;
-      case '[': return Delimiter::Bracket;
-      case '{': return Delimiter::Brace;
-      case U'\u00AB':
-        if (options_.guillemet_groups) return Delimiter::None;
-        return std::nullopt;
-      default: return std::nullopt;
+  // The group a delimiter opens (`open`) or closes; « » only where invisible
+  // groups are written so.
+  std::optional<Delimiter> delimiter(char32_t c, bool open) const {
+    static constexpr struct {
+      char32_t open, close;
+      Delimiter delimiter;
+    } kPairs[] = {{'(', ')', Delimiter::Parenthesis},
+                  {'[', ']', Delimiter::Bracket},
+                  {'{', '}', Delimiter::Brace},
+                  {U'\u00AB', U'\u00BB', Delimiter::None}};
+    for (const auto& pair : kPairs) {
+      if (c != (open ? pair.open : pair.close)) continue;
+      if (pair.delimiter == Delimiter::None && !options_.guillemet_groups) return std::nullopt;
+      return pair.delimiter;
     }
+    return std::nullopt;
   }
-
-  std::optional<Delimiter> closer(char32_t c) const {
-    switch (c) {
-      case ')': return Delimiter::Parenthesis;
-      case ']': return Delimiter::Bracket;
-      case '}': return Delimiter::Brace;
-      case U'\u00BB':
-        if (options_.guillemet_groups) return Delimiter::None;
-        return std::nullopt;
-      default: return std::nullopt;
-    }
-  }
+  std::optional<Delimiter> opener(char32_t c) const { return delimiter(c, true); }
+  std::optional<Delimiter> closer(char32_t c) const { return delimiter(c, false); }
 
   // --- output -------------------------------------------------------------
 
