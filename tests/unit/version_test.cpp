@@ -89,6 +89,30 @@ TEST(VersionOutput, RefusesAnythingElseQuotingIt) {
             "1.86.0-beta.3, 1.87.0-nightly or 1.87.0-dev");
 }
 
+// What the build step names when it cannot read the compiler's lines.
+TEST(VersionOutput, NamesWhatIsWrongWithALine) {
+  using version::Fault;
+  const struct {
+    const char* release;
+    const char* commit_date;
+    Fault fault;
+  } cases[] = {
+      {"1.95.0", "2026-04-14", Fault::None},
+      {"1.97.0-nightly", "", Fault::None},
+      {"1.99.1-rc.1", "", Fault::Suffix},
+      {"1.96.0-beta.x", "", Fault::Suffix},
+      {"2.0.0", "", Fault::NoRelease},
+      {"1.95", "", Fault::NoRelease},
+      {"1.97.0-nightly", "2026-02-30", Fault::CommitDate},
+      {"1.97.0-nightly", "2026-13-01", Fault::CommitDate},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(version::read_release(c.release, c.commit_date).fault, c.fault)
+        << c.release << " / " << c.commit_date;
+  }
+  EXPECT_EQ(version::describe(Fault::CommitDate), "the commit date is not a calendar day");
+}
+
 TEST(VersionOutput, NumbersOfAnyLengthNeverOverflow) {
   for (int digits = 1; digits < 60; ++digits) {
     const std::string n(static_cast<std::size_t>(digits), '9');
