@@ -553,13 +553,7 @@ class Lexer {
       raw_lifetime(start);
       return;
     }
-    bump();
-    eat_identifier_rest();
-    if (first() == '\'') {
-      bump();
-      error("character literal may only contain one codepoint", start, pos_);
-      return;
-    }
+    if (!lifetime_name(start)) return;
     if (is_digit(c)) {
       error("lifetimes cannot start with a number", start, pos_);
       return;
@@ -573,18 +567,23 @@ class Lexer {
     push_ident(name, pos_, name);
   }
 
+  // A lifetime's name, to its end; a quote after it makes the whole a
+  // character literal of more than one codepoint, which is an error.
+  bool lifetime_name(std::size_t start) {
+    bump();
+    eat_identifier_rest();
+    if (first() != '\'') return true;
+    bump();
+    error("character literal may only contain one codepoint", start, pos_);
+    return false;
+  }
+
   // After `'`: `r#name`, whatever follows it but a quote.
   void raw_lifetime(std::size_t start) {
     const std::size_t raw = pos_;
     pos_ += 2;
     const std::size_t name = pos_;
-    bump();
-    eat_identifier_rest();
-    if (first() == '\'') {
-      bump();
-      error("character literal may only contain one codepoint", start, pos_);
-      return;
-    }
+    if (!lifetime_name(start)) return;
     const std::string_view text = text_.substr(name, pos_ - name);
     if (!can_be_raw(text)) {
       error("`" + std::string(text) + "` cannot be a raw lifetime", start, pos_);
