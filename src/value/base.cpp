@@ -2,6 +2,10 @@
 
 namespace toolgate {
 
+String::String(Str text) noexcept { append(text); }
+String::String(const char* text) noexcept { append(Str(text)); }
+String::~String() { system::deallocate(data_, capacity_, 1); }
+
 String& String::append(Str text) noexcept {
   if (text.size() > capacity_ - size_) {
     if (text.size() > kUsizeMax / 2 - size_) {

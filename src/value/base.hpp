@@ -377,8 +377,8 @@ class Vec {
 class String {
  public:
   String() noexcept = default;
-  TOOLGATE_INLINE String(Str text) { append(text); }               // NOLINT: implicit by design
-  TOOLGATE_INLINE String(const char* text) : String(Str(text)) {}  // NOLINT
+  String(Str text) noexcept;             // NOLINT: implicit by design
+  String(const char* text) noexcept;// NOLINT
   TOOLGATE_INLINE String(const char* data, usize size) : String(Str(data, size)) {}
   // From the standard library's text types, in the layers above the core.
   template <class S, class = typename S::traits_type>
@@ -399,7 +399,7 @@ class String {
   }
   String(const String&) = delete;
   String& operator=(const String&) = delete;
-  TOOLGATE_INLINE ~String() { system::deallocate(data_, capacity_, 1); }
+  ~String();
 
   // (Str converts from a String by its data() and size().)
   TOOLGATE_INLINE Str view() const noexcept { return Str(data(), size_); }
