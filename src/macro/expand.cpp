@@ -22,13 +22,24 @@ TokenStream outer_attribute(std::string_view name, TokenStream&& args) {
 }  // namespace
 
 Result<TokenStream> try_cfg(expr::Keyword keyword, TokenStream&& args, TokenStream&& item,
-                            Version version) {
+                            Version version, Option<msrv::Minor> crate_msrv) {
   Option<Group> paren;
   if (!args.is_empty()) paren.emplace(Delimiter::Parenthesis, std::move(args));
   TOOLGATE_TRY(const Expr selector,
                expr::parse_keyword(keyword, Span::call_site(), std::move(paren)));
-  if (selector.eval(version)) return allow_incompatible_msrv(std::move(item));
+  if (selector.eval(version)) return kept(std::move(item), selector, crate_msrv);
   return TokenStream();
+}
+
+Result<TokenStream> try_cfg(expr::Keyword keyword, TokenStream&& args, TokenStream&& item,
+                            Version version) {
+  return try_cfg(keyword, std::move(args), std::move(item), version, msrv::crate_msrv());
+}
+
+TokenStream kept(TokenStream&& item, const Expr& selector, Option<msrv::Minor> crate_msrv) {
+  const Option<msrv::Minor> floor = msrv::floor(selector);
+  if (!floor) return allow_incompatible_msrv(std::move(item));
+  return msrv::raise(std::move(item), *floor, crate_msrv);
 }
 
 TokenStream allow_incompatible_msrv(TokenStream&& stream) {
@@ -42,11 +53,12 @@ TokenStream allow_incompatible_msrv(TokenStream&& stream) {
   return out;
 }
 
-Result<TokenStream> try_attr(Args&& args, TokenStream&& item, Version version) {
+Result<TokenStream> try_attr(Args&& args, TokenStream&& item, Version version,
+                             Option<msrv::Minor> crate_msrv) {
   if (!args.selector.eval(version)) return std::move(item);
   if (args.const_span) {
     TOOLGATE_TRY(TokenStream with_const, insert_const(std::move(item), *args.const_span));
-    return allow_incompatible_msrv(std::move(with_const));
+    return kept(std::move(with_const), args.selector, crate_msrv);
   }
   TokenStream predicate;
   predicate.push(Ident("all", Span::call_site()));
@@ -55,7 +67,11 @@ Result<TokenStream> try_attr(Args&& args, TokenStream&& item, Version version) {
   predicate.extend(std::move(args.attrs));
   TokenStream out = outer_attribute("cfg_attr", std::move(predicate));
   out.extend(std::move(item));
-  return allow_incompatible_msrv(std::move(out));
+  return out;
+}
+
+Result<TokenStream> try_attr(Args&& args, TokenStream&& item, Version version) {
+  return try_attr(std::move(args), std::move(item), version, msrv::crate_msrv());
 }
 
 }  // namespace toolgate::expand
