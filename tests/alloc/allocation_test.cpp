@@ -86,7 +86,13 @@ TEST(Allocation, EveryFailureEndsInTheInternalError) {
       // A mistake: the failures must not be confused with its message.
       {lib::Entry::Nightly, "2025-13-01", "fn f() {}"},
       {lib::Entry::Any, "stable, nope", "fn f() {}"},
+      // Kept items that get #[clippy::msrv] in a crate of MSRV 1.63: added, and put in the
+      // place of the item's own.
+      {lib::Entry::Any, "nightly, since(1.80)", "#[inline] fn f() {}"},
+      {lib::Entry::Since, "1.80", "#[clippy::msrv = \"1.70\"] #[inline] fn f() {}"},
+      {lib::Entry::Attr, "since(1.83), const", "pub fn f() {}"},
   };
+  ::setenv("CARGO_PKG_RUST_VERSION", "1.63", 1);
   for (const Call& call : calls) {
     std::size_t allocations = 0;
     const std::string expected = expand(call, 0, &allocations);
@@ -97,6 +103,7 @@ TEST(Allocation, EveryFailureEndsInTheInternalError) {
     // And with memory enough, the call is as it was.
     EXPECT_EQ(expand(call, allocations + 1), expected) << call.args;
   }
+  ::unsetenv("CARGO_PKG_RUST_VERSION");
 }
 
 }  // namespace
