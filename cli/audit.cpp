@@ -20,9 +20,8 @@ namespace {
 // The lexer's offsets are 32-bit, as rustc's are: no larger file is Rust.
 constexpr std::uint64_t kSourceLimit = 0xFFFFFFFFU;
 
-// A range end past every release there will be, for what a gate does on
-// the compilers after --until.
-constexpr std::int64_t kForever = linear(60000, 65535);
+// toolgate itself builds from 1.63 on: no compiler before it can run a gate.
+constexpr ReleaseArg kOwnMsrv{63, std::nullopt};
 
 std::string relative_to(const std::string& path, const std::string& cwd) {
   const fs::path p = fs::path(path).lexically_normal();
@@ -100,7 +99,8 @@ void Audit::file(const std::string& path, bool via_link) {
   }
 }
 
-std::optional<Range> Audit::range_for(const Names& n, const Crate& crate, std::string* origin) {
+std::optional<Range> Audit::range_for(const Names& n, const Crate& crate, ReleaseArg* msrv,
+                                      std::string* origin) {
   ReleaseArg lo{0, std::nullopt};
   if (options_.msrv) {
     lo = *options_.msrv;
@@ -109,7 +109,14 @@ std::optional<Range> Audit::range_for(const Names& n, const Crate& crate, std::s
     if (crate.rust_version) lo = *crate.rust_version;
     *origin = crate.origin;
   }
-  const Range range{first_of(lo), last_of(options_.until)};
+  if (first_of(lo) < first_of(kOwnMsrv)) {
+    *origin += (options_.msrv || crate.rust_version)
+                   ? " is " + release_text(lo) + ", below toolgate's own " + release_text(kOwnMsrv)
+                   : ": toolgate's own " + release_text(kOwnMsrv);
+    lo = kOwnMsrv;
+  }
+  *msrv = lo;
+  const Range range = until(first_of(lo), last_of(options_.until));
   if (range.lo > range.hi) {
     report_error(render("`" + n.shown + "`: the minimum supported release " + release_text(lo) +
                             " (" + *origin + ") is later than " + release_text(options_.until),
@@ -127,15 +134,14 @@ void Audit::audit(const Names& n, const Read& file, bool via_link) {
   // lexing.
   if (!may_hold_gates(file.bytes, crate.names)) return;
   std::string origin;
-  const std::optional<Range> range = range_for(n, crate, &origin);
+  ReleaseArg msrv;
+  const std::optional<Range> range = range_for(n, crate, &msrv, &origin);
   if (!range) return;
   const FileGates found = find_gates(n.shown, file.bytes, crate.edition, crate.names, color_err());
   if (found.error) return report_error(*found.error);
   for (const std::string& note : found.notes) err(render_note(n.shown + ":" + note, color_err()));
 
-  const std::string range_text =
-      release_text(options_.msrv ? *options_.msrv : crate.rust_version.value_or(ReleaseArg{})) +
-      " to " + release_text(options_.until);
+  const std::string range_text = release_text(msrv) + " to " + release_text(options_.until);
   std::vector<Judged> judged;
   for (const Gate& g : found.gates) {
     report_.range(range_text, origin);
@@ -144,15 +150,19 @@ void Audit::audit(const Names& n, const Read& file, bool via_link) {
       const Coverage c = analyse(*g.parsed, *range);
       j.status = status(c);
       j.holds = describe(c);
-      // Against the compilers after --until too: a gate that is stale or
-      // dead up to it but not beyond is no safe rewrite.
-      if (options_.fix && *j.status != Status::Live &&
-          status(analyse(*g.parsed, Range{range->lo, kForever})) != *j.status) {
-        j.not_forever = *j.status == Status::Stale
-                            ? "it holds on every compiler up to " + release_text(options_.until) +
-                                  " but not on all after it"
-                            : "it holds on no compiler up to " + release_text(options_.until) +
-                                  " but on some after it";
+      // Beyond --until: a gate for releases not out then is no mistake, and
+      // one stale up to it but not on every compiler after it is no safe
+      // rewrite.
+      if (*j.status != Status::Live) {
+        const Coverage ever = analyse(*g.parsed, Range{range->lo, kForever});
+        const Status later = status(ever);
+        if (*j.status == Status::Dead && later != Status::Dead) {
+          j.status = Status::Unreleased;
+          j.holds = describe(ever);
+        } else if (*j.status == Status::Stale && later != Status::Stale) {
+          j.not_forever = "it holds on every compiler up to " + release_text(options_.until) +
+                          " but not on all after it";
+        }
       }
       tally_.count(*j.status);
     } else {
@@ -172,7 +182,7 @@ void Audit::fix(const Names& n, const Read& file, const std::vector<Gate>& gates
   std::vector<FixOutcome> outcomes;  // decided here, before any rewrite
   for (std::size_t i = 0; i < judged.size(); ++i) {
     const Judged& j = judged[i];
-    if (!j.status || *j.status == Status::Live) continue;
+    if (!j.status || *j.status == Status::Live || *j.status == Status::Unreleased) continue;
     if (via_link) {
       outcomes.push_back(FixOutcome{i, false, "reached through a symbolic link"});
     } else if (!j.not_forever.empty()) {

@@ -153,9 +153,6 @@ const Left kLeft[] = {
     {"stale up to --until, not after it", "#[toolgate::before(1.95)]\nfn f() {}\n",
      "src/lib.rs:1:1: before(1.95): stale: left as it was: it holds on every compiler up to 1.90 "
      "but not on all after it\n"},
-    {"dead up to --until, not after it", "#[toolgate::since(1.95)]\nfn f() {}\n",
-     "src/lib.rs:1:1: since(1.95): dead: left as it was: it holds on no compiler up to 1.90 but "
-     "on some after it\n"},
     {"dead in a cfg_attr", "#[cfg_attr(test, toolgate::before(1.40))]\nfn f() {}\n",
      "src/lib.rs:1:18: before(1.40): dead: left as it was: inside `cfg_attr`: whether the item is "
      "kept depends on its predicate\n"},
@@ -214,12 +211,13 @@ TEST(Fix, DryRunPrintsADiffAndWritesNothing) {
             "-#[toolgate::before(1.40)]\n"
             "-fn old() {}\n");
   // What it did goes to standard error, out of the diff's way.
-  EXPECT_EQ(f.outcome.err,
-            "supported: 1.60 to 1.90 (rust-version in Cargo.toml)\n"
-            "src/lib.rs:3:1: since(1.50): stale: attribute removed\n"
-            "src/lib.rs:10:1: before(1.40): dead: item removed\n"
-            "1 file, 3 gates: 1 live, 1 stale, 1 dead, 0 malformed\n"
-            "would rewrite 2 gates in 1 file; 0 left as they were\n");
+  EXPECT_EQ(
+      f.outcome.err,
+      "supported: 1.63 to 1.90 (rust-version in Cargo.toml is 1.60, below toolgate's own 1.63)\n"
+      "src/lib.rs:3:1: since(1.50): stale: attribute removed\n"
+      "src/lib.rs:10:1: before(1.40): dead: item removed\n"
+      "1 file, 3 gates: 1 live, 1 stale, 1 dead, 0 malformed\n"
+      "would rewrite 2 gates in 1 file; 0 left as they were\n");
   EXPECT_EQ(f.outcome.code, 0);
 }
 
