@@ -202,6 +202,23 @@ void Audit::fix(const Names& n, const Read& file, const std::vector<Gate>& gates
       for (FixOutcome& o : fixed.outcomes) o = FixOutcome{o.gate, false, "its rewrite failed"};
     }
   }
+  // Written (or, for a dry run, found writable) before anything is told:
+  // no rewrite is claimed that did not happen.
+  const bool any_planned = std::any_of(fixed.outcomes.begin(), fixed.outcomes.end(),
+                                       [](const FixOutcome& o) { return o.done; });
+  if (changed && any_planned) {
+    const std::optional<std::string> why = options_.dry_run
+                                               ? check_replaceable(n.path, file.id)
+                                               : replace_file(n.path, fixed.text, file.id);
+    if (why) {
+      report_error(
+          render("cannot rewrite `" + n.shown + "` in place: " + *why + "; it is left as it was",
+                 std::nullopt, color_err()));
+      for (FixOutcome& o : fixed.outcomes) {
+        if (o.done) o = FixOutcome{o.gate, false, "its file cannot be rewritten in place"};
+      }
+    }
+  }
   outcomes.insert(outcomes.end(), fixed.outcomes.begin(), fixed.outcomes.end());
   std::sort(outcomes.begin(), outcomes.end(),
             [](const FixOutcome& a, const FixOutcome& b) { return a.gate < b.gate; });
@@ -215,10 +232,7 @@ void Audit::fix(const Names& n, const Read& file, const std::vector<Gate>& gates
   }
   if (!changed || !any_done) return;
   ++fixes_.files;
-  if (options_.dry_run) return out(unified_diff(escaped_name(n.relative), file.bytes, fixed.text));
-  if (const std::optional<std::string> why = replace_file(n.path, fixed.text, file.id)) {
-    report_error(render("cannot write `" + n.shown + "`: " + *why, std::nullopt, color_err()));
-  }
+  if (options_.dry_run) out(unified_diff(escaped_name(n.relative), file.bytes, fixed.text));
 }
 
 }  // namespace toolgate::cli

@@ -240,6 +240,106 @@ TEST(Fix, WritesInPlaceKeepingPermissions) {
   EXPECT_EQ(names, std::vector<std::string>{"lib.rs"});
 }
 
+// A file that a new file in its place would not be, as it is: named and
+// left, with nothing told as done, and status 2. As root, the owner of the
+// file is given back; as another user, a file it cannot give back is left.
+TEST(Fix, AFileThatCannotBeRewrittenInPlaceIsLeft) {
+  const char kGated[] = "#[toolgate::since(1.50)]\nfn f() {}\n";
+  const struct {
+    const char* what;
+    // Makes the case from the file; returns a second name that must keep the old text.
+    std::string (*make)(const TempDir& dir, const std::string& file);
+    bool as_nobody;
+    const char* why;  // empty: rewritten
+  } cases[] = {
+      {"hard-linked",
+       [](const TempDir& d, const std::string& f) {
+         const std::string other = d.path() + "/other.rs";
+         fs::create_hard_link(f, other);
+         return other;
+       },
+       false, "it has 2 names (hard links), which a rewrite would part"},
+      {"read-only",
+       [](const TempDir&, const std::string& f) {
+         chmod(f.c_str(), 0444);
+         return std::string();
+       },
+       false, "it is read-only"},
+      {"owned by root, written by another user",
+       [](const TempDir& d, const std::string& f) {
+         chmod(f.c_str(), 0666);
+         chmod(d.path().c_str(), 0777);
+         chmod((d.path() + "/src").c_str(), 0777);
+         return std::string();
+       },
+       true, "its owner or group could not be kept"},
+      {"owned by another user, written by root",
+       [](const TempDir&, const std::string& f) {
+         EXPECT_EQ(chown(f.c_str(), 65534, 65534), 0);
+         return std::string();
+       },
+       false, ""},
+  };
+  for (const auto& c : cases) {
+    for (const bool dry : {false, true}) {
+      TempDir dir;
+      dir.write("Cargo.toml", kCrate);
+      const std::string file = dir.write("src/lib.rs", kGated);
+      const std::string other = c.make(dir, file);
+      struct stat before {};
+      ASSERT_EQ(stat(file.c_str(), &before), 0);
+      How how = in_dir(dir.path());
+      if (c.as_nobody) {
+        if (geteuid() != 0) continue;  // only root can make the case
+        how.as_nobody = true;
+        how.binary = dir.path() + "/toolgate";
+        fs::copy_file(TOOLGATE_BIN, how.binary);
+        chmod(how.binary.c_str(), 0755);
+      }
+      Args args{"gates", "--until", "1.90", "--fix"};
+      if (dry) args.push_back("--dry-run");
+      args.push_back("src");
+      const Outcome o = run(args, how);
+      const std::string report = dry ? o.err : o.out;
+      struct stat after {};
+      ASSERT_EQ(stat(file.c_str(), &after), 0);
+      EXPECT_EQ(after.st_uid, before.st_uid) << c.what;
+      EXPECT_EQ(after.st_gid, before.st_gid) << c.what;
+      EXPECT_EQ(after.st_mode, before.st_mode) << c.what;
+      if (!other.empty()) {
+        EXPECT_EQ(slurp(other), kGated) << c.what;
+      }
+      if (*c.why == '\0') {
+        EXPECT_EQ(slurp(file), dry ? kGated : "fn f() {}\n") << c.what;
+        EXPECT_NE(report.find("stale: attribute removed\n"), std::string::npos) << report;
+        EXPECT_EQ(o.code, 0) << c.what << "\n" << o.out << o.err;
+        continue;
+      }
+      EXPECT_EQ(slurp(file), kGated) << c.what;
+      EXPECT_EQ(report.find("attribute removed"), std::string::npos) << c.what << "\n" << report;
+      EXPECT_NE(report.find("src/lib.rs:1:1: since(1.50): stale: left as it was: its file cannot "
+                            "be rewritten in place\n"),
+                std::string::npos)
+          << c.what << "\n"
+          << report;
+      EXPECT_NE(report.find(std::string(dry ? "would rewrite" : "rewrote") +
+                            " 0 gates in 0 files; 1 left as it was\n"),
+                std::string::npos)
+          << c.what << "\n"
+          << report;
+      EXPECT_NE(o.err.find(std::string("error: cannot rewrite `src/lib.rs` in place: ") + c.why +
+                           "; it is left as it was\n"),
+                std::string::npos)
+          << c.what << "\n"
+          << o.err;
+      if (dry) {
+        EXPECT_EQ(o.out, "") << c.what;  // no diff of a rewrite that cannot be
+      }
+      EXPECT_EQ(o.code, 2) << c.what;
+    }
+  }
+}
+
 // Through a link the file may lie anywhere: it is not written.
 TEST(Fix, NothingIsWrittenThroughALink) {
   TempDir dir;
