@@ -551,6 +551,47 @@ class Scanner : private Trees {
 
 }  // namespace
 
+// The file with a frontmatter (a `---` block at its top, after a shebang
+// line if any, that nightly compilers read as the script's manifest)
+// blanked out as rustc skips it: every byte but line breaks a space, so that
+// the places of what follows stay those of the file.
+namespace {
+
+std::string without_frontmatter(std::string_view bytes) {
+  std::size_t at = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  const auto line_end = [&](std::size_t from) {
+    const std::size_t nl = bytes.find('\n', from);
+    return nl == std::string_view::npos ? bytes.size() : nl;
+  };
+  const auto blank_from = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      if (bytes[i] != ' ' && bytes[i] != '\t' && bytes[i] != '\r') return false;
+    }
+    return true;
+  };
+  if (bytes.substr(at, 2) == "#!" && bytes.substr(at, 3) != "#![") at = line_end(at) + 1;
+  while (at < bytes.size() && blank_from(at, line_end(at))) at = line_end(at) + 1;
+  std::size_t dashes = 0;
+  while (at + dashes < bytes.size() && bytes[at + dashes] == '-') ++dashes;
+  if (dashes < 3) return std::string(bytes);
+  // The block ends at the first line of as many dashes alone.
+  for (std::size_t line = line_end(at) + 1; line < bytes.size(); line = line_end(line) + 1) {
+    const std::size_t end = line_end(line);
+    std::size_t d = 0;
+    while (line + d < end && bytes[line + d] == '-') ++d;
+    if (d == dashes && blank_from(line + d, end)) {
+      std::string out(bytes);
+      for (std::size_t i = at; i < end; ++i) {
+        if (out[i] != '\n' && out[i] != '\r') out[i] = ' ';
+      }
+      return out;
+    }
+  }
+  return std::string(bytes);  // unclosed: rustc's error, read as it is
+}
+
+}  // namespace
+
 bool may_hold_gates(std::string_view bytes, const std::vector<std::string>& names) {
   for (const std::string& n : names) {
     if (memmem(bytes.data(), bytes.size(), n.data(), n.size()) != nullptr) return true;
@@ -569,7 +610,8 @@ FileGates find_gates(const std::string& name, std::string_view bytes, local::Edi
     return out;
   }
   Session session;
-  local::LexResult lexed = local::lex(name, bytes, edition);
+  const std::string text = without_frontmatter(bytes);
+  local::LexResult lexed = local::lex(name, text, edition);
   if (!lexed.ok()) {
     const local::LexError& e = lexed.error();
     out.error = render(e.message, place_of(session, e.at), color);

@@ -110,6 +110,18 @@ const Rewrite kRewrites[] = {
     {"in cfg_attr: stale attr gives its attributes",
      "#[cfg_attr(test, toolgate::attr(since(1.50), inline, cold))]\nfn f() {}\n",
      "#[cfg_attr(test, inline, cold)]\nfn f() {}\n"},
+    {"a frontmatter is no Rust: skipped, and kept byte for byte",
+     "#!/usr/bin/env cargo\n---\n[dependencies]\ntoolgate = \"0.1\" # toolgate::cfg!(since(1.50))\n"
+     "---\n#![feature(frontmatter)]\n#[toolgate::since(1.50)]\nfn f() {}\n",
+     "#!/usr/bin/env cargo\n---\n[dependencies]\ntoolgate = \"0.1\" # toolgate::cfg!(since(1.50))\n"
+     "---\n#![feature(frontmatter)]\nfn f() {}\n"},
+    {"a frontmatter that does not lex as Rust",
+     "---\n[package]\nname = 'x-y'\n---\n#[toolgate::since(1.50)]\nfn f() {}\n",
+     "---\n[package]\nname = 'x-y'\n---\nfn f() {}\n"},
+    {"a frontmatter of more dashes, with an info string, after blank lines",
+     "\n----cargo\n[package]\nedition = \"2024\"\n---\n----\n#[toolgate::before(1.40)]\nfn "
+     "old() {}\nfn keep() {}\n",
+     "\n----cargo\n[package]\nedition = \"2024\"\n---\n----\nfn keep() {}\n"},
     {"a byte-order mark and CRLF kept",
      "\xEF\xBB\xBF#[toolgate::since(1.50)]\r\nfn f() {}\r\n#[toolgate::attr(since(1.50), inline, "
      "cold)]\r\nfn g() {}\r\nconst A: bool = toolgate::cfg!(before(1.40));\r\n",
