@@ -221,6 +221,23 @@ class Planner {
     const std::size_t hi = map_(s.whole.hi);
     const std::string open = s.inner ? "#![" : "#[";
     for (std::string& a : attrs) a = open + a + "]";
+    // The macro puts its attributes in front of all the item's, those
+    // written above it too (and a later gate's in front of an earlier's):
+    // written where it stood, they would follow those, and a lint level or
+    // a derive's input would change.
+    if (!s.inner && s.item && s.item->lo != s.whole.lo) {
+      const std::size_t at = map_(s.item->lo);
+      const std::size_t start = text_.line_start(at);
+      const std::string sep = text_.own_lines(lo, hi) && text_.only_blanks(start, at)
+                                  ? text_.newline_at(at) + std::string(text_.slice(start, at))
+                                  : " ";
+      out.push_back(remove(s.whole));
+      out.push_back(Edit{at, at, joined(attrs, sep) + sep, 0, false});
+      *what = attrs.size() == 1 ? "replaced by " + attrs[0] + " before the item's attributes"
+                                : "replaced by its attributes before the item's";
+      return "";
+    }
+    if (!s.inner && !s.item) return s.item_unknown;
     // One attribute a line where it stood on its own line, as rustfmt has them.
     const std::string sep =
         text_.own_lines(lo, hi)
@@ -251,8 +268,14 @@ std::vector<Edit> disjoint(std::vector<Edit> edits, const std::vector<FixRequest
                            const std::vector<Gate>& gates, std::vector<FixOutcome>& outcomes) {
   for (bool changed = true; changed;) {
     changed = false;
+    // At one place: an item's removal first, so that what else lands there
+    // goes with it; of two insertions, the later gate's first, as the
+    // macros put theirs.
     std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
-      return a.lo != b.lo ? a.lo < b.lo : a.hi < b.hi;
+      if (a.lo != b.lo) return a.lo < b.lo;
+      if (a.item != b.item) return a.item;
+      if (a.hi != b.hi) return a.hi < b.hi;
+      return a.lo == a.hi && b.lo == b.hi && a.request > b.request;
     });
     std::optional<std::size_t> drop;
     for (std::size_t i = 1; i < edits.size() && !drop; ++i) {

@@ -81,6 +81,22 @@ const Rewrite kRewrites[] = {
     {"stale attr: its attributes, on the item's line",
      "#[toolgate::attr(since(1.50), inline, must_use)] fn f() -> u8 { 0 }\n",
      "#[inline] #[must_use] fn f() -> u8 { 0 }\n"},
+    {"stale attr below other attributes: its attributes before them all, as the macro puts them",
+     "mod m {\n    /// Doc.\n    #[derive(Debug)]\n    #[toolgate::attr(since(1.50), "
+     "allow(dead_code), "
+     "must_use)]\n    struct S;\n}\n",
+     "mod m {\n    #[allow(dead_code)]\n    #[must_use]\n    /// Doc.\n    #[derive(Debug)]\n    "
+     "struct S;\n}\n"},
+    {"stale attr after a lint level on the same line: the lint level still wins",
+     "#[deny(dead_code)] #[toolgate::attr(since(1.50), allow(dead_code))] fn f() {}\n",
+     "#[allow(dead_code)] #[deny(dead_code)] fn f() {}\n"},
+    {"two stale attr: the later one's attributes first",
+     "#[toolgate::attr(since(1.50), inline)]\n#[toolgate::attr(since(1.50), must_use)]\nfn f() -> "
+     "u8 {\n    0\n}\n#[cold]\n#[toolgate::attr(since(1.50), "
+     "inline)]\n#[toolgate::attr(since(1.50), "
+     "must_use)]\nfn g() {}\n",
+     "#[must_use]\n#[inline]\nfn f() -> u8 {\n    0\n}\n#[must_use]\n#[inline]\n#[cold]\nfn g() "
+     "{}\n"},
     {"stale attr: an inner attribute", "#![toolgate::attr(since(1.50), allow(dead_code))]\n",
      "#![allow(dead_code)]\n"},
     {"stale attr const: after the visibility, before the qualifiers",
