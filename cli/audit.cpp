@@ -191,11 +191,32 @@ void Audit::fix(const Names& n, const Read& file, const std::vector<Gate>& gates
       requests.push_back(FixRequest{i, *j.status});
     }
   }
-  Fixed fixed = fix_gates(file.bytes, gates, requests);
+  // A cfg! whose constant cannot be folded exactly into the expression
+  // around it stays a gate: the file is rewritten again without it.
+  const Crate& crate = manifests_.for_file(n.path);
+  Fixed fixed;
+  for (;;) {
+    fixed = fix_gates(file.bytes, gates, requests);
+    const Folded folded = fold_constants(fixed.text, crate.edition, fixed.constants);
+    if (folded.left.empty()) {
+      fixed.text = folded.text;
+      break;
+    }
+    std::vector<bool> left(requests.size(), false);
+    for (const auto& [request, why] : folded.left) {
+      if (left[request]) continue;
+      left[request] = true;
+      outcomes.push_back(FixOutcome{requests[request].gate, false, why});
+    }
+    std::vector<FixRequest> rest;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+      if (!left[i]) rest.push_back(requests[i]);
+    }
+    requests = std::move(rest);
+  }
   const bool changed = fixed.text != file.bytes;
   if (changed) {
     // The rewrite must still be Rust; were it not, the fault is the tool's.
-    const Crate& crate = manifests_.for_file(n.path);
     if (find_gates(n.shown, fixed.text, crate.edition, crate.names, false).error) {
       report_error(render("the rewrite of `" + n.shown + "` would not lex; it is left as it was",
                           std::nullopt, color_err()));

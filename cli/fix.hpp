@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "coverage.hpp"
+#include "fold.hpp"
 #include "gates.hpp"
 
 namespace toolgate::cli {
@@ -28,6 +29,9 @@ struct FixOutcome {
 struct Fixed {
   std::string text;                  // the file's new bytes
   std::vector<FixOutcome> outcomes;  // one per request, in the requests' order
+  // Where `true` and `false` were written for a cfg!, for fold_constants;
+  // `request` indexes the requests.
+  std::vector<Constant> constants;
 };
 
 // `original` is the file's bytes as read; the gates' places are those of

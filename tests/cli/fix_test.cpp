@@ -19,6 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const char kUnclearWhy[] = "its expression is not read with certainty, so it is not folded";
+
 // The range of every case: 1.60 (rust-version) to 1.90.
 const char kCrate[] = "[package]\nname = \"x\"\nrust-version = \"1.60\"\n";
 
@@ -113,7 +115,7 @@ const Rewrite kRewrites[] = {
     {"cfg!: true where stale, false where dead",
      "const A: bool = toolgate::cfg!(since(1.50));\nconst B: bool = ::toolgate::cfg![before(1.40)] "
      "|| x;\nfn c() { assert!(toolgate::cfg! { since(1.0) }); }\n",
-     "const A: bool = true;\nconst B: bool = false || x;\nfn c() { assert!(true); }\n"},
+     "const A: bool = true;\nconst B: bool = x;\nfn c() { assert!(true); }\n"},
     {"in cfg_attr: the only attribute",
      "#[cfg_attr(test, toolgate::since(1.50))]\nfn f() {}\n#[cfg_attr(test, "
      "toolgate::attr(before(1.40), "
@@ -144,6 +146,110 @@ const Rewrite kRewrites[] = {
      "\xEF\xBB\xBF"
      "fn f() {}\r\n#[inline]\r\n#[cold]\r\nfn g() {}\r\nconst A: bool = false;\r\n"},
 };
+
+// cfg! folded into the expression around it, exactly as short-circuiting
+// evaluates it: since(1.50) is stale (true), before(1.40) dead (false).
+const Rewrite kFolds[] = {
+    {"`true ||` is true, `false &&` is false, with what follows unevaluated",
+     "fn f(x: u8) -> [bool; 2] {\n    [toolgate::cfg!(since(1.50)) || x == 3, "
+     "toolgate::cfg!(before(1.40)) "
+     "&& g()]\n}\n",
+     "fn f(x: u8) -> [bool; 2] {\n    [true, false]\n}\n"},
+    {"a `true` operand of `&&` and a `false` one of `||` drop out, either side",
+     "fn f(x: u8, y: bool) -> [bool; 4] {\n    use toolgate::cfg;\n    [cfg!(since(1.50)) && x > "
+     "1, x > 1 "
+     "&& cfg!(since(1.50)), cfg!(before(1.40)) || y, y || cfg!(before(1.40))]\n}\n",
+     "fn f(x: u8, y: bool) -> [bool; 4] {\n    use toolgate::cfg;\n    [x > 1, x > 1, y, y]\n}\n"},
+    {"precedence: `&&` binds tighter than `||`",
+     "fn f(a: bool, b: bool) -> [bool; 3] {\n    [a && toolgate::cfg!(since(1.50)) || b, a || "
+     "toolgate::cfg!(before(1.40)) && b, toolgate::cfg!(before(1.40)) && a || b]\n}\n",
+     "fn f(a: bool, b: bool) -> [bool; 3] {\n    [a || b, a, b]\n}\n"},
+    {"`!` and parentheses",
+     "fn f(a: bool) -> [bool; 4] {\n    [!toolgate::cfg!(since(1.50)), toolgate::cfg!(since(1.50)) "
+     "&& "
+     "(toolgate::cfg!(before(1.40)) || !toolgate::cfg!(before(1.40))), a && "
+     "(toolgate::cfg!(before(1.40)) || a), !(toolgate::cfg!(before(1.40)) || a)]\n}\n",
+     "fn f(a: bool) -> [bool; 4] {\n    [false, true, a && a, !(a)]\n}\n"},
+    {"an operand over lines keeps its layout",
+     "fn f(x: bool, y: bool) -> bool {\n    x\n        && toolgate::cfg!(since(1.50))\n        && "
+     "y\n}\n",
+     "fn f(x: bool, y: bool) -> bool {\n    x\n        && y\n}\n"},
+    {"`if true` and `if false` with their `else`; a block kept",
+     "fn f(x: bool) -> u8 {\n    if toolgate::cfg!(since(1.50)) {\n        a();\n    } else {\n    "
+     "    "
+     "b();\n    }\n    if toolgate::cfg!(before(1.40)) {\n        c();\n    }\n    let v = if "
+     "toolgate::cfg!(before(1.40)) { 1 } else { 2 };\n    if x { 1 } else if "
+     "toolgate::cfg!(since(1.50)) "
+     "{ 2 } else { v }\n}\n",
+     "fn f(x: bool) -> u8 {\n    {\n        a();\n    }\n    let v = { 2 };\n    if x { 1 } else { "
+     "2 "
+     "}\n}\n"},
+    {"`else if false` goes, with or without an `else` after it",
+     "fn f(x: bool) -> u8 {\n    if x { 1 } else if toolgate::cfg!(before(1.40)) { 2 } else { 3 "
+     "}\n}\nfn "
+     "g(x: bool) {\n    if x {\n        a();\n    } else if toolgate::cfg!(before(1.40)) {\n       "
+     " "
+     "b();\n    }\n}\n",
+     "fn f(x: bool) -> u8 {\n    if x { 1 } else { 3 }\n}\nfn g(x: bool) {\n    if x {\n        "
+     "a();\n    }\n}\n"},
+    {"match guards: `if true` goes, an arm guarded by `false` goes whole",
+     "fn f(n: u8) -> u8 {\n    match n {\n        0 if toolgate::cfg!(since(1.50)) => 1,\n        "
+     "1 if "
+     "toolgate::cfg!(before(1.40)) => {\n            2\n        }\n        2 if "
+     "toolgate::cfg!(before(1.40)) => 3,\n        _ => 4,\n    }\n}\n",
+     "fn f(n: u8) -> u8 {\n    match n {\n        0 => 1,\n        _ => 4,\n    }\n}\n"},
+};
+
+TEST(Fix, ConstantsFoldedExactly) {
+  for (const Rewrite& r : kFolds) {
+    TempDir dir;
+    const Fixed f = fix(dir, r.before);
+    EXPECT_EQ(f.after, r.after) << r.what << "\n" << f.outcome.out << f.outcome.err;
+    EXPECT_EQ(f.outcome.code, 0) << r.what << "\n" << f.outcome.out << f.outcome.err;
+  }
+}
+
+// Where folding the constant would skip an operand's effects, or the
+// expression is not one to read with certainty, the gate stays.
+TEST(Fix, ConstantsThatCannotBeFoldedLeaveTheirGate) {
+  const struct {
+    const char* what;
+    const char* expr;
+    const char* why;
+  } cases[] = {
+      {"`e || true`", "g() || toolgate::cfg!(since(1.50))",
+       "`true` follows an operand of `||` whose effects it would skip"},
+      {"`e && false`", "g() && toolgate::cfg!(before(1.40))",
+       "`false` follows an operand of `&&` whose effects it would skip"},
+      {"in a closure", "(|x: bool| toolgate::cfg!(since(1.50)) || x)(g())", kUnclearWhy},
+      {"in another macro's input",
+       "std::hint::black_box(assert!(toolgate::cfg!(since(1.50)) || g()))",
+       "inside another macro's input: its expression is not folded"},
+      {"a `while` condition", "{ while toolgate::cfg!(before(1.40)) {} true }",
+       "a `while` condition: a loop of a constant is no plain rewrite"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string before = std::string("fn f() -> bool {\n    ") + c.expr + "\n}\n";
+    const Fixed f = fix(dir, before);
+    EXPECT_EQ(f.after, before) << c.what;
+    EXPECT_NE(f.outcome.out.find(std::string(": left as it was: ") + c.why + "\n"),
+              std::string::npos)
+        << c.what << "\n"
+        << f.outcome.out;
+    EXPECT_EQ(f.outcome.code, 1) << c.what;
+  }
+  // Only the gate that cannot be folded stays; the others are rewritten.
+  TempDir dir;
+  const Fixed f =
+      fix(dir,
+          "fn f() -> bool {\n    g() || toolgate::cfg!(since(1.50))\n}\nconst A: bool = "
+          "toolgate::cfg!(since(1.50)) || B;\n");
+  EXPECT_EQ(f.after,
+            "fn f() -> bool {\n    g() || toolgate::cfg!(since(1.50))\n}\nconst A: bool = true;\n");
+  EXPECT_NE(f.outcome.out.find("rewrote 1 gate in 1 file; 1 left as it was\n"), std::string::npos)
+      << f.outcome.out;
+}
 
 TEST(Fix, EachRewrite) {
   for (const Rewrite& r : kRewrites) {
