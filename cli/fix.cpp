@@ -1,7 +1,9 @@
 #include "fix.hpp"
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <set>
 
 #include "source_text.hpp"
 
@@ -16,8 +18,22 @@ std::string joined(const std::vector<std::string>& parts, const std::string& sep
 
 class Planner {
  public:
-  Planner(std::string_view original, const std::vector<Gate>& gates)
-      : text_(original), map_(original), gates_(gates) {}
+  Planner(std::string_view original, const std::vector<Gate>& gates,
+          const std::vector<FixRequest>& requests)
+      : text_(original), map_(original), gates_(gates) {
+    // A cfg_attr whose every attribute is taken out goes whole: an empty
+    // `cfg_attr(p, )` would be left.
+    std::map<std::size_t, std::size_t> cuts;
+    for (const FixRequest& r : requests) {
+      if (cuts_entry(gates_[r.gate].site, r.status == Status::Stale)) {
+        ++cuts[gates_[r.gate].site.whole.lo];
+      }
+    }
+    for (const FixRequest& r : requests) {
+      const Site& s = gates_[r.gate].site;
+      if (s.in_cfg_attr && cuts[s.whole.lo] == s.entries) emptied_.insert(s.whole.lo);
+    }
+  }
 
   // The edits of one request, or why there are none.
   std::string plan(const FixRequest& r, std::size_t index, std::vector<Edit>& edits,
@@ -47,13 +63,20 @@ class Planner {
   }
 
  private:
+  // Whether the rewrite takes the gate's entry out of its cfg_attr.
+  static bool cuts_entry(const Site& s, bool stale) {
+    if (!s.in_cfg_attr || !s.blocked.empty()) return false;
+    if (s.form == Form::Selector) return stale;
+    return s.form == Form::Attr && !stale;
+  }
+
   std::string selector(const Site& s, bool stale, std::vector<Edit>& out, std::string* what) const {
     if (stale) {
-      if (s.in_cfg_attr && !s.only_entry) {
+      if (s.in_cfg_attr && !s.only_entry && emptied_.count(s.whole.lo) == 0) {
         out.push_back(cut(s.entry_cut));
         *what = "taken out of its `cfg_attr`";
       } else {
-        out.push_back(remove(s.whole));
+        out.push_back(remove_with_comment(s.whole));
         *what = s.in_cfg_attr ? "its `cfg_attr` removed" : "attribute removed";
       }
       return "";
@@ -62,7 +85,7 @@ class Planner {
       return "inside `cfg_attr`: whether the item is kept depends on its predicate";
     if (s.inner) return "an inner attribute: what it is on is the module around it";
     if (!s.item) return s.item_unknown;
-    Edit e = remove(*s.item);
+    Edit e = remove_with_comment(*s.item);
     e.item = true;
     out.push_back(std::move(e));
     *what = "item removed";
@@ -71,11 +94,11 @@ class Planner {
 
   std::string attr(const Site& s, bool stale, std::vector<Edit>& out, std::string* what) const {
     if (!stale) {
-      if (s.in_cfg_attr && !s.only_entry) {
+      if (s.in_cfg_attr && !s.only_entry && emptied_.count(s.whole.lo) == 0) {
         out.push_back(cut(s.entry_cut));
         *what = "taken out of its `cfg_attr`";
       } else {
-        out.push_back(remove(s.whole));
+        out.push_back(remove_with_comment(s.whole));
         *what = s.in_cfg_attr ? "its `cfg_attr` removed" : "attribute removed";
       }
       return "";
@@ -132,10 +155,26 @@ class Planner {
   }
   Edit cut(Bytes b) const { return Edit{map_(b.lo), map_(b.hi), "", 0, false}; }
   Edit remove(Bytes b) const { return removal(text_, map_(b.lo), map_(b.hi)); }
+  // What starts its line goes with the comment that ends it: a stray line
+  // of it would speak of what is no longer there. A doc comment there is
+  // the next item's, and stays.
+  Edit remove_with_comment(Bytes b) const {
+    const std::size_t lo = map_(b.lo);
+    std::size_t hi = map_(b.hi);
+    if (text_.only_blanks(text_.line_start(lo), lo)) {
+      const std::size_t c = text_.skip_blanks(hi);
+      const std::string_view rest = text_.slice(c, text_.line_end(c));
+      const bool doc =
+          rest.substr(0, 3) == "//!" || (rest.substr(0, 3) == "///" && rest.substr(0, 4) != "////");
+      if (rest.substr(0, 2) == "//" && !doc) hi = text_.line_end(c);
+    }
+    return removal(text_, lo, hi);
+  }
 
   Text text_;
   SourceMap map_;
   const std::vector<Gate>& gates_;
+  std::set<std::size_t> emptied_;  // cfg_attr that lose every attribute, by where they start
 };
 
 std::string place(const Gate& g) { return std::to_string(g.line) + ":" + std::to_string(g.column); }
@@ -192,7 +231,7 @@ std::vector<Edit> disjoint(std::vector<Edit> edits, const std::vector<FixRequest
 Fixed fix_gates(std::string_view original, const std::vector<Gate>& gates,
                 const std::vector<FixRequest>& requests) {
   Fixed f;
-  const Planner planner(original, gates);
+  const Planner planner(original, gates, requests);
   std::vector<Edit> edits;
   for (std::size_t i = 0; i < requests.size(); ++i) {
     FixOutcome o{requests[i].gate, false, ""};

@@ -271,6 +271,7 @@ class Scanner : private Trees {
     int cfg_attr_depth;  // how many cfg_attr it lies in
     Bytes cut;           // in a cfg_attr: the bytes that take it out
     bool only;           // in a cfg_attr: its only attribute
+    std::size_t count;   // in a cfg_attr: how many attributes it has
   };
 
   // The attribute `#[…]` at v[hash] and v[bracket], or the ones inside its
@@ -293,7 +294,7 @@ class Scanner : private Trees {
       return *site;
     };
     const Handles& top = contents(outer[bracket]);
-    std::vector<Body> todo{{&top, 0, top.size(), whole, 0, {}, false}};
+    std::vector<Body> todo{{&top, 0, top.size(), whole, 0, {}, false, 0}};
     while (!todo.empty()) {
       const Body body = todo.back();
       todo.pop_back();
@@ -318,6 +319,7 @@ class Scanner : private Trees {
         here.entry = Bytes{body.call.lo, body.call.hi};
         here.entry_cut = body.cut;
         here.only_entry = body.only;
+        here.entries = body.count;
         if (body.cfg_attr_depth > 1 && here.blocked.empty()) {
           here.blocked = "inside a `cfg_attr` within a `cfg_attr`";
         }
@@ -370,7 +372,7 @@ class Scanner : private Trees {
         cut.lo = range(inner[start - 2]).hi;
         cut.hi = e < inner.size() ? range(inner[e]).hi : call.hi;
       }
-      out.push_back(Body{&inner, start, e, call, 0, cut, spans.size() == 1});
+      out.push_back(Body{&inner, start, e, call, 0, cut, spans.size() == 1, spans.size()});
     }
     return out;
   }

@@ -44,6 +44,7 @@ struct Site {
   Bytes entry;
   Bytes entry_cut;
   bool only_entry = false;
+  std::size_t entries = 0;  // how many attributes its list holds
   // attr: the attributes it applies, as written; or `const`.
   std::vector<Bytes> attrs;
   bool makes_const = false;

@@ -62,6 +62,13 @@ const Rewrite kRewrites[] = {
      "fn a() {}\n\n/// Old.\n#[inline]\n#[toolgate::before(1.40)]\n#[must_use]\npub fn old() -> u8 "
      "{\n    0\n}\n\nfn b() {}\n",
      "fn a() {}\n\nfn b() {}\n"},
+    {"a removed item or attribute takes the comment that ends its line",
+     "fn a() {}\n#[toolgate::before(1.40)]\nfn old() {} // the old way\n#[toolgate::since(1.50)] "
+     "// "
+     "1.50 has it\nfn new() {}\n#[toolgate::before(1.40)]\nfn older() {} /// Docs of keep.\nfn "
+     "keep() "
+     "{}\n",
+     "fn a() {}\nfn new() {}\n/// Docs of keep.\nfn keep() {}\n"},
     {"dead selector: the last item of a block",
      "mod m {\n    fn a() {}\n\n    #[toolgate::stable(1.50)]\n    fn old() {}\n}\n",
      "mod m {\n    fn a() {}\n}\n"},
@@ -125,6 +132,10 @@ const Rewrite kRewrites[] = {
      "#[cfg_attr(test, inline, toolgate::since(1.50))]\nfn f() {}\n"
      "#[cfg_attr(test, toolgate::since(1.50), inline)]\nfn g() {}\n",
      "#[cfg_attr(test, inline)]\nfn f() {}\n#[cfg_attr(test, inline)]\nfn g() {}\n"},
+    {"in cfg_attr: every attribute taken out, the cfg_attr goes",
+     "#[cfg_attr(test, toolgate::since(1.50), toolgate::attr(before(1.40), cold))]\nfn f() {}\n"
+     "#[cfg_attr(test, toolgate::since(1.50), toolgate::not(before(1.50)),)]\nfn g() {}\n",
+     "fn f() {}\nfn g() {}\n"},
     {"in cfg_attr: stale attr gives its attributes",
      "#[cfg_attr(test, toolgate::attr(since(1.50), inline, cold))]\nfn f() {}\n",
      "#[cfg_attr(test, inline, cold)]\nfn f() {}\n"},
