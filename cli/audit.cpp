@@ -173,11 +173,12 @@ void Audit::audit(const Names& n, const Read& file, bool via_link) {
     if (!options_.fix || !j.status) report_.gate(f);
     judged.push_back(std::move(j));
   }
-  if (options_.fix) fix(n, file, found.gates, judged, via_link);
+  if (options_.fix) fix(n, file, found.gates, found.imports, judged, via_link);
 }
 
 void Audit::fix(const Names& n, const Read& file, const std::vector<Gate>& gates,
-                const std::vector<Judged>& judged, bool via_link) {
+                const std::vector<Import>& found_imports, const std::vector<Judged>& judged,
+                bool via_link) {
   std::vector<FixRequest> requests;
   std::vector<FixOutcome> outcomes;  // decided here, before any rewrite
   for (std::size_t i = 0; i < judged.size(); ++i) {
@@ -213,6 +214,14 @@ void Audit::fix(const Names& n, const Read& file, const std::vector<Gate>& gates
       if (!left[i]) rest.push_back(requests[i]);
     }
     requests = std::move(rest);
+  }
+  if (fixed.text != file.bytes) {
+    // The imports of toolgate that only the rewritten gates used go too.
+    const FileGates after = find_gates(n.shown, fixed.text, crate.edition, crate.names, false);
+    if (!after.error) {
+      std::size_t dropped = 0;
+      fixed.text = drop_unused_imports(fixed.text, found_imports, after.imports, &dropped);
+    }
   }
   const bool changed = fixed.text != file.bytes;
   if (changed) {

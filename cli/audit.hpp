@@ -52,7 +52,7 @@ class Audit : public WalkSink {
   std::optional<Range> range_for(const Names& names, const Crate& crate, ReleaseArg* msrv,
                                  std::string* origin);
   void fix(const Names& names, const Read& file, const std::vector<Gate>& gates,
-           const std::vector<Judged>& judged, bool via_link);
+           const std::vector<Import>& imports, const std::vector<Judged>& judged, bool via_link);
   void report_error(const std::string& rendered);
 
   const AuditOptions& options_;

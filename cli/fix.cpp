@@ -253,4 +253,55 @@ Fixed fix_gates(std::string_view original, const std::vector<Gate>& gates,
   return f;
 }
 
+std::string drop_unused_imports(std::string_view text, const std::vector<Import>& before,
+                                const std::vector<Import>& after, std::size_t* dropped) {
+  *dropped = 0;
+  const auto was_used = [&](const Import& u) {
+    return std::any_of(before.begin(), before.end(),
+                       [&](const Import& b) { return b.name == u.name && b.uses > 0; });
+  };
+  std::map<std::size_t, std::vector<const Import*>> unused;  // by declaration
+  for (const Import& u : after) {
+    if (u.uses == 0 && was_used(u)) unused[u.decl.lo].push_back(&u);
+  }
+  if (unused.empty()) return std::string(text);
+  const Text t(text);
+  const SourceMap map(text);
+  std::vector<Edit> edits;
+  for (const auto& [lo, gone] : unused) {
+    const Import& first = *gone.front();
+    *dropped += gone.size();
+    if (first.entries.size() <= gone.size()) {
+      edits.push_back(removal(t, map(first.decl.lo), map(first.decl.hi)));
+      continue;
+    }
+    std::vector<bool> out(first.entries.size(), false);
+    for (const Import* u : gone) out[u->index] = true;
+    const auto& e = first.entries;
+    for (std::size_t i = 0; i < e.size(); ++i) {
+      if (!out[i]) continue;
+      const bool kept_after = std::find(out.begin() + static_cast<std::ptrdiff_t>(i) + 1, out.end(),
+                                        false) != out.end();
+      if (kept_after) {  // up to the next entry
+        edits.push_back(Edit{map(e[i].lo), map(e[i + 1].lo), "", 0, false, false});
+      } else {  // from the end of the last one kept
+        std::size_t k = i;
+        while (out[k]) --k;
+        edits.push_back(Edit{map(e[k].hi), map(e[i].hi), "", 0, false, false});
+      }
+    }
+  }
+  std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.lo < b.lo; });
+  std::string result;
+  std::size_t at = 0;
+  for (const Edit& e : edits) {
+    const std::size_t from = std::max(at, e.lo);  // cuts that meet
+    if (e.hi <= from) continue;
+    result.append(text.substr(at, from - at));
+    at = e.hi;
+  }
+  result.append(text.substr(at));
+  return result;
+}
+
 }  // namespace toolgate::cli

@@ -39,4 +39,11 @@ struct Fixed {
 Fixed fix_gates(std::string_view original, const std::vector<Gate>& gates,
                 const std::vector<FixRequest>& requests);
 
+// `text` with the imports of toolgate that the rewrite left unused taken
+// out: those of `after` (read from `text`) that nothing names any more,
+// where `before` (read from the file as it was) named them. What a file
+// imported without using it is not the rewrite's to take.
+std::string drop_unused_imports(std::string_view text, const std::vector<Import>& before,
+                                const std::vector<Import>& after, std::size_t* dropped);
+
 }  // namespace toolgate::cli

@@ -72,7 +72,8 @@ class Scanner : private Trees {
     const Handles* v;
     std::size_t b, e;
     bool reexport;
-    SpanRange at;  // where it begins
+    SpanRange at;     // where it begins
+    std::size_t end;  // the byte after its `;`
   };
 
   // Pass one: the `use` declarations and `extern crate … as …` of the file.
@@ -89,7 +90,8 @@ class Scanner : private Trees {
               (i >= 1 && ident(v[i - 1], "pub")) ||
               (i >= 2 && group(v[i - 1], Delimiter::Parenthesis) && ident(v[i - 2], "pub"));
           const std::size_t first = !reexport ? i : ident(v[i - 1], "pub") ? i - 1 : i - 2;
-          decls.push_back(Decl{&v, i + 1, e, reexport, range(v[first])});
+          decls.push_back(Decl{&v, i + 1, e, reexport, range(v[first]),
+                               e < v.size() ? range(v[e]).hi : range(v[e - 1]).hi});
           i = e;
         } else if (ident(v[i], "extern") && i + 5 < v.size() && ident(v[i + 1], "crate") &&
                    ident(v[i + 2]) && ident(v[i + 3], "as") && ident(v[i + 4])) {
@@ -104,7 +106,36 @@ class Scanner : private Trees {
       }
       for (const Decl& d : decls) use_tree(d);
     }
+    count_uses(top, decls);
   }
+
+  // How often each imported name is written outside `use` declarations.
+  void count_uses(const Handles& top, const std::vector<Decl>& decls) {
+    if (uses_.empty()) return;
+    // By name, and by name followed by `!`.
+    std::map<std::pair<std::string, bool>, std::size_t> count;
+    for (const Import& u : uses_) count[{u.name, u.bang}] = 0;
+    const auto tally = [&](const Handles& v, int sign) {
+      for (std::size_t i = 0; i < v.size(); ++i) {
+        if (!ident(v[i])) continue;
+        const std::string name(at(v[i]).text);
+        for (const bool bang : {false, true}) {
+          if (bang && !(i + 1 < v.size() && punct(v[i + 1], '!'))) continue;
+          const auto c = count.find({name, bang});
+          if (c != count.end()) c->second += static_cast<std::size_t>(sign);
+        }
+      }
+    };
+    each_stream(top, [&](const Handles& v) { tally(v, 1); });
+    for (const Decl& d : decls) {
+      const Handles part(d.v->begin() + static_cast<std::ptrdiff_t>(d.b),
+                         d.v->begin() + static_cast<std::ptrdiff_t>(std::min(d.e, d.v->size())));
+      each_stream(part, [&](const Handles& v) { tally(v, -1); });
+    }
+    for (Import& u : uses_) u.uses = count[{u.name, u.bang}];
+  }
+
+  std::vector<Import> imports() { return std::move(uses_); }
 
   // What `pub use` declarations give other modules: gates written with
   // those names in other files are not found there.
@@ -132,13 +163,26 @@ class Scanner : private Trees {
       const Work w = todo.back();
       todo.pop_back();
       const Handles& v = *w.v;
+      // The entries of these braces, for taking one out.
+      std::vector<Bytes> entries;
+      if (w.v != d.v) {
+        for (std::size_t tb = w.b; tb < w.e;) {
+          std::size_t te = tb;
+          while (te < w.e && !punct(v[te], ',')) ++te;
+          if (te > tb) entries.push_back(Bytes{range(v[tb]).lo, range(v[te - 1]).hi});
+          tb = te + 1;
+        }
+      }
       std::size_t tb = w.b;
+      std::size_t n = 0;
       while (tb < w.e) {
         std::size_t te = tb;
         while (te < w.e && !punct(v[te], ',')) ++te;
+        entry_ = Entry{&entries, n, w.v != d.v && w.root == "" ? false : true};
         one_use(d, w.root, v, tb, te, [&](std::string root, const Handles& inner) {
           todo.push_back(Work{std::move(root), &inner, 0, inner.size()});
         });
+        if (te > tb) ++n;
         tb = te + 1;
       }
     }
@@ -190,6 +234,21 @@ class Scanner : private Trees {
         reexport("toolgate as `" + (alias.empty() ? path[0] : alias) + "`");
       } else if (is_macro(path[1]) && alias != "_") {
         imports_.names[alias.empty() ? path[1] : alias] = path[1];
+        // Only `use toolgate::NAME;` and the braces right after the crate's
+        // name: deeper ones are left to be read by people.
+        const bool plain = root.empty() ? entry_.entries->empty() : entry_.at_crate;
+        if (!d.reexport && plain && d.at.lo < d.end) {
+          Import u;
+          u.name = alias.empty() ? path[1] : alias;
+          u.bang = path[1] == "cfg";
+          u.decl = Bytes{d.at.lo, d.end};
+          u.entries = *entry_.entries;
+          u.index = entry_.index;
+          const bool seen = std::any_of(uses_.begin(), uses_.end(), [&](const Import& x) {
+            return x.decl.lo == u.decl.lo && x.index == u.index && x.name == u.name;
+          });
+          if (!seen) uses_.push_back(std::move(u));
+        }
         reexport("toolgate's `" + path[1] + "` as `" + (alias.empty() ? path[1] : alias) + "`");
       }
     }
@@ -547,6 +606,15 @@ class Scanner : private Trees {
   std::optional<LineIndex> lines_;
   std::uint32_t lines_source_ = 0;
   Imports imports_;
+  // The braces of the `use` tree entry being read, and whether they follow
+  // the crate's name directly (`use toolgate::{…}`).
+  struct Entry {
+    const std::vector<Bytes>* entries;
+    std::size_t index;
+    bool at_crate;
+  };
+  Entry entry_{nullptr, 0, false};
+  std::vector<Import> uses_;
   std::set<std::tuple<std::uint32_t, std::size_t, std::string>> reexports_;  // where, what
   std::vector<Gate> gates_;
 };
@@ -625,6 +693,7 @@ FileGates find_gates(const std::string& name, std::string_view bytes, local::Edi
   scanner.collect_imports(top);
   scanner.find(top);
   out.gates = scanner.take();
+  out.imports = scanner.imports();
   out.notes = scanner.reexports();
   return out;
 }

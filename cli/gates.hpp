@@ -73,8 +73,22 @@ struct Gate {
   Site site;
 };
 
+// A name that a `use toolgate::…;` brings in (not `pub`, not a glob, not
+// the crate itself), and how often the file names it elsewhere.
+struct Import {
+  std::string name;   // as the file uses it: the alias, else the macro's name
+  bool bang = false;  // cfg: only `name!` uses it
+  Bytes decl;         // the whole `use …;`
+  // The entries of the braces it stands in, and which one it is; empty when
+  // it is the declaration's only name, outside braces.
+  std::vector<Bytes> entries;
+  std::size_t index = 0;
+  std::size_t uses = 0;  // identifiers of its name outside `use` declarations
+};
+
 struct FileGates {
   std::vector<Gate> gates;  // in source order
+  std::vector<Import> imports;
   // Set when the file could not be read as Rust: its rendered diagnostic.
   std::optional<std::string> error;
   // What the reader should know of the search, each "LINE:COLUMN: what".

@@ -57,7 +57,7 @@ const Rewrite kRewrites[] = {
      "/// Doc.\npub fn f() {}\n"},
     {"stale selector before the item", "#[toolgate::not(before(1.50))] struct A;\n", "struct A;\n"},
     {"stale selector by an alias", "use toolgate::since as s;\n\n#[s(1.50)]\nfn f() {}\n",
-     "use toolgate::since as s;\n\nfn f() {}\n"},
+     "fn f() {}\n"},
     {"dead selector: the item with its docs and attributes",
      "fn a() {}\n\n/// Old.\n#[inline]\n#[toolgate::before(1.40)]\n#[must_use]\npub fn old() -> u8 "
      "{\n    0\n}\n\nfn b() {}\n",
@@ -69,6 +69,24 @@ const Rewrite kRewrites[] = {
      "keep() "
      "{}\n",
      "fn a() {}\nfn new() {}\n/// Docs of keep.\nfn keep() {}\n"},
+    {"imports of toolgate that nothing uses any more go",
+     "use toolgate::{attr as gate, since};\n\n#[since(1.50)]\nfn f() {}\n#[gate(since(1.50), "
+     "inline)]\nfn g() {}\n",
+     "fn f() {}\n#[inline]\nfn g() {}\n"},
+    {"an import still used stays; one the file never used is not the rewrite's",
+     "use toolgate::before;\nuse toolgate::{cfg, since, nightly};\n#[since(1.50)]\nfn f() {}\nfn "
+     "g() "
+     "-> bool {\n    cfg!(nightly)\n}\n#[nightly]\nfn h() {}\n",
+     "use toolgate::before;\nuse toolgate::{cfg, nightly};\nfn f() {}\nfn g() -> bool {\n    "
+     "cfg!(nightly)\n}\n#[nightly]\nfn h() {}\n"},
+    {"the last entries of braces go with the comma before them",
+     "use toolgate::{cfg, before, since};\n#[since(1.50)]\nfn f() {}\n#[before(1.40)]\nfn old() "
+     "{}\nconst A: bool = cfg!(nightly);\n",
+     "use toolgate::{cfg};\nfn f() {}\nconst A: bool = cfg!(nightly);\n"},
+    {"`cfg` is used only as `cfg!`: a variable of that name is no use",
+     "use toolgate::cfg;\nfn n() -> u8 {\n    let cfg = 1;\n    cfg\n}\nconst A: bool = "
+     "cfg!(since(1.50));\n",
+     "fn n() -> u8 {\n    let cfg = 1;\n    cfg\n}\nconst A: bool = true;\n"},
     {"dead selector: the last item of a block",
      "mod m {\n    fn a() {}\n\n    #[toolgate::stable(1.50)]\n    fn old() {}\n}\n",
      "mod m {\n    fn a() {}\n}\n"},
@@ -170,7 +188,7 @@ const Rewrite kFolds[] = {
      "fn f(x: u8, y: bool) -> [bool; 4] {\n    use toolgate::cfg;\n    [cfg!(since(1.50)) && x > "
      "1, x > 1 "
      "&& cfg!(since(1.50)), cfg!(before(1.40)) || y, y || cfg!(before(1.40))]\n}\n",
-     "fn f(x: u8, y: bool) -> [bool; 4] {\n    use toolgate::cfg;\n    [x > 1, x > 1, y, y]\n}\n"},
+     "fn f(x: u8, y: bool) -> [bool; 4] {\n    [x > 1, x > 1, y, y]\n}\n"},
     {"precedence: `&&` binds tighter than `||`",
      "fn f(a: bool, b: bool) -> [bool; 3] {\n    [a && toolgate::cfg!(since(1.50)) || b, a || "
      "toolgate::cfg!(before(1.40)) && b, toolgate::cfg!(before(1.40)) && a || b]\n}\n",
