@@ -127,7 +127,17 @@ class Planner {
     // written above it too (and a later gate's in front of an earlier's):
     // written where it stood, they would follow those, and a lint level or
     // a derive's input would change.
-    if (!s.inner && s.item && s.item->lo != s.whole.lo) {
+    // A derive written above the gate expands on the item as it was, apart
+    // from what the gate applies: a derive among those goes where it stands
+    // (the derives' order is kept); anything else would be seen by it.
+    const auto derive = [](const std::string& a) {
+      return a.compare(0, 8, "#[derive") == 0 && (a.size() > 8 && (a[8] == '(' || a[8] == ' '));
+    };
+    const bool all_derives = std::all_of(attrs.begin(), attrs.end(), derive);
+    if (!s.inner && s.derive_above && !all_derives) {
+      return "a `#[derive]` above it would see its attributes, which it does not see now";
+    }
+    if (!s.inner && s.item && s.item->lo != s.whole.lo && !s.derive_above) {
       const std::size_t at = map_(s.item->lo);
       const std::size_t start = text_.line_start(at);
       const std::string sep = text_.own_lines(lo, hi) && text_.only_blanks(start, at)

@@ -45,6 +45,7 @@ Result constant(bool value) {
   return r;
 }
 
+const char kInMacro[] = "inside another macro's input: its tokens are that macro's to read";
 const char kUnclear[] = "its expression is not read with certainty, so it is not folded";
 
 class Folder : private Trees {
@@ -107,12 +108,10 @@ class Folder : private Trees {
     for (;;) {
       const std::optional<std::string> why = bounds(*v, k, &l, &r);
       if (why) return why;
-      if (in_macro_.count(v) != 0) {
-        // Another macro's tokens are its own to read: the constant stands
-        // there only as a whole expression.
-        if (l + 1 == r) return std::nullopt;
-        return std::string("inside another macro's input: its expression is not folded");
-      }
+      // Another macro's tokens are its own to read: what a constant there
+      // means (and what a lint makes of `assert!(true)` or a literal
+      // printed) is not known here.
+      if (in_macro_.count(v) != 0) return std::string(kInMacro);
       const Result here = chain(*v, l, r);
       if (here.kind == Result::Bail) return here.why;
       // A whole parenthesised operand folds with the expression around it.

@@ -106,11 +106,13 @@ class Scanner : private Trees {
       }
       for (const Decl& d : decls) use_tree(d);
     }
-    count_uses(top, decls);
+    decls_ = std::move(decls);
   }
 
-  // How often each imported name is written outside `use` declarations.
-  void count_uses(const Handles& top, const std::vector<Decl>& decls) {
+  // How often each imported name is written outside `use` declarations and
+  // the selectors of gates (where `since` is the selector's, not a name).
+  void count_uses(const Handles& top) {
+    const std::vector<Decl>& decls = decls_;
     if (uses_.empty()) return;
     // By name, and by name followed by `!`.
     std::map<std::pair<std::string, bool>, std::size_t> count;
@@ -119,6 +121,12 @@ class Scanner : private Trees {
       for (std::size_t i = 0; i < v.size(); ++i) {
         if (!ident(v[i])) continue;
         const std::string name(at(v[i]).text);
+        const std::uint32_t lo = range(v[i]).lo;
+        if (sign > 0 && std::any_of(arguments_.begin(), arguments_.end(), [&](const auto& r) {
+              return r.first <= lo && lo < r.second;
+            })) {
+          continue;
+        }
         for (const bool bang : {false, true}) {
           if (bang && !(i + 1 < v.size() && punct(v[i + 1], '!'))) continue;
           const auto c = count.find({name, bang});
@@ -488,6 +496,7 @@ class Scanner : private Trees {
   }
 
   void attr_gate(SpanRange call, const std::string& name, const Handles& args, Site site) {
+    if (!args.empty()) arguments_.emplace_back(range(args.front()).lo, range(args.back()).hi);
     if (has_metavariable(args)) return;
     Gate g = start(call);
     s_.set_call_site(s_.make_span(call));
@@ -542,6 +551,7 @@ class Scanner : private Trees {
   }
 
   void cfg_gate(SpanRange call, const Handles& input, const std::string& blocked) {
+    if (!input.empty()) arguments_.emplace_back(range(input.front()).lo, range(input.back()).hi);
     if (has_metavariable(input)) return;
     Gate g = start(call);
     s_.set_call_site(s_.make_span(call));
@@ -564,7 +574,12 @@ class Scanner : private Trees {
       site.const_unknown = why;
       return;
     }
-    site.item = Bytes{range(v[first_attribute(*this, v, hash)]).lo, range(v[*last]).hi};
+    const std::size_t first = first_attribute(*this, v, hash);
+    site.item = Bytes{range(v[first]).lo, range(v[*last]).hi};
+    for (std::size_t i = first; i + 1 < hash; i += 2) {
+      const Handles& inner = contents(v[i + 1]);
+      if (!inner.empty() && ident(inner[0], "derive")) site.derive_above = true;
+    }
     site.const_at = const_place(*this, v, bracket + 1, *last, &site.const_unknown);
   }
 
@@ -615,6 +630,8 @@ class Scanner : private Trees {
   };
   Entry entry_{nullptr, 0, false};
   std::vector<Import> uses_;
+  std::vector<Decl> decls_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> arguments_;  // of the gates, as read
   std::set<std::tuple<std::uint32_t, std::size_t, std::string>> reexports_;  // where, what
   std::vector<Gate> gates_;
 };
@@ -692,6 +709,7 @@ FileGates find_gates(const std::string& name, std::string_view bytes, local::Edi
   Scanner scanner(session, names, color);
   scanner.collect_imports(top);
   scanner.find(top);
+  scanner.count_uses(top);
   out.gates = scanner.take();
   out.imports = scanner.imports();
   out.notes = scanner.reexports();

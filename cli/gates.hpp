@@ -52,6 +52,7 @@ struct Site {
   // its last token; else why it is not known.
   std::optional<Bytes> item;
   std::string item_unknown;
+  bool derive_above = false;  // a `#[derive]` among the attributes written above it
   // attr(SELECTOR, const): where the macro puts `const`; else why nowhere.
   std::optional<std::size_t> const_at;
   std::string const_unknown;

@@ -109,11 +109,16 @@ const Rewrite kRewrites[] = {
      "#[toolgate::attr(since(1.50), inline, must_use)] fn f() -> u8 { 0 }\n",
      "#[inline] #[must_use] fn f() -> u8 { 0 }\n"},
     {"stale attr below other attributes: its attributes before them all, as the macro puts them",
-     "mod m {\n    /// Doc.\n    #[derive(Debug)]\n    #[toolgate::attr(since(1.50), "
+     "mod m {\n    /// Doc.\n    #[repr(C)]\n    #[toolgate::attr(since(1.50), "
      "allow(dead_code), "
      "must_use)]\n    struct S;\n}\n",
-     "mod m {\n    #[allow(dead_code)]\n    #[must_use]\n    /// Doc.\n    #[derive(Debug)]\n    "
+     "mod m {\n    #[allow(dead_code)]\n    #[must_use]\n    /// Doc.\n    #[repr(C)]\n    "
      "struct S;\n}\n"},
+    {"stale attr of derives below a derive: where it stands, as the derives expand in that order",
+     "/// Doc.\n#[derive(Debug)]\n#[must_use]\n#[toolgate::attr(since(1.50), "
+     "derive(Clone))]\nstruct "
+     "S;\n",
+     "/// Doc.\n#[derive(Debug)]\n#[must_use]\n#[derive(Clone)]\nstruct S;\n"},
     {"stale attr after a lint level on the same line: the lint level still wins",
      "#[deny(dead_code)] #[toolgate::attr(since(1.50), allow(dead_code))] fn f() {}\n",
      "#[allow(dead_code)] #[deny(dead_code)] fn f() {}\n"},
@@ -139,8 +144,8 @@ const Rewrite kRewrites[] = {
      "struct S(u8, u32);\nfn f() {}\n"},
     {"cfg!: true where stale, false where dead",
      "const A: bool = toolgate::cfg!(since(1.50));\nconst B: bool = ::toolgate::cfg![before(1.40)] "
-     "|| x;\nfn c() { assert!(toolgate::cfg! { since(1.0) }); }\n",
-     "const A: bool = true;\nconst B: bool = x;\nfn c() { assert!(true); }\n"},
+     "|| x;\n",
+     "const A: bool = true;\nconst B: bool = x;\n"},
     {"in cfg_attr: the only attribute",
      "#[cfg_attr(test, toolgate::since(1.50))]\nfn f() {}\n#[cfg_attr(test, "
      "toolgate::attr(before(1.40), "
@@ -253,7 +258,7 @@ TEST(Fix, ConstantsThatCannotBeFoldedLeaveTheirGate) {
       {"in a closure", "(|x: bool| toolgate::cfg!(since(1.50)) || x)(g())", kUnclearWhy},
       {"in another macro's input",
        "std::hint::black_box(assert!(toolgate::cfg!(since(1.50)) || g()))",
-       "inside another macro's input: its expression is not folded"},
+       "inside another macro's input: its tokens are that macro's to read"},
       {"a `while` condition", "{ while toolgate::cfg!(before(1.40)) {} true }",
        "a `while` condition: a loop of a constant is no plain rewrite"},
   };
@@ -331,6 +336,13 @@ const Left kLeft[] = {
     {"dead as an inner attribute", "#![toolgate::before(1.40)]\nfn f() {}\n",
      "src/lib.rs:1:1: before(1.40): dead: left as it was: an inner attribute: what it is on is the "
      "module around it\n"},
+    {"cfg! in an expression macro's input", "fn c() { assert!(toolgate::cfg! { since(1.0) }); }\n",
+     "src/lib.rs:1:18: since(1.0): stale: left as it was: inside another macro's input: its tokens "
+     "are that macro's to read\n"},
+    {"stale attr of a lint level below a derive, which would see it",
+     "#[derive(Debug)]\n#[toolgate::attr(since(1.50), allow(dead_code))]\nstruct S;\n",
+     "src/lib.rs:2:1: since(1.50): stale: left as it was: a `#[derive]` above it would see its "
+     "attributes, which it does not see now\n"},
     {"stale attr that applies a gate",
      "#[toolgate::attr(since(1.50), toolgate::since(1.70))]\nfn f() {}\n",
      "src/lib.rs:1:1: since(1.50): stale: left as it was: it applies a toolgate attribute of its "
