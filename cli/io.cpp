@@ -114,6 +114,12 @@ std::optional<std::string> check_replaceable(const std::string& path, const File
   // Root writes through any mode: a file nobody may write is left as such.
   if ((st.st_mode & 0222) == 0) return std::string("it is read-only");
   if (access(path.c_str(), W_OK) != 0) return std::string(std::strerror(errno));
+  // The new text goes into a file beside it, renamed over it.
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    return "its folder cannot be written: " + std::string(std::strerror(errno));
+  }
   // Only root may give a file away: a file of another user or group would
   // come back as the writer's.
   if (geteuid() != 0 && (st.st_uid != geteuid() || st.st_gid != getegid())) {

@@ -343,6 +343,10 @@ const Left kLeft[] = {
      "#[derive(Debug)]\n#[toolgate::attr(since(1.50), allow(dead_code))]\nstruct S;\n",
      "src/lib.rs:2:1: since(1.50): stale: left as it was: a `#[derive]` above it would see its "
      "attributes, which it does not see now\n"},
+    {"`if false` without `else` whose value is used",
+     "fn f() {\n    let _v = if toolgate::cfg!(before(1.40)) {\n        g()\n    };\n}\n",
+     "src/lib.rs:2:17: before(1.40): dead: left as it was: an `if false` without `else` whose "
+     "value is used\n"},
     {"stale attr that applies a gate",
      "#[toolgate::attr(since(1.50), toolgate::since(1.70))]\nfn f() {}\n",
      "src/lib.rs:1:1: since(1.50): stale: left as it was: it applies a toolgate attribute of its "
@@ -448,6 +452,14 @@ TEST(Fix, AFileThatCannotBeRewrittenInPlaceIsLeft) {
          return std::string();
        },
        true, "its owner or group could not be kept"},
+      {"in a folder that the writer cannot write",
+       [](const TempDir& d, const std::string& f) {
+         EXPECT_EQ(chown(f.c_str(), 65534, 65534), 0);
+         chmod(d.path().c_str(), 0755);
+         chmod((d.path() + "/src").c_str(), 0755);
+         return std::string();
+       },
+       true, "its folder cannot be written: Permission denied"},
       {"owned by another user, written by root",
        [](const TempDir&, const std::string& f) {
          EXPECT_EQ(chown(f.c_str(), 65534, 65534), 0);
