@@ -201,6 +201,11 @@ void Audit::fix(const Names& n, const Read& file, const std::vector<Gate>& gates
     const Folded folded = fold_constants(fixed.text, crate.edition, fixed.constants);
     if (folded.left.empty()) {
       fixed.text = folded.text;
+      for (const std::size_t r : folded.folded) {
+        for (FixOutcome& o : fixed.outcomes) {
+          if (o.gate == requests[r].gate && o.done) o.what += ", folded into its expression";
+        }
+      }
       break;
     }
     std::vector<bool> left(requests.size(), false);

@@ -516,6 +516,11 @@ Folded fold_constants(std::string_view text, local::Edition edition,
       out.left.emplace_back(s.c.request, *why);
     }
   }
+  for (const Site& s : sites) {
+    const bool folded = std::any_of(edits.begin(), edits.end(),
+                                    [&](const Edit& e) { return e.lo <= s.c.at && s.c.at < e.hi; });
+    if (folded) out.folded.push_back(s.c.request);
+  }
   if (!out.left.empty()) {
     out.text = std::string(text);
     return out;

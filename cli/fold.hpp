@@ -28,6 +28,8 @@ struct Folded {
   // Requests whose constant cannot be folded exactly, with why: their gates
   // must stay as they were.
   std::vector<std::pair<std::size_t, std::string>> left;
+  // Requests whose constant was folded into the expression around it.
+  std::vector<std::size_t> folded;
 };
 
 // `text` is the file's new text; the constants are those written into it.

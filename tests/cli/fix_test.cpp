@@ -240,7 +240,15 @@ TEST(Fix, ConstantsFoldedExactly) {
     const Fixed f = fix(dir, r.before);
     EXPECT_EQ(f.after, r.after) << r.what << "\n" << f.outcome.out << f.outcome.err;
     EXPECT_EQ(f.outcome.code, 0) << r.what << "\n" << f.outcome.out << f.outcome.err;
+    EXPECT_NE(f.outcome.out.find("`, folded into its expression\n"), std::string::npos)
+        << r.what << "\n"
+        << f.outcome.out;
   }
+  // A constant that stands alone is only replaced, and says so.
+  TempDir dir;
+  const Fixed f = fix(dir, "const A: bool = toolgate::cfg!(since(1.50));\n");
+  EXPECT_NE(f.outcome.out.find(": since(1.50): stale: replaced by `true`\n"), std::string::npos)
+      << f.outcome.out;
 }
 
 // Where folding the constant would skip an operand's effects, or the
