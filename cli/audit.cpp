@@ -20,9 +20,8 @@ namespace {
 // The lexer's offsets are 32-bit, as rustc's are: no larger file is Rust.
 constexpr std::uint64_t kSourceLimit = 0xFFFFFFFFU;
 
-// A range end past every release there will be, for what a gate does on
-// the compilers after --until.
-constexpr std::int64_t kForever = linear(60000, 65535);
+// toolgate itself builds from 1.63 on: no compiler before it can run a gate.
+constexpr ReleaseArg kOwnMsrv{63, std::nullopt};
 
 std::string relative_to(const std::string& path, const std::string& cwd) {
   const fs::path p = fs::path(path).lexically_normal();
@@ -100,7 +99,8 @@ void Audit::file(const std::string& path, bool via_link) {
   }
 }
 
-std::optional<Range> Audit::range_for(const Names& n, const Crate& crate, std::string* origin) {
+std::optional<Range> Audit::range_for(const Names& n, const Crate& crate, ReleaseArg* msrv,
+                                      std::string* origin) {
   ReleaseArg lo{0, std::nullopt};
   if (options_.msrv) {
     lo = *options_.msrv;
@@ -109,7 +109,14 @@ std::optional<Range> Audit::range_for(const Names& n, const Crate& crate, std::s
     if (crate.rust_version) lo = *crate.rust_version;
     *origin = crate.origin;
   }
-  const Range range{first_of(lo), last_of(options_.until)};
+  if (first_of(lo) < first_of(kOwnMsrv)) {
+    *origin += (options_.msrv || crate.rust_version)
+                   ? " is " + release_text(lo) + ", below toolgate's own " + release_text(kOwnMsrv)
+                   : ": toolgate's own " + release_text(kOwnMsrv);
+    lo = kOwnMsrv;
+  }
+  *msrv = lo;
+  const Range range = until(first_of(lo), last_of(options_.until));
   if (range.lo > range.hi) {
     report_error(render("`" + n.shown + "`: the minimum supported release " + release_text(lo) +
                             " (" + *origin + ") is later than " + release_text(options_.until),
@@ -127,15 +134,14 @@ void Audit::audit(const Names& n, const Read& file, bool via_link) {
   // lexing.
   if (!may_hold_gates(file.bytes, crate.names)) return;
   std::string origin;
-  const std::optional<Range> range = range_for(n, crate, &origin);
+  ReleaseArg msrv;
+  const std::optional<Range> range = range_for(n, crate, &msrv, &origin);
   if (!range) return;
   const FileGates found = find_gates(n.shown, file.bytes, crate.edition, crate.names, color_err());
   if (found.error) return report_error(*found.error);
   for (const std::string& note : found.notes) err(render_note(n.shown + ":" + note, color_err()));
 
-  const std::string range_text =
-      release_text(options_.msrv ? *options_.msrv : crate.rust_version.value_or(ReleaseArg{})) +
-      " to " + release_text(options_.until);
+  const std::string range_text = release_text(msrv) + " to " + release_text(options_.until);
   std::vector<Judged> judged;
   for (const Gate& g : found.gates) {
     report_.range(range_text, origin);
@@ -144,15 +150,19 @@ void Audit::audit(const Names& n, const Read& file, bool via_link) {
       const Coverage c = analyse(*g.parsed, *range);
       j.status = status(c);
       j.holds = describe(c);
-      // Against the compilers after --until too: a gate that is stale or
-      // dead up to it but not beyond is no safe rewrite.
-      if (options_.fix && *j.status != Status::Live &&
-          status(analyse(*g.parsed, Range{range->lo, kForever})) != *j.status) {
-        j.not_forever = *j.status == Status::Stale
-                            ? "it holds on every compiler up to " + release_text(options_.until) +
-                                  " but not on all after it"
-                            : "it holds on no compiler up to " + release_text(options_.until) +
-                                  " but on some after it";
+      // Beyond --until: a gate for releases not out then is no mistake, and
+      // one stale up to it but not on every compiler after it is no safe
+      // rewrite.
+      if (*j.status != Status::Live) {
+        const Coverage ever = analyse(*g.parsed, Range{range->lo, kForever});
+        const Status later = status(ever);
+        if (*j.status == Status::Dead && later != Status::Dead) {
+          j.status = Status::Unreleased;
+          j.holds = describe(ever);
+        } else if (*j.status == Status::Stale && later != Status::Stale) {
+          j.not_forever = "it holds on every compiler up to " + release_text(options_.until) +
+                          " but not on all after it";
+        }
       }
       tally_.count(*j.status);
     } else {
@@ -163,16 +173,17 @@ void Audit::audit(const Names& n, const Read& file, bool via_link) {
     if (!options_.fix || !j.status) report_.gate(f);
     judged.push_back(std::move(j));
   }
-  if (options_.fix) fix(n, file, found.gates, judged, via_link);
+  if (options_.fix) fix(n, file, found.gates, found.imports, judged, via_link);
 }
 
 void Audit::fix(const Names& n, const Read& file, const std::vector<Gate>& gates,
-                const std::vector<Judged>& judged, bool via_link) {
+                const std::vector<Import>& found_imports, const std::vector<Judged>& judged,
+                bool via_link) {
   std::vector<FixRequest> requests;
   std::vector<FixOutcome> outcomes;  // decided here, before any rewrite
   for (std::size_t i = 0; i < judged.size(); ++i) {
     const Judged& j = judged[i];
-    if (!j.status || *j.status == Status::Live) continue;
+    if (!j.status || *j.status == Status::Live || *j.status == Status::Unreleased) continue;
     if (via_link) {
       outcomes.push_back(FixOutcome{i, false, "reached through a symbolic link"});
     } else if (!j.not_forever.empty()) {
@@ -181,15 +192,66 @@ void Audit::fix(const Names& n, const Read& file, const std::vector<Gate>& gates
       requests.push_back(FixRequest{i, *j.status});
     }
   }
-  Fixed fixed = fix_gates(file.bytes, gates, requests);
+  // A cfg! whose constant cannot be folded exactly into the expression
+  // around it stays a gate: the file is rewritten again without it.
+  const Crate& crate = manifests_.for_file(n.path);
+  Fixed fixed;
+  for (;;) {
+    fixed = fix_gates(file.bytes, gates, requests);
+    const Folded folded = fold_constants(fixed.text, crate.edition, fixed.constants);
+    if (folded.left.empty()) {
+      fixed.text = folded.text;
+      for (const std::size_t r : folded.folded) {
+        for (FixOutcome& o : fixed.outcomes) {
+          if (o.gate == requests[r].gate && o.done) o.what += ", folded into its expression";
+        }
+      }
+      break;
+    }
+    std::vector<bool> left(requests.size(), false);
+    for (const auto& [request, why] : folded.left) {
+      if (left[request]) continue;
+      left[request] = true;
+      outcomes.push_back(FixOutcome{requests[request].gate, false, why});
+    }
+    std::vector<FixRequest> rest;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+      if (!left[i]) rest.push_back(requests[i]);
+    }
+    requests = std::move(rest);
+  }
+  if (fixed.text != file.bytes) {
+    // The imports of toolgate that only the rewritten gates used go too.
+    const FileGates after = find_gates(n.shown, fixed.text, crate.edition, crate.names, false);
+    if (!after.error) {
+      std::size_t dropped = 0;
+      fixed.text = drop_unused_imports(fixed.text, found_imports, after.imports, &dropped);
+    }
+  }
   const bool changed = fixed.text != file.bytes;
   if (changed) {
     // The rewrite must still be Rust; were it not, the fault is the tool's.
-    const Crate& crate = manifests_.for_file(n.path);
     if (find_gates(n.shown, fixed.text, crate.edition, crate.names, false).error) {
       report_error(render("the rewrite of `" + n.shown + "` would not lex; it is left as it was",
                           std::nullopt, color_err()));
       for (FixOutcome& o : fixed.outcomes) o = FixOutcome{o.gate, false, "its rewrite failed"};
+    }
+  }
+  // Written (or, for a dry run, found writable) before anything is told:
+  // no rewrite is claimed that did not happen.
+  const bool any_planned = std::any_of(fixed.outcomes.begin(), fixed.outcomes.end(),
+                                       [](const FixOutcome& o) { return o.done; });
+  if (changed && any_planned) {
+    const std::optional<std::string> why = options_.dry_run
+                                               ? check_replaceable(n.path, file.id)
+                                               : replace_file(n.path, fixed.text, file.id);
+    if (why) {
+      report_error(
+          render("cannot rewrite `" + n.shown + "` in place: " + *why + "; it is left as it was",
+                 std::nullopt, color_err()));
+      for (FixOutcome& o : fixed.outcomes) {
+        if (o.done) o = FixOutcome{o.gate, false, "its file cannot be rewritten in place"};
+      }
     }
   }
   outcomes.insert(outcomes.end(), fixed.outcomes.begin(), fixed.outcomes.end());
@@ -205,10 +267,7 @@ void Audit::fix(const Names& n, const Read& file, const std::vector<Gate>& gates
   }
   if (!changed || !any_done) return;
   ++fixes_.files;
-  if (options_.dry_run) return out(unified_diff(escaped_name(n.relative), file.bytes, fixed.text));
-  if (const std::optional<std::string> why = replace_file(n.path, fixed.text, file.id)) {
-    report_error(render("cannot write `" + n.shown + "`: " + *why, std::nullopt, color_err()));
-  }
+  if (options_.dry_run) out(unified_diff(escaped_name(n.relative), file.bytes, fixed.text));
 }
 
 }  // namespace toolgate::cli

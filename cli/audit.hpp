@@ -48,9 +48,11 @@ class Audit : public WalkSink {
   struct Names;
   struct Judged;
   void audit(const Names& names, const Read& file, bool via_link);
-  std::optional<Range> range_for(const Names& names, const Crate& crate, std::string* origin);
+  // The range of a crate's files, and its first release as told.
+  std::optional<Range> range_for(const Names& names, const Crate& crate, ReleaseArg* msrv,
+                                 std::string* origin);
   void fix(const Names& names, const Read& file, const std::vector<Gate>& gates,
-           const std::vector<Judged>& judged, bool via_link);
+           const std::vector<Import>& imports, const std::vector<Judged>& judged, bool via_link);
   void report_error(const std::string& rendered);
 
   const AuditOptions& options_;

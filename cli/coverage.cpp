@@ -111,23 +111,35 @@ Version at(std::int64_t number, Channel channel) {
 
 }  // namespace
 
+Range until(std::int64_t lo, std::int64_t stable_hi) {
+  const std::int64_t minor = stable_hi / kPatches;
+  return Range{lo, stable_hi, linear(minor + 1, kPatches - 1), linear(minor + 2, kPatches - 1)};
+}
+
 Coverage analyse(const Expr& selector, Range range) {
   Coverage c;
   c.range = range;
   const Cuts cuts = collect(selector);
 
-  const std::vector<std::int64_t> numbers = starts(cuts.numbers, range.lo, range.hi);
-  for (std::size_t i = 0; i < numbers.size(); ++i) {
-    const std::int64_t lo = numbers[i];
-    const std::int64_t hi = i + 1 < numbers.size() ? numbers[i + 1] - 1 : range.hi;
-    if (selector.eval(at(lo, Channel::stable()))) add(c.stable, lo, hi);
-    if (selector.eval(at(lo, Channel::beta()))) add(c.beta, lo, hi);
-    if (selector.eval(at(lo, Channel::dev()))) add(c.dev, lo, hi);
+  const struct {
+    Channel channel;
+    std::int64_t end;
+    Intervals* set;
+  } channels[] = {{Channel::stable(), range.hi, &c.stable},
+                  {Channel::beta(), range.beta_end(), &c.beta},
+                  {Channel::dev(), range.ahead_end(), &c.dev}};
+  for (const auto& ch : channels) {
+    const std::vector<std::int64_t> numbers = starts(cuts.numbers, range.lo, ch.end);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      const std::int64_t lo = numbers[i];
+      const std::int64_t hi = i + 1 < numbers.size() ? numbers[i + 1] - 1 : ch.end;
+      if (lo <= hi && selector.eval(at(lo, ch.channel))) add(*ch.set, lo, hi);
+    }
   }
 
   // Nightlies whose calendar release number lies in the range.
   const std::int64_t first_minor = (range.lo + kPatches - 1) / kPatches;
-  const std::int64_t last_minor = range.hi / kPatches;
+  const std::int64_t last_minor = range.ahead_end() / kPatches;
   if (first_minor > last_minor) return c;
   c.nights =
       Interval{calendar::release_day(first_minor - 2), calendar::release_day(last_minor - 1) - 1};
@@ -164,10 +176,28 @@ const Intervals& set_of(const Coverage& c, int ch) {
   }
 }
 
+// All the compilers of a channel in the range: release numbers, or for
+// nightlies their dates.
+Interval whole_of(const Coverage& c, int ch) {
+  switch (ch) {
+    case kStable: return Interval{c.range.lo, c.range.hi};
+    case kBeta: return Interval{c.range.lo, c.range.beta_end()};
+    case kNightly: return c.nights;
+    default: return Interval{c.range.lo, c.range.ahead_end()};
+  }
+}
+
 bool is_full(const Coverage& c, int ch) {
   const Intervals& s = set_of(c, ch);
-  const Interval all = ch == kNightly ? c.nights : Interval{c.range.lo, c.range.hi};
-  return s.size() == 1 && s[0] == all;
+  return s.size() == 1 && s[0] == whole_of(c, ch);
+}
+
+// A channel's set with its end at the range's end told as "and later":
+// channels whose ranges end apart are told together when they hold alike.
+Intervals open_ended(const Coverage& c, int ch) {
+  Intervals s = set_of(c, ch);
+  if (!s.empty() && s.back().hi == whole_of(c, ch).hi) s.back().hi = kForever;
+  return s;
 }
 
 // The nightlies that a set of release numbers takes in: those whose
@@ -262,40 +292,44 @@ const char* status_name(Status s) {
     case Status::Live: return "live";
     case Status::Stale: return "stale";
     case Status::Dead: return "dead";
+    case Status::Unreleased: return "not yet released";
   }
   return "";
 }
+
+const char* status_key(Status s) { return s == Status::Unreleased ? "unreleased" : status_name(s); }
 
 std::string describe(const Coverage& c) {
   switch (status(c)) {
     case Status::Stale: return "every compiler";
     case Status::Dead: return "no compiler";
-    case Status::Live: break;
+    case Status::Live:
+    case Status::Unreleased: break;
   }
-  const Interval numbers{c.range.lo, c.range.hi};
+  const Interval numbers{c.range.lo, kForever};
   const std::size_t present = has_nights(c) ? 4 : 3;
 
   // Channels that hold on the same release numbers are told together.
   struct Group {
     std::vector<int> members;
-    const Intervals* set;
+    Intervals set;  // open-ended
   };
   std::vector<Group> groups;
   for (const int ch : {kStable, kBeta, kDev}) {
-    const Intervals& s = set_of(c, ch);
+    Intervals s = open_ended(c, ch);
     if (s.empty()) continue;
     auto same =
-        std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return *g.set == s; });
+        std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.set == s; });
     if (same != groups.end()) {
       same->members.push_back(ch);
     } else {
-      groups.push_back(Group{{ch}, &s});
+      groups.push_back(Group{{ch}, std::move(s)});
     }
   }
   bool nightly_alone = has_nights(c) && !c.nightly.empty();
   if (nightly_alone) {
     for (Group& g : groups) {
-      if (nightlies_of(c, *g.set) == c.nightly) {
+      if (nightlies_of(c, g.set) == c.nightly) {
         g.members.push_back(kNightly);
         std::sort(g.members.begin(), g.members.end());
         nightly_alone = false;
@@ -310,14 +344,14 @@ std::string describe(const Coverage& c) {
   };
   std::vector<Told> told;
   for (const Group& g : groups) {
-    const bool full = g.set->size() == 1 && (*g.set)[0] == numbers;
+    const bool full = g.set.size() == 1 && g.set[0] == numbers;
     std::string text;
     if (full) {
       text = names(g.members);
     } else if (g.members.size() == present) {
-      text = phrase(*g.set, numbers, false);
+      text = phrase(g.set, numbers, false);
     } else {
-      text = names(g.members) + " " + phrase(*g.set, numbers, false);
+      text = names(g.members) + " " + phrase(g.set, numbers, false);
     }
     told.push_back(Told{g.members.front(), text});
   }

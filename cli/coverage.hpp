@@ -26,13 +26,30 @@ struct Interval {
 };
 using Intervals = std::vector<Interval>;  // sorted, disjoint, not adjacent
 
-// The supported range: every compiler whose release number lies in
-// [lo, hi]. Stable, beta and dev compilers come with any patch; a nightly is
-// known by its date and reports the release number of the calendar, patch 0.
+// A release number past every release there will be: what a set that runs
+// to the end of its channel's range ends at once it is told in words, and the
+// end of a range of every compiler there will ever be.
+constexpr std::int64_t kForever = linear(60000, 65535);
+
+// The supported range: the compilers whose release number lies from lo to
+// each channel's end. Stable ends at hi; beta, nightly and dev end where
+// they stood on the day hi was the newest stable (beta_hi, ahead_hi), or
+// with hi when those are not set. Stable, beta and dev compilers come with
+// any patch; a nightly is known by its date and reports the release number
+// of the calendar, patch 0.
 struct Range {
   std::int64_t lo = 0;
   std::int64_t hi = 0;
+  std::int64_t beta_hi = -1;
+  std::int64_t ahead_hi = -1;  // nightly and dev
+
+  std::int64_t beta_end() const { return beta_hi < 0 ? hi : beta_hi; }
+  std::int64_t ahead_end() const { return ahead_hi < 0 ? hi : ahead_hi; }
 };
+
+// From `lo` to the day stable `minor.patch` (or any patch of it) was the
+// newest: with beta 1.(minor+1) and nightly and dev 1.(minor+2).
+Range until(std::int64_t lo, std::int64_t stable_hi);
 
 struct Coverage {
   Range range;
@@ -44,10 +61,15 @@ struct Coverage {
 
 Coverage analyse(const Expr& selector, Range range);
 
-enum class Status { Live, Stale, Dead };
-// Stale: holds on every compiler of the range; dead: on none.
+// Stale: holds on every compiler of the range; dead: on none (of the range;
+// the audit calls dead only what holds on no compiler from its lowest
+// release on, and Unreleased what holds only after the range).
+enum class Status { Live, Stale, Dead, Unreleased };
 Status status(const Coverage& coverage);
+// As the text report shows it: "live", "not yet released", ...
 const char* status_name(Status status);
+// As JSON holds it: "live", "unreleased", ...
+const char* status_key(Status status);
 
 // "every compiler", "no compiler", "1.34 and later", "before 1.40",
 // "stable 1.34 only", "stable and beta", "nightly from 2025-01-01; dev", ...

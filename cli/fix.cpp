@@ -1,134 +1,14 @@
 #include "fix.hpp"
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <set>
+
+#include "source_text.hpp"
 
 namespace toolgate::cli {
 namespace {
-
-// From the lexer's offsets back to the file's: it drops a byte-order mark
-// and reads CRLF as LF.
-class SourceMap {
- public:
-  explicit SourceMap(std::string_view original) {
-    bom_ = original.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-    std::size_t n = 0;
-    for (std::size_t i = bom_; i < original.size(); ++i) {
-      if (original[i] == '\r' && i + 1 < original.size() && original[i + 1] == '\n') {
-        dropped_.push_back(n);  // where the LF lands in the lexer's text
-      } else {
-        ++n;
-      }
-    }
-  }
-  std::size_t operator()(std::size_t at) const {
-    const auto before = std::lower_bound(dropped_.begin(), dropped_.end(), at);
-    return bom_ + at + static_cast<std::size_t>(before - dropped_.begin());
-  }
-
- private:
-  std::size_t bom_ = 0;
-  std::vector<std::size_t> dropped_;
-};
-
-struct Edit {
-  std::size_t lo = 0;
-  std::size_t hi = 0;
-  std::string text;
-  std::size_t request = 0;
-  bool item = false;  // the removal of a dead item
-};
-
-bool blank(char c) { return c == ' ' || c == '\t'; }
-
-// The bytes of the file, and where its lines begin and end.
-class Text {
- public:
-  explicit Text(std::string_view t) : t_(t), begin_(t.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0) {}
-
-  // Where the first line starts: after a byte-order mark.
-  std::size_t begin() const { return begin_; }
-  std::size_t line_start(std::size_t at) const {
-    const std::size_t nl = at == 0 ? std::string_view::npos : t_.rfind('\n', at - 1);
-    return nl == std::string_view::npos ? begin_ : nl + 1;
-  }
-  // The end of the line at `at`, before its newline.
-  std::size_t line_end(std::size_t at) const {
-    std::size_t e = std::min(t_.find('\n', at), t_.size());
-    if (e > at && e < t_.size() && t_[e - 1] == '\r') --e;
-    return e;
-  }
-  // Past the newline that ends the line at `at` (or the end of the text).
-  std::size_t next_line(std::size_t at) const {
-    const std::size_t nl = t_.find('\n', at);
-    return nl == std::string_view::npos ? t_.size() : nl + 1;
-  }
-  std::size_t skip_blanks(std::size_t at) const {
-    while (at < t_.size() && blank(t_[at])) ++at;
-    return at;
-  }
-  bool only_blanks(std::size_t lo, std::size_t hi) const {
-    for (std::size_t i = lo; i < hi; ++i) {
-      if (!blank(t_[i])) return false;
-    }
-    return true;
-  }
-  bool blank_line(std::size_t start) const { return only_blanks(start, line_end(start)); }
-  // Alone on its lines: only blanks before lo and after hi.
-  bool own_lines(std::size_t lo, std::size_t hi) const {
-    return only_blanks(line_start(lo), lo) && skip_blanks(hi) == line_end(hi);
-  }
-  char last_on_line(std::size_t start) const {
-    std::size_t e = line_end(start);
-    while (e > start && blank(t_[e - 1])) --e;
-    return e > start ? t_[e - 1] : '\0';
-  }
-  char first_on_line(std::size_t start) const {
-    const std::size_t b = skip_blanks(start);
-    return b < line_end(start) ? t_[b] : '\0';
-  }
-  std::string newline_at(std::size_t at) const {
-    const std::size_t e = line_end(at);
-    return e < t_.size() && t_[e] == '\r' ? "\r\n" : "\n";
-  }
-  std::string_view slice(std::size_t lo, std::size_t hi) const { return t_.substr(lo, hi - lo); }
-  char operator[](std::size_t at) const { return t_[at]; }
-  std::size_t size() const { return t_.size(); }
-
- private:
-  std::string_view t_;
-  std::size_t begin_;
-};
-
-// Bytes [lo, hi) taken out with the white space that only served them:
-// whole lines when they stand alone, and then one of two blank lines that
-// would meet, or a blank line left at the start or end of a block;
-// else the blanks after them (or before them, at the end of a line).
-Edit removal(const Text& t, std::size_t lo, std::size_t hi) {
-  if (!t.own_lines(lo, hi)) {
-    const std::size_t after = t.skip_blanks(hi);
-    if (after > hi) return Edit{lo, after, "", 0, false};
-    std::size_t before = lo;
-    const std::size_t start = t.line_start(lo);
-    while (before > start && blank(t[before - 1])) --before;
-    return Edit{before, hi, "", 0, false};
-  }
-  std::size_t from = t.line_start(lo);
-  std::size_t to = t.next_line(hi);
-  const bool at_start = from == t.begin();
-  const std::size_t prev = at_start ? 0 : t.line_start(from - 1);
-  const bool prev_blank = !at_start && t.blank_line(prev);
-  const bool prev_opens = !at_start && t.last_on_line(prev) == '{';
-  const bool next_exists = to < t.size();
-  const bool next_blank = next_exists && t.blank_line(to);
-  const bool next_closes = !next_exists || t.first_on_line(to) == '}';
-  if ((at_start || prev_blank || prev_opens) && next_blank) {
-    to = t.next_line(to);
-  } else if (prev_blank && next_closes) {
-    from = prev;
-  }
-  return Edit{from, to, "", 0, false};
-}
 
 std::string joined(const std::vector<std::string>& parts, const std::string& sep) {
   std::string out;
@@ -138,8 +18,22 @@ std::string joined(const std::vector<std::string>& parts, const std::string& sep
 
 class Planner {
  public:
-  Planner(std::string_view original, const std::vector<Gate>& gates)
-      : text_(original), map_(original), gates_(gates) {}
+  Planner(std::string_view original, const std::vector<Gate>& gates,
+          const std::vector<FixRequest>& requests)
+      : text_(original), map_(original), gates_(gates) {
+    // A cfg_attr whose every attribute is taken out goes whole: an empty
+    // `cfg_attr(p, )` would be left.
+    std::map<std::size_t, std::size_t> cuts;
+    for (const FixRequest& r : requests) {
+      if (cuts_entry(gates_[r.gate].site, r.status == Status::Stale)) {
+        ++cuts[gates_[r.gate].site.whole.lo];
+      }
+    }
+    for (const FixRequest& r : requests) {
+      const Site& s = gates_[r.gate].site;
+      if (s.in_cfg_attr && cuts[s.whole.lo] == s.entries) emptied_.insert(s.whole.lo);
+    }
+  }
 
   // The edits of one request, or why there are none.
   std::string plan(const FixRequest& r, std::size_t index, std::vector<Edit>& edits,
@@ -153,6 +47,7 @@ class Planner {
     switch (s.form) {
       case Form::Cfg:
         mine.push_back(replace(s.whole, stale ? "true" : "false"));
+        mine.back().constant = true;
         *what = stale ? "replaced by `true`" : "replaced by `false`";
         break;
       case Form::Selector: why = selector(s, stale, mine, what); break;
@@ -168,13 +63,20 @@ class Planner {
   }
 
  private:
+  // Whether the rewrite takes the gate's entry out of its cfg_attr.
+  static bool cuts_entry(const Site& s, bool stale) {
+    if (!s.in_cfg_attr || !s.blocked.empty()) return false;
+    if (s.form == Form::Selector) return stale;
+    return s.form == Form::Attr && !stale;
+  }
+
   std::string selector(const Site& s, bool stale, std::vector<Edit>& out, std::string* what) const {
     if (stale) {
-      if (s.in_cfg_attr && !s.only_entry) {
+      if (s.in_cfg_attr && !s.only_entry && emptied_.count(s.whole.lo) == 0) {
         out.push_back(cut(s.entry_cut));
         *what = "taken out of its `cfg_attr`";
       } else {
-        out.push_back(remove(s.whole));
+        out.push_back(remove_with_comment(s.whole));
         *what = s.in_cfg_attr ? "its `cfg_attr` removed" : "attribute removed";
       }
       return "";
@@ -183,7 +85,7 @@ class Planner {
       return "inside `cfg_attr`: whether the item is kept depends on its predicate";
     if (s.inner) return "an inner attribute: what it is on is the module around it";
     if (!s.item) return s.item_unknown;
-    Edit e = remove(*s.item);
+    Edit e = remove_with_comment(*s.item);
     e.item = true;
     out.push_back(std::move(e));
     *what = "item removed";
@@ -192,11 +94,11 @@ class Planner {
 
   std::string attr(const Site& s, bool stale, std::vector<Edit>& out, std::string* what) const {
     if (!stale) {
-      if (s.in_cfg_attr && !s.only_entry) {
+      if (s.in_cfg_attr && !s.only_entry && emptied_.count(s.whole.lo) == 0) {
         out.push_back(cut(s.entry_cut));
         *what = "taken out of its `cfg_attr`";
       } else {
-        out.push_back(remove(s.whole));
+        out.push_back(remove_with_comment(s.whole));
         *what = s.in_cfg_attr ? "its `cfg_attr` removed" : "attribute removed";
       }
       return "";
@@ -221,6 +123,33 @@ class Planner {
     const std::size_t hi = map_(s.whole.hi);
     const std::string open = s.inner ? "#![" : "#[";
     for (std::string& a : attrs) a = open + a + "]";
+    // The macro puts its attributes in front of all the item's, those
+    // written above it too (and a later gate's in front of an earlier's):
+    // written where it stood, they would follow those, and a lint level or
+    // a derive's input would change.
+    // A derive written above the gate expands on the item as it was, apart
+    // from what the gate applies: a derive among those goes where it stands
+    // (the derives' order is kept); anything else would be seen by it.
+    const auto derive = [](const std::string& a) {
+      return a.compare(0, 8, "#[derive") == 0 && (a.size() > 8 && (a[8] == '(' || a[8] == ' '));
+    };
+    const bool all_derives = std::all_of(attrs.begin(), attrs.end(), derive);
+    if (!s.inner && s.derive_above && !all_derives) {
+      return "a `#[derive]` above it would see its attributes, which it does not see now";
+    }
+    if (!s.inner && s.item && s.item->lo != s.whole.lo && !s.derive_above) {
+      const std::size_t at = map_(s.item->lo);
+      const std::size_t start = text_.line_start(at);
+      const std::string sep = text_.own_lines(lo, hi) && text_.only_blanks(start, at)
+                                  ? text_.newline_at(at) + std::string(text_.slice(start, at))
+                                  : " ";
+      out.push_back(remove(s.whole));
+      out.push_back(Edit{at, at, joined(attrs, sep) + sep, 0, false});
+      *what = attrs.size() == 1 ? "replaced by " + attrs[0] + " before the item's attributes"
+                                : "replaced by its attributes before the item's";
+      return "";
+    }
+    if (!s.inner && !s.item) return s.item_unknown;
     // One attribute a line where it stood on its own line, as rustfmt has them.
     const std::string sep =
         text_.own_lines(lo, hi)
@@ -236,10 +165,26 @@ class Planner {
   }
   Edit cut(Bytes b) const { return Edit{map_(b.lo), map_(b.hi), "", 0, false}; }
   Edit remove(Bytes b) const { return removal(text_, map_(b.lo), map_(b.hi)); }
+  // What starts its line goes with the comment that ends it: a stray line
+  // of it would speak of what is no longer there. A doc comment there is
+  // the next item's, and stays.
+  Edit remove_with_comment(Bytes b) const {
+    const std::size_t lo = map_(b.lo);
+    std::size_t hi = map_(b.hi);
+    if (text_.only_blanks(text_.line_start(lo), lo)) {
+      const std::size_t c = text_.skip_blanks(hi);
+      const std::string_view rest = text_.slice(c, text_.line_end(c));
+      const bool doc =
+          rest.substr(0, 3) == "//!" || (rest.substr(0, 3) == "///" && rest.substr(0, 4) != "////");
+      if (rest.substr(0, 2) == "//" && !doc) hi = text_.line_end(c);
+    }
+    return removal(text_, lo, hi);
+  }
 
   Text text_;
   SourceMap map_;
   const std::vector<Gate>& gates_;
+  std::set<std::size_t> emptied_;  // cfg_attr that lose every attribute, by where they start
 };
 
 std::string place(const Gate& g) { return std::to_string(g.line) + ":" + std::to_string(g.column); }
@@ -251,8 +196,14 @@ std::vector<Edit> disjoint(std::vector<Edit> edits, const std::vector<FixRequest
                            const std::vector<Gate>& gates, std::vector<FixOutcome>& outcomes) {
   for (bool changed = true; changed;) {
     changed = false;
+    // At one place: an item's removal first, so that what else lands there
+    // goes with it; of two insertions, the later gate's first, as the
+    // macros put theirs.
     std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
-      return a.lo != b.lo ? a.lo < b.lo : a.hi < b.hi;
+      if (a.lo != b.lo) return a.lo < b.lo;
+      if (a.item != b.item) return a.item;
+      if (a.hi != b.hi) return a.hi < b.hi;
+      return a.lo == a.hi && b.lo == b.hi && a.request > b.request;
     });
     std::optional<std::size_t> drop;
     for (std::size_t i = 1; i < edits.size() && !drop; ++i) {
@@ -290,7 +241,7 @@ std::vector<Edit> disjoint(std::vector<Edit> edits, const std::vector<FixRequest
 Fixed fix_gates(std::string_view original, const std::vector<Gate>& gates,
                 const std::vector<FixRequest>& requests) {
   Fixed f;
-  const Planner planner(original, gates);
+  const Planner planner(original, gates, requests);
   std::vector<Edit> edits;
   for (std::size_t i = 0; i < requests.size(); ++i) {
     FixOutcome o{requests[i].gate, false, ""};
@@ -304,11 +255,63 @@ Fixed fix_gates(std::string_view original, const std::vector<Gate>& gates,
   std::size_t at = 0;
   for (const Edit& e : edits) {
     f.text.append(original.substr(at, e.lo - at));
+    if (e.constant) f.constants.push_back(Constant{e.request, f.text.size()});
     f.text += e.text;
     at = e.hi;
   }
   f.text.append(original.substr(at));
   return f;
+}
+
+std::string drop_unused_imports(std::string_view text, const std::vector<Import>& before,
+                                const std::vector<Import>& after, std::size_t* dropped) {
+  *dropped = 0;
+  const auto was_used = [&](const Import& u) {
+    return std::any_of(before.begin(), before.end(),
+                       [&](const Import& b) { return b.name == u.name && b.uses > 0; });
+  };
+  std::map<std::size_t, std::vector<const Import*>> unused;  // by declaration
+  for (const Import& u : after) {
+    if (u.uses == 0 && was_used(u)) unused[u.decl.lo].push_back(&u);
+  }
+  if (unused.empty()) return std::string(text);
+  const Text t(text);
+  const SourceMap map(text);
+  std::vector<Edit> edits;
+  for (const auto& [lo, gone] : unused) {
+    const Import& first = *gone.front();
+    *dropped += gone.size();
+    if (first.entries.size() <= gone.size()) {
+      edits.push_back(removal(t, map(first.decl.lo), map(first.decl.hi)));
+      continue;
+    }
+    std::vector<bool> out(first.entries.size(), false);
+    for (const Import* u : gone) out[u->index] = true;
+    const auto& e = first.entries;
+    for (std::size_t i = 0; i < e.size(); ++i) {
+      if (!out[i]) continue;
+      const bool kept_after = std::find(out.begin() + static_cast<std::ptrdiff_t>(i) + 1, out.end(),
+                                        false) != out.end();
+      if (kept_after) {  // up to the next entry
+        edits.push_back(Edit{map(e[i].lo), map(e[i + 1].lo), "", 0, false, false});
+      } else {  // from the end of the last one kept
+        std::size_t k = i;
+        while (out[k]) --k;
+        edits.push_back(Edit{map(e[k].hi), map(e[i].hi), "", 0, false, false});
+      }
+    }
+  }
+  std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.lo < b.lo; });
+  std::string result;
+  std::size_t at = 0;
+  for (const Edit& e : edits) {
+    const std::size_t from = std::max(at, e.lo);  // cuts that meet
+    if (e.hi <= from) continue;
+    result.append(text.substr(at, from - at));
+    at = e.hi;
+  }
+  result.append(text.substr(at));
+  return result;
 }
 
 }  // namespace toolgate::cli

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "coverage.hpp"
+#include "fold.hpp"
 #include "gates.hpp"
 
 namespace toolgate::cli {
@@ -28,11 +29,21 @@ struct FixOutcome {
 struct Fixed {
   std::string text;                  // the file's new bytes
   std::vector<FixOutcome> outcomes;  // one per request, in the requests' order
+  // Where `true` and `false` were written for a cfg!, for fold_constants;
+  // `request` indexes the requests.
+  std::vector<Constant> constants;
 };
 
 // `original` is the file's bytes as read; the gates' places are those of
 // the lexer's reading of it.
 Fixed fix_gates(std::string_view original, const std::vector<Gate>& gates,
                 const std::vector<FixRequest>& requests);
+
+// `text` with the imports of toolgate that the rewrite left unused taken
+// out: those of `after` (read from `text`) that nothing names any more,
+// where `before` (read from the file as it was) named them. What a file
+// imported without using it is not the rewrite's to take.
+std::string drop_unused_imports(std::string_view text, const std::vector<Import>& before,
+                                const std::vector<Import>& after, std::size_t* dropped);
 
 }  // namespace toolgate::cli

@@ -72,7 +72,8 @@ class Scanner : private Trees {
     const Handles* v;
     std::size_t b, e;
     bool reexport;
-    SpanRange at;  // where it begins
+    SpanRange at;     // where it begins
+    std::size_t end;  // the byte after its `;`
   };
 
   // Pass one: the `use` declarations and `extern crate … as …` of the file.
@@ -89,7 +90,8 @@ class Scanner : private Trees {
               (i >= 1 && ident(v[i - 1], "pub")) ||
               (i >= 2 && group(v[i - 1], Delimiter::Parenthesis) && ident(v[i - 2], "pub"));
           const std::size_t first = !reexport ? i : ident(v[i - 1], "pub") ? i - 1 : i - 2;
-          decls.push_back(Decl{&v, i + 1, e, reexport, range(v[first])});
+          decls.push_back(Decl{&v, i + 1, e, reexport, range(v[first]),
+                               e < v.size() ? range(v[e]).hi : range(v[e - 1]).hi});
           i = e;
         } else if (ident(v[i], "extern") && i + 5 < v.size() && ident(v[i + 1], "crate") &&
                    ident(v[i + 2]) && ident(v[i + 3], "as") && ident(v[i + 4])) {
@@ -104,7 +106,44 @@ class Scanner : private Trees {
       }
       for (const Decl& d : decls) use_tree(d);
     }
+    decls_ = std::move(decls);
   }
+
+  // How often each imported name is written outside `use` declarations and
+  // the selectors of gates (where `since` is the selector's, not a name).
+  void count_uses(const Handles& top) {
+    const std::vector<Decl>& decls = decls_;
+    if (uses_.empty()) return;
+    // By name, and by name followed by `!`.
+    std::map<std::pair<std::string, bool>, std::size_t> count;
+    for (const Import& u : uses_) count[{u.name, u.bang}] = 0;
+    const auto tally = [&](const Handles& v, int sign) {
+      for (std::size_t i = 0; i < v.size(); ++i) {
+        if (!ident(v[i])) continue;
+        const std::string name(at(v[i]).text);
+        const std::uint32_t lo = range(v[i]).lo;
+        if (sign > 0 && std::any_of(arguments_.begin(), arguments_.end(), [&](const auto& r) {
+              return r.first <= lo && lo < r.second;
+            })) {
+          continue;
+        }
+        for (const bool bang : {false, true}) {
+          if (bang && !(i + 1 < v.size() && punct(v[i + 1], '!'))) continue;
+          const auto c = count.find({name, bang});
+          if (c != count.end()) c->second += static_cast<std::size_t>(sign);
+        }
+      }
+    };
+    each_stream(top, [&](const Handles& v) { tally(v, 1); });
+    for (const Decl& d : decls) {
+      const Handles part(d.v->begin() + static_cast<std::ptrdiff_t>(d.b),
+                         d.v->begin() + static_cast<std::ptrdiff_t>(std::min(d.e, d.v->size())));
+      each_stream(part, [&](const Handles& v) { tally(v, -1); });
+    }
+    for (Import& u : uses_) u.uses = count[{u.name, u.bang}];
+  }
+
+  std::vector<Import> imports() { return std::move(uses_); }
 
   // What `pub use` declarations give other modules: gates written with
   // those names in other files are not found there.
@@ -132,13 +171,26 @@ class Scanner : private Trees {
       const Work w = todo.back();
       todo.pop_back();
       const Handles& v = *w.v;
+      // The entries of these braces, for taking one out.
+      std::vector<Bytes> entries;
+      if (w.v != d.v) {
+        for (std::size_t tb = w.b; tb < w.e;) {
+          std::size_t te = tb;
+          while (te < w.e && !punct(v[te], ',')) ++te;
+          if (te > tb) entries.push_back(Bytes{range(v[tb]).lo, range(v[te - 1]).hi});
+          tb = te + 1;
+        }
+      }
       std::size_t tb = w.b;
+      std::size_t n = 0;
       while (tb < w.e) {
         std::size_t te = tb;
         while (te < w.e && !punct(v[te], ',')) ++te;
+        entry_ = Entry{&entries, n, w.v != d.v && w.root == "" ? false : true};
         one_use(d, w.root, v, tb, te, [&](std::string root, const Handles& inner) {
           todo.push_back(Work{std::move(root), &inner, 0, inner.size()});
         });
+        if (te > tb) ++n;
         tb = te + 1;
       }
     }
@@ -190,6 +242,21 @@ class Scanner : private Trees {
         reexport("toolgate as `" + (alias.empty() ? path[0] : alias) + "`");
       } else if (is_macro(path[1]) && alias != "_") {
         imports_.names[alias.empty() ? path[1] : alias] = path[1];
+        // Only `use toolgate::NAME;` and the braces right after the crate's
+        // name: deeper ones are left to be read by people.
+        const bool plain = root.empty() ? entry_.entries->empty() : entry_.at_crate;
+        if (!d.reexport && plain && d.at.lo < d.end) {
+          Import u;
+          u.name = alias.empty() ? path[1] : alias;
+          u.bang = path[1] == "cfg";
+          u.decl = Bytes{d.at.lo, d.end};
+          u.entries = *entry_.entries;
+          u.index = entry_.index;
+          const bool seen = std::any_of(uses_.begin(), uses_.end(), [&](const Import& x) {
+            return x.decl.lo == u.decl.lo && x.index == u.index && x.name == u.name;
+          });
+          if (!seen) uses_.push_back(std::move(u));
+        }
         reexport("toolgate's `" + path[1] + "` as `" + (alias.empty() ? path[1] : alias) + "`");
       }
     }
@@ -271,6 +338,7 @@ class Scanner : private Trees {
     int cfg_attr_depth;  // how many cfg_attr it lies in
     Bytes cut;           // in a cfg_attr: the bytes that take it out
     bool only;           // in a cfg_attr: its only attribute
+    std::size_t count;   // in a cfg_attr: how many attributes it has
   };
 
   // The attribute `#[…]` at v[hash] and v[bracket], or the ones inside its
@@ -293,7 +361,7 @@ class Scanner : private Trees {
       return *site;
     };
     const Handles& top = contents(outer[bracket]);
-    std::vector<Body> todo{{&top, 0, top.size(), whole, 0, {}, false}};
+    std::vector<Body> todo{{&top, 0, top.size(), whole, 0, {}, false, 0}};
     while (!todo.empty()) {
       const Body body = todo.back();
       todo.pop_back();
@@ -318,6 +386,7 @@ class Scanner : private Trees {
         here.entry = Bytes{body.call.lo, body.call.hi};
         here.entry_cut = body.cut;
         here.only_entry = body.only;
+        here.entries = body.count;
         if (body.cfg_attr_depth > 1 && here.blocked.empty()) {
           here.blocked = "inside a `cfg_attr` within a `cfg_attr`";
         }
@@ -370,7 +439,7 @@ class Scanner : private Trees {
         cut.lo = range(inner[start - 2]).hi;
         cut.hi = e < inner.size() ? range(inner[e]).hi : call.hi;
       }
-      out.push_back(Body{&inner, start, e, call, 0, cut, spans.size() == 1});
+      out.push_back(Body{&inner, start, e, call, 0, cut, spans.size() == 1, spans.size()});
     }
     return out;
   }
@@ -427,6 +496,7 @@ class Scanner : private Trees {
   }
 
   void attr_gate(SpanRange call, const std::string& name, const Handles& args, Site site) {
+    if (!args.empty()) arguments_.emplace_back(range(args.front()).lo, range(args.back()).hi);
     if (has_metavariable(args)) return;
     Gate g = start(call);
     s_.set_call_site(s_.make_span(call));
@@ -481,6 +551,7 @@ class Scanner : private Trees {
   }
 
   void cfg_gate(SpanRange call, const Handles& input, const std::string& blocked) {
+    if (!input.empty()) arguments_.emplace_back(range(input.front()).lo, range(input.back()).hi);
     if (has_metavariable(input)) return;
     Gate g = start(call);
     s_.set_call_site(s_.make_span(call));
@@ -503,7 +574,12 @@ class Scanner : private Trees {
       site.const_unknown = why;
       return;
     }
-    site.item = Bytes{range(v[first_attribute(*this, v, hash)]).lo, range(v[*last]).hi};
+    const std::size_t first = first_attribute(*this, v, hash);
+    site.item = Bytes{range(v[first]).lo, range(v[*last]).hi};
+    for (std::size_t i = first; i + 1 < hash; i += 2) {
+      const Handles& inner = contents(v[i + 1]);
+      if (!inner.empty() && ident(inner[0], "derive")) site.derive_above = true;
+    }
     site.const_at = const_place(*this, v, bracket + 1, *last, &site.const_unknown);
   }
 
@@ -545,9 +621,61 @@ class Scanner : private Trees {
   std::optional<LineIndex> lines_;
   std::uint32_t lines_source_ = 0;
   Imports imports_;
+  // The braces of the `use` tree entry being read, and whether they follow
+  // the crate's name directly (`use toolgate::{…}`).
+  struct Entry {
+    const std::vector<Bytes>* entries;
+    std::size_t index;
+    bool at_crate;
+  };
+  Entry entry_{nullptr, 0, false};
+  std::vector<Import> uses_;
+  std::vector<Decl> decls_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> arguments_;  // of the gates, as read
   std::set<std::tuple<std::uint32_t, std::size_t, std::string>> reexports_;  // where, what
   std::vector<Gate> gates_;
 };
+
+}  // namespace
+
+// The file with a frontmatter (a `---` block at its top, after a shebang
+// line if any, that nightly compilers read as the script's manifest)
+// blanked out as rustc skips it: every byte but line breaks a space, so that
+// the places of what follows stay those of the file.
+namespace {
+
+std::string without_frontmatter(std::string_view bytes) {
+  std::size_t at = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+  const auto line_end = [&](std::size_t from) {
+    const std::size_t nl = bytes.find('\n', from);
+    return nl == std::string_view::npos ? bytes.size() : nl;
+  };
+  const auto blank_from = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      if (bytes[i] != ' ' && bytes[i] != '\t' && bytes[i] != '\r') return false;
+    }
+    return true;
+  };
+  if (bytes.substr(at, 2) == "#!" && bytes.substr(at, 3) != "#![") at = line_end(at) + 1;
+  while (at < bytes.size() && blank_from(at, line_end(at))) at = line_end(at) + 1;
+  std::size_t dashes = 0;
+  while (at + dashes < bytes.size() && bytes[at + dashes] == '-') ++dashes;
+  if (dashes < 3) return std::string(bytes);
+  // The block ends at the first line of as many dashes alone.
+  for (std::size_t line = line_end(at) + 1; line < bytes.size(); line = line_end(line) + 1) {
+    const std::size_t end = line_end(line);
+    std::size_t d = 0;
+    while (line + d < end && bytes[line + d] == '-') ++d;
+    if (d == dashes && blank_from(line + d, end)) {
+      std::string out(bytes);
+      for (std::size_t i = at; i < end; ++i) {
+        if (out[i] != '\n' && out[i] != '\r') out[i] = ' ';
+      }
+      return out;
+    }
+  }
+  return std::string(bytes);  // unclosed: rustc's error, read as it is
+}
 
 }  // namespace
 
@@ -569,7 +697,8 @@ FileGates find_gates(const std::string& name, std::string_view bytes, local::Edi
     return out;
   }
   Session session;
-  local::LexResult lexed = local::lex(name, bytes, edition);
+  const std::string text = without_frontmatter(bytes);
+  local::LexResult lexed = local::lex(name, text, edition);
   if (!lexed.ok()) {
     const local::LexError& e = lexed.error();
     out.error = render(e.message, place_of(session, e.at), color);
@@ -580,7 +709,9 @@ FileGates find_gates(const std::string& name, std::string_view bytes, local::Edi
   Scanner scanner(session, names, color);
   scanner.collect_imports(top);
   scanner.find(top);
+  scanner.count_uses(top);
   out.gates = scanner.take();
+  out.imports = scanner.imports();
   out.notes = scanner.reexports();
   return out;
 }

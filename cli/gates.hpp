@@ -44,6 +44,7 @@ struct Site {
   Bytes entry;
   Bytes entry_cut;
   bool only_entry = false;
+  std::size_t entries = 0;  // how many attributes its list holds
   // attr: the attributes it applies, as written; or `const`.
   std::vector<Bytes> attrs;
   bool makes_const = false;
@@ -51,6 +52,7 @@ struct Site {
   // its last token; else why it is not known.
   std::optional<Bytes> item;
   std::string item_unknown;
+  bool derive_above = false;  // a `#[derive]` among the attributes written above it
   // attr(SELECTOR, const): where the macro puts `const`; else why nowhere.
   std::optional<std::size_t> const_at;
   std::string const_unknown;
@@ -72,8 +74,22 @@ struct Gate {
   Site site;
 };
 
+// A name that a `use toolgate::…;` brings in (not `pub`, not a glob, not
+// the crate itself), and how often the file names it elsewhere.
+struct Import {
+  std::string name;   // as the file uses it: the alias, else the macro's name
+  bool bang = false;  // cfg: only `name!` uses it
+  Bytes decl;         // the whole `use …;`
+  // The entries of the braces it stands in, and which one it is; empty when
+  // it is the declaration's only name, outside braces.
+  std::vector<Bytes> entries;
+  std::size_t index = 0;
+  std::size_t uses = 0;  // identifiers of its name outside `use` declarations
+};
+
 struct FileGates {
   std::vector<Gate> gates;  // in source order
+  std::vector<Import> imports;
   // Set when the file could not be read as Rust: its rendered diagnostic.
   std::optional<std::string> error;
   // What the reader should know of the search, each "LINE:COLUMN: what".

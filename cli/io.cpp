@@ -97,8 +97,7 @@ Read read_stdin() {
   return r;
 }
 
-std::optional<std::string> replace_file(const std::string& path, std::string_view bytes,
-                                        const FileId& was) {
+std::optional<std::string> check_replaceable(const std::string& path, const FileId& was) {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) return std::string(std::strerror(errno));
   if (S_ISLNK(st.st_mode)) return std::string("it is a symbolic link");
@@ -107,6 +106,41 @@ std::optional<std::string> replace_file(const std::string& path, std::string_vie
       now.modified_ns != was.modified_ns) {
     return std::string("it changed while it was being fixed");
   }
+  // A new file in its place would leave the other names with the old text.
+  if (st.st_nlink > 1) {
+    return "it has " + std::to_string(st.st_nlink) +
+           " names (hard links), which a rewrite would part";
+  }
+  // Root writes through any mode: a file nobody may write is left as such.
+  if ((st.st_mode & 0222) == 0) return std::string("it is read-only");
+  if (access(path.c_str(), W_OK) != 0) return std::string(std::strerror(errno));
+  // The new text goes into a file beside it, renamed over it.
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    return "its folder cannot be written: " + std::string(std::strerror(errno));
+  }
+  // Only root may give a file away: a file of another user or group would
+  // come back as the writer's.
+  if (geteuid() != 0 && (st.st_uid != geteuid() || st.st_gid != getegid())) {
+    bool member = st.st_gid == getegid();
+    if (!member) {
+      const int n = getgroups(0, nullptr);
+      std::vector<gid_t> groups(n > 0 ? static_cast<std::size_t>(n) : 0);
+      if (n > 0 && getgroups(n, groups.data()) == n) {
+        for (const gid_t g : groups) member = member || g == st.st_gid;
+      }
+    }
+    if (st.st_uid != geteuid() || !member) {
+      return std::string("its owner or group could not be kept");
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> replace_file(const std::string& path, std::string_view bytes,
+                                        const FileId& was) {
+  if (std::optional<std::string> why = check_replaceable(path, was)) return why;
   const std::size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -129,9 +163,8 @@ std::optional<std::string> replace_file(const std::string& path, std::string_vie
     done += static_cast<std::size_t>(n);
   }
   // The owner first: changing it may clear the set-id bits that the mode
-  // then restores. Only root may give a file away; others keep their own.
-  if (fchown(f.fd, was.owner, was.group) != 0 && errno != EPERM)
-    return fail("cannot keep the owner");
+  // then restores.
+  if (fchown(f.fd, was.owner, was.group) != 0) return fail("cannot keep the owner");
   if (fchmod(f.fd, was.mode & 07777) != 0) return fail("cannot keep the permissions");
   if (fsync(f.fd) != 0) return fail("cannot write");
   if (rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot replace it");

@@ -43,10 +43,16 @@ Read read_stdin();
 // What a file system object is, in words: "a named pipe", "a socket", ...
 std::string kind_of(mode_t mode);
 
+// Why the file at `path`, read as `was`, cannot be replaced as it is: a
+// symbolic link, no longer that file, a file of several names (hard links),
+// read-only or not writable, or owned by a user or group the writer cannot
+// give it back to. None when it can.
+std::optional<std::string> check_replaceable(const std::string& path, const FileId& was);
+
 // Replaces the regular file at `path` by `bytes` through a temporary file in
 // the same folder and a rename, so that it is never seen half written; the
-// file's permissions (and owner, where allowed) are kept. Refuses when
-// `path` is a symbolic link or no longer the file `was`. On failure, why.
+// file's permissions, owner and group are kept. Refuses what
+// check_replaceable refuses. On failure, why.
 std::optional<std::string> replace_file(const std::string& path, std::string_view bytes,
                                         const FileId& was);
 

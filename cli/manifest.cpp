@@ -328,7 +328,7 @@ const Crate& Manifests::for_folder(const std::string& folder) {
   } else if (m != nullptr && (m->package || m->error)) {
     c = crate_of(*m, folder);
   } else if (folder == "/") {
-    c.origin = "no Cargo.toml: from 1.0";
+    c.origin = "no Cargo.toml";
   } else {
     c = for_folder(parent_of(folder));
   }
@@ -398,7 +398,7 @@ Crate Manifests::crate_of(const Manifest& package, const std::string& folder) {
     c.rust_version = package.rust_version.value;
     c.origin = "rust-version in " + package.shown;
   } else {
-    c.origin = "no rust-version in " + package.shown + ": from 1.0";
+    c.origin = "no rust-version in " + package.shown;
   }
   if (package.edition.inherits) {
     if (!ws->ws_edition) {

@@ -20,7 +20,7 @@ namespace toolgate::cli {
 struct Crate {
   std::optional<ReleaseArg> rust_version;  // none: not declared
   // Where the range starts, for people: "rust-version in Cargo.toml",
-  // "no rust-version in x/Cargo.toml: from 1.0", "no Cargo.toml: from 1.0".
+  // "no rust-version in x/Cargo.toml", "no Cargo.toml".
   std::string origin;
   local::Edition edition = local::Edition::E2015;
   std::vector<std::string> names{"toolgate"};

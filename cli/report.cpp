@@ -36,7 +36,9 @@ std::string count(std::size_t n, const char* one, const char* many) {
 std::string tally_line(const Tally& t) {
   return count(t.files, "file", "files") + ", " + count(t.gates(), "gate", "gates") + ": " +
          std::to_string(t.live) + " live, " + std::to_string(t.stale) + " stale, " +
-         std::to_string(t.dead) + " dead, " + std::to_string(t.malformed) + " malformed\n";
+         std::to_string(t.dead) + " dead, " +
+         (t.unreleased > 0 ? std::to_string(t.unreleased) + " not yet released, " : "") +
+         std::to_string(t.malformed) + " malformed\n";
 }
 
 std::string fix_line(const FixTally& f) {
@@ -97,7 +99,7 @@ class JsonReport : public Report {
     if (!f.status) {
       o += ",\"holds\":null,\"status\":\"malformed\",\"error\":" + json_string(f.gate.message);
     } else {
-      o += ",\"holds\":" + json_string(f.holds) + ",\"status\":\"" + status_name(*f.status) + "\"";
+      o += ",\"holds\":" + json_string(f.holds) + ",\"status\":\"" + status_key(*f.status) + "\"";
     }
     out(o + "}\n");
   }
@@ -109,7 +111,7 @@ class GithubReport : public Report {
  public:
   void range(const std::string&, const std::string&) override {}
   void gate(const Finding& f) override {
-    if (f.status && *f.status == Status::Live) return;
+    if (f.status && (*f.status == Status::Live || *f.status == Status::Unreleased)) return;
     const bool malformed = !f.status;
     const char* kind = malformed ? "error" : "warning";
     const std::string title = malformed ? "malformed toolgate gate"
@@ -140,6 +142,7 @@ void Tally::count(Status status) {
     case Status::Live: ++live; break;
     case Status::Stale: ++stale; break;
     case Status::Dead: ++dead; break;
+    case Status::Unreleased: ++unreleased; break;
   }
 }
 

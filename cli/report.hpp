@@ -21,10 +21,11 @@ struct Tally {
   std::size_t live = 0;
   std::size_t stale = 0;
   std::size_t dead = 0;
+  std::size_t unreleased = 0;  // hold only on releases after the range
   std::size_t malformed = 0;
 
   void count(Status status);
-  std::size_t gates() const { return live + stale + dead + malformed; }
+  std::size_t gates() const { return live + stale + dead + unreleased + malformed; }
 };
 
 // What --fix did.

@@ -47,10 +47,11 @@ TEST(Audit, WhatIsNoRegularFileIsSkippedWithANote) {
   ASSERT_EQ(mkfifo((dir.path() + "/src/pipe.rs").c_str(), 0644), 0);
   fs::create_symlink("/dev/zero", dir.path() + "/src/zero.rs");
   const Outcome o = run({"gates", "--until", "1.80", "src", "src/pipe.rs"}, in_dir(dir.path()));
-  EXPECT_EQ(o.out,
-            "supported: 1.60 to 1.80 (rust-version in Cargo.toml)\n"
-            "src/lib.rs:1:1: since(1.70): 1.70 and later\n"
-            "1 file, 1 gate: 1 live, 0 stale, 0 dead, 0 malformed\n");
+  EXPECT_EQ(
+      o.out,
+      "supported: 1.63 to 1.80 (rust-version in Cargo.toml is 1.60, below toolgate's own 1.63)\n"
+      "src/lib.rs:1:1: since(1.70): 1.70 and later\n"
+      "1 file, 1 gate: 1 live, 0 stale, 0 dead, 0 malformed\n");
   EXPECT_EQ(o.err,
             "note: skipped `src/pipe.rs`: a named pipe\n"
             "note: skipped `src/zero.rs`: a character device\n"
@@ -95,12 +96,59 @@ TEST(Audit, TheCrateUnderTheNameItsManifestGivesIt) {
                               "[dependencies]\nvg = { package = \"toolgate\", path = \"../t\" }\n");
   dir.write("src/lib.rs", "#[vg::since(1.70)] fn f() {}\nfn g() -> bool { ::vg::cfg!(beta) }\n");
   const Outcome o = run({"gates", "--until", "1.80", "src"}, in_dir(dir.path()));
-  EXPECT_EQ(o.out,
-            "supported: 1.60 to 1.80 (rust-version in Cargo.toml)\n"
-            "src/lib.rs:1:1: since(1.70): 1.70 and later\n"
-            "src/lib.rs:2:18: beta: beta\n"
-            "1 file, 2 gates: 2 live, 0 stale, 0 dead, 0 malformed\n");
+  EXPECT_EQ(
+      o.out,
+      "supported: 1.63 to 1.80 (rust-version in Cargo.toml is 1.60, below toolgate's own 1.63)\n"
+      "src/lib.rs:1:1: since(1.70): 1.70 and later\n"
+      "src/lib.rs:2:18: beta: beta\n"
+      "1 file, 2 gates: 2 live, 0 stale, 0 dead, 0 malformed\n");
   EXPECT_EQ(o.code, 0) << o.err;
+}
+
+// A gate for a release not out yet is no mistake: told apart from a dead
+// one, and neither it nor a live one fails --deny-stale. A crate without
+// rust-version starts at toolgate's own 1.63.
+TEST(Audit, StatesOnTheDayUntilWasTheNewestStable) {
+  TempDir dir;
+  dir.write("Cargo.toml", "[package]\nname = \"x\"\n");
+  dir.write("src/lib.rs",
+            "#[toolgate::since(1.96)] fn a() {}\n"
+            "#[toolgate::since(1.97)] fn b() {}\n"
+            "#[toolgate::since(1.98)] fn c() {}\n"
+            "#[toolgate::stable(1.96)] fn d() {}\n");
+  const Outcome o = run({"gates", "--until", "1.95", "--deny-stale", "src"}, in_dir(dir.path()));
+  EXPECT_EQ(o.out,
+            "supported: 1.63 to 1.95 (no rust-version in Cargo.toml: toolgate's own 1.63)\n"
+            "src/lib.rs:1:1: since(1.96): beta, nightly and dev 1.96 and later\n"
+            "src/lib.rs:2:1: since(1.97): nightly and dev 1.97 and later\n"
+            "src/lib.rs:3:1: since(1.98): 1.98 and later (not yet released)\n"
+            "src/lib.rs:4:1: stable(1.96): stable 1.96 only (not yet released)\n"
+            "1 file, 4 gates: 2 live, 0 stale, 0 dead, 2 not yet released, 0 malformed\n");
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.code, 0);
+  const Outcome json =
+      run({"gates", "--until", "1.95", "--format", "json", "src/lib.rs"}, in_dir(dir.path()));
+  EXPECT_NE(json.out.find("\"selector\":\"since(1.98)\",\"holds\":\"1.98 and later\","
+                          "\"status\":\"unreleased\"}\n"),
+            std::string::npos)
+      << json.out;
+  // Nothing to rewrite, nothing left.
+  const Outcome fix = run({"gates", "--until", "1.95", "--fix", "src"}, in_dir(dir.path()));
+  EXPECT_NE(fix.out.find("rewrote 0 gates in 0 files; 0 left as they were\n"), std::string::npos)
+      << fix.out;
+  EXPECT_EQ(fix.code, 0);
+  // Dead is what no compiler from the lowest release on passes, ever.
+  dir.write("src/lib.rs",
+            "#[toolgate::before(1.50)] fn a() {}\n#[toolgate::all(stable, nightly)] fn b() {}\n"
+            "#[toolgate::before(1.98)] fn c() {}\n");
+  const Outcome dead = run({"gates", "--until", "1.95", "--deny-stale", "src"}, in_dir(dir.path()));
+  EXPECT_EQ(dead.out,
+            "supported: 1.63 to 1.95 (no rust-version in Cargo.toml: toolgate's own 1.63)\n"
+            "src/lib.rs:1:1: before(1.50): no compiler (dead)\n"
+            "src/lib.rs:2:1: all(stable, nightly): no compiler (dead)\n"
+            "src/lib.rs:3:1: before(1.98): every compiler (stale)\n"
+            "1 file, 3 gates: 0 live, 1 stale, 2 dead, 0 malformed\n");
+  EXPECT_EQ(dead.code, 1);
 }
 
 // Other files can write gates through what a `pub use` re-exports, where
@@ -217,10 +265,10 @@ TEST(Audit, GithubWorkflowCommands) {
             "::error file=fixture/src/io/mod.rs,line=2,col=5,title=malformed toolgate "
             "gate::since(1.56.x): expected rustc release number, like 1.31\n"
             "::warning file=fixture/src/lib.rs,line=8,col=9,title=dead toolgate "
-            "gate::before(1.40): holds on no supported compiler (1.56 to 1.90), so what it "
+            "gate::before(1.40): holds on no supported compiler (1.63 to 1.90), so what it "
             "guards is dead\n"
             "::warning file=fixture/src/lib.rs,line=16,col=1,title=stale toolgate "
-            "gate::since(1.50): holds on every supported compiler (1.56 to 1.90), so the gate "
+            "gate::since(1.50): holds on every supported compiler (1.63 to 1.90), so the gate "
             "can go\n"
             "2 files, 8 gates: 5 live, 1 stale, 1 dead, 1 malformed\n");
   EXPECT_EQ(o.code, 1);

@@ -128,6 +128,44 @@ TEST(Coverage, InWords) {
   }
 }
 
+// --until 1.95 as on the day 1.95 was the newest stable: beta 1.96 and the
+// nightlies and dev builds of 1.97 are out beside it, and count.
+struct OnTheDay {
+  const char* selector;
+  const char* words;
+  Status status;
+};
+
+const OnTheDay kOnTheDay[] = {
+    {"since(1.95)", "1.95 and later", Status::Live},
+    {"since(1.96)", "beta, nightly and dev 1.96 and later", Status::Live},
+    {"since(1.97)", "nightly and dev 1.97 and later", Status::Live},
+    {"all(beta, since(1.96))", "beta 1.96 and later", Status::Live},
+    {"before(1.96)", "stable; beta, nightly and dev before 1.96", Status::Live},
+    {"before(1.98)", "every compiler", Status::Stale},
+    {"since(1.63)", "every compiler", Status::Stale},
+    {"since(1.98)", "no compiler", Status::Dead},
+    {"stable(1.96)", "no compiler", Status::Dead},
+    {"before(1.50)", "no compiler", Status::Dead},
+    {"all(stable, nightly)", "no compiler", Status::Dead},
+};
+
+TEST(Coverage, UntilBringsTheBetaAndNightliesOfItsDay) {
+  const Range r = until(linear(63, 0), linear(95, 65535));
+  EXPECT_EQ(r.beta_end(), linear(96, 65535));
+  EXPECT_EQ(r.ahead_end(), linear(97, 65535));
+  for (const OnTheDay& d : kOnTheDay) {
+    const Coverage c = analyse(parse(d.selector), r);
+    EXPECT_EQ(describe(c), d.words) << d.selector;
+    EXPECT_EQ(status(c), d.status) << d.selector;
+    // The last nightly is the one of the day before 1.96 came out.
+    EXPECT_EQ(c.nights.hi, calendar::release_day(96) - 1) << d.selector;
+  }
+  // A patch of --until bounds stable only.
+  const Coverage patched = analyse(parse("since(1.95.2)"), until(linear(63, 0), linear(95, 1)));
+  EXPECT_EQ(describe(patched), "beta, nightly and dev 1.95.2 and later");
+}
+
 TEST(Coverage, RangeWithoutNightlies) {
   // 1.56.1 to 1.56.x: no nightly reports a number in it (they report 1.56.0).
   const Range r{linear(56, 1), linear(56, 65535)};

@@ -19,6 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const char kUnclearWhy[] = "its expression is not read with certainty, so it is not folded";
+
 // The range of every case: 1.60 (rust-version) to 1.90.
 const char kCrate[] = "[package]\nname = \"x\"\nrust-version = \"1.60\"\n";
 
@@ -55,11 +57,36 @@ const Rewrite kRewrites[] = {
      "/// Doc.\npub fn f() {}\n"},
     {"stale selector before the item", "#[toolgate::not(before(1.50))] struct A;\n", "struct A;\n"},
     {"stale selector by an alias", "use toolgate::since as s;\n\n#[s(1.50)]\nfn f() {}\n",
-     "use toolgate::since as s;\n\nfn f() {}\n"},
+     "fn f() {}\n"},
     {"dead selector: the item with its docs and attributes",
      "fn a() {}\n\n/// Old.\n#[inline]\n#[toolgate::before(1.40)]\n#[must_use]\npub fn old() -> u8 "
      "{\n    0\n}\n\nfn b() {}\n",
      "fn a() {}\n\nfn b() {}\n"},
+    {"a removed item or attribute takes the comment that ends its line",
+     "fn a() {}\n#[toolgate::before(1.40)]\nfn old() {} // the old way\n#[toolgate::since(1.50)] "
+     "// "
+     "1.50 has it\nfn new() {}\n#[toolgate::before(1.40)]\nfn older() {} /// Docs of keep.\nfn "
+     "keep() "
+     "{}\n",
+     "fn a() {}\nfn new() {}\n/// Docs of keep.\nfn keep() {}\n"},
+    {"imports of toolgate that nothing uses any more go",
+     "use toolgate::{attr as gate, since};\n\n#[since(1.50)]\nfn f() {}\n#[gate(since(1.50), "
+     "inline)]\nfn g() {}\n",
+     "fn f() {}\n#[inline]\nfn g() {}\n"},
+    {"an import still used stays; one the file never used is not the rewrite's",
+     "use toolgate::before;\nuse toolgate::{cfg, since, nightly};\n#[since(1.50)]\nfn f() {}\nfn "
+     "g() "
+     "-> bool {\n    cfg!(nightly)\n}\n#[nightly]\nfn h() {}\n",
+     "use toolgate::before;\nuse toolgate::{cfg, nightly};\nfn f() {}\nfn g() -> bool {\n    "
+     "cfg!(nightly)\n}\n#[nightly]\nfn h() {}\n"},
+    {"the last entries of braces go with the comma before them",
+     "use toolgate::{cfg, before, since};\n#[since(1.50)]\nfn f() {}\n#[before(1.40)]\nfn old() "
+     "{}\nconst A: bool = cfg!(nightly);\n",
+     "use toolgate::{cfg};\nfn f() {}\nconst A: bool = cfg!(nightly);\n"},
+    {"`cfg` is used only as `cfg!`: a variable of that name is no use",
+     "use toolgate::cfg;\nfn n() -> u8 {\n    let cfg = 1;\n    cfg\n}\nconst A: bool = "
+     "cfg!(since(1.50));\n",
+     "fn n() -> u8 {\n    let cfg = 1;\n    cfg\n}\nconst A: bool = true;\n"},
     {"dead selector: the last item of a block",
      "mod m {\n    fn a() {}\n\n    #[toolgate::stable(1.50)]\n    fn old() {}\n}\n",
      "mod m {\n    fn a() {}\n}\n"},
@@ -81,6 +108,27 @@ const Rewrite kRewrites[] = {
     {"stale attr: its attributes, on the item's line",
      "#[toolgate::attr(since(1.50), inline, must_use)] fn f() -> u8 { 0 }\n",
      "#[inline] #[must_use] fn f() -> u8 { 0 }\n"},
+    {"stale attr below other attributes: its attributes before them all, as the macro puts them",
+     "mod m {\n    /// Doc.\n    #[repr(C)]\n    #[toolgate::attr(since(1.50), "
+     "allow(dead_code), "
+     "must_use)]\n    struct S;\n}\n",
+     "mod m {\n    #[allow(dead_code)]\n    #[must_use]\n    /// Doc.\n    #[repr(C)]\n    "
+     "struct S;\n}\n"},
+    {"stale attr of derives below a derive: where it stands, as the derives expand in that order",
+     "/// Doc.\n#[derive(Debug)]\n#[must_use]\n#[toolgate::attr(since(1.50), "
+     "derive(Clone))]\nstruct "
+     "S;\n",
+     "/// Doc.\n#[derive(Debug)]\n#[must_use]\n#[derive(Clone)]\nstruct S;\n"},
+    {"stale attr after a lint level on the same line: the lint level still wins",
+     "#[deny(dead_code)] #[toolgate::attr(since(1.50), allow(dead_code))] fn f() {}\n",
+     "#[allow(dead_code)] #[deny(dead_code)] fn f() {}\n"},
+    {"two stale attr: the later one's attributes first",
+     "#[toolgate::attr(since(1.50), inline)]\n#[toolgate::attr(since(1.50), must_use)]\nfn f() -> "
+     "u8 {\n    0\n}\n#[cold]\n#[toolgate::attr(since(1.50), "
+     "inline)]\n#[toolgate::attr(since(1.50), "
+     "must_use)]\nfn g() {}\n",
+     "#[must_use]\n#[inline]\nfn f() -> u8 {\n    0\n}\n#[must_use]\n#[inline]\n#[cold]\nfn g() "
+     "{}\n"},
     {"stale attr: an inner attribute", "#![toolgate::attr(since(1.50), allow(dead_code))]\n",
      "#![allow(dead_code)]\n"},
     {"stale attr const: after the visibility, before the qualifiers",
@@ -96,8 +144,8 @@ const Rewrite kRewrites[] = {
      "struct S(u8, u32);\nfn f() {}\n"},
     {"cfg!: true where stale, false where dead",
      "const A: bool = toolgate::cfg!(since(1.50));\nconst B: bool = ::toolgate::cfg![before(1.40)] "
-     "|| x;\nfn c() { assert!(toolgate::cfg! { since(1.0) }); }\n",
-     "const A: bool = true;\nconst B: bool = false || x;\nfn c() { assert!(true); }\n"},
+     "|| x;\n",
+     "const A: bool = true;\nconst B: bool = x;\n"},
     {"in cfg_attr: the only attribute",
      "#[cfg_attr(test, toolgate::since(1.50))]\nfn f() {}\n#[cfg_attr(test, "
      "toolgate::attr(before(1.40), "
@@ -107,15 +155,143 @@ const Rewrite kRewrites[] = {
      "#[cfg_attr(test, inline, toolgate::since(1.50))]\nfn f() {}\n"
      "#[cfg_attr(test, toolgate::since(1.50), inline)]\nfn g() {}\n",
      "#[cfg_attr(test, inline)]\nfn f() {}\n#[cfg_attr(test, inline)]\nfn g() {}\n"},
+    {"in cfg_attr: every attribute taken out, the cfg_attr goes",
+     "#[cfg_attr(test, toolgate::since(1.50), toolgate::attr(before(1.40), cold))]\nfn f() {}\n"
+     "#[cfg_attr(test, toolgate::since(1.50), toolgate::not(before(1.50)),)]\nfn g() {}\n",
+     "fn f() {}\nfn g() {}\n"},
     {"in cfg_attr: stale attr gives its attributes",
      "#[cfg_attr(test, toolgate::attr(since(1.50), inline, cold))]\nfn f() {}\n",
      "#[cfg_attr(test, inline, cold)]\nfn f() {}\n"},
+    {"a frontmatter is no Rust: skipped, and kept byte for byte",
+     "#!/usr/bin/env cargo\n---\n[dependencies]\ntoolgate = \"0.1\" # toolgate::cfg!(since(1.50))\n"
+     "---\n#![feature(frontmatter)]\n#[toolgate::since(1.50)]\nfn f() {}\n",
+     "#!/usr/bin/env cargo\n---\n[dependencies]\ntoolgate = \"0.1\" # toolgate::cfg!(since(1.50))\n"
+     "---\n#![feature(frontmatter)]\nfn f() {}\n"},
+    {"a frontmatter that does not lex as Rust",
+     "---\n[package]\nname = 'x-y'\n---\n#[toolgate::since(1.50)]\nfn f() {}\n",
+     "---\n[package]\nname = 'x-y'\n---\nfn f() {}\n"},
+    {"a frontmatter of more dashes, with an info string, after blank lines",
+     "\n----cargo\n[package]\nedition = \"2024\"\n---\n----\n#[toolgate::before(1.40)]\nfn "
+     "old() {}\nfn keep() {}\n",
+     "\n----cargo\n[package]\nedition = \"2024\"\n---\n----\nfn keep() {}\n"},
     {"a byte-order mark and CRLF kept",
      "\xEF\xBB\xBF#[toolgate::since(1.50)]\r\nfn f() {}\r\n#[toolgate::attr(since(1.50), inline, "
      "cold)]\r\nfn g() {}\r\nconst A: bool = toolgate::cfg!(before(1.40));\r\n",
      "\xEF\xBB\xBF"
      "fn f() {}\r\n#[inline]\r\n#[cold]\r\nfn g() {}\r\nconst A: bool = false;\r\n"},
 };
+
+// cfg! folded into the expression around it, exactly as short-circuiting
+// evaluates it: since(1.50) is stale (true), before(1.40) dead (false).
+const Rewrite kFolds[] = {
+    {"`true ||` is true, `false &&` is false, with what follows unevaluated",
+     "fn f(x: u8) -> [bool; 2] {\n    [toolgate::cfg!(since(1.50)) || x == 3, "
+     "toolgate::cfg!(before(1.40)) "
+     "&& g()]\n}\n",
+     "fn f(x: u8) -> [bool; 2] {\n    [true, false]\n}\n"},
+    {"a `true` operand of `&&` and a `false` one of `||` drop out, either side",
+     "fn f(x: u8, y: bool) -> [bool; 4] {\n    use toolgate::cfg;\n    [cfg!(since(1.50)) && x > "
+     "1, x > 1 "
+     "&& cfg!(since(1.50)), cfg!(before(1.40)) || y, y || cfg!(before(1.40))]\n}\n",
+     "fn f(x: u8, y: bool) -> [bool; 4] {\n    [x > 1, x > 1, y, y]\n}\n"},
+    {"precedence: `&&` binds tighter than `||`",
+     "fn f(a: bool, b: bool) -> [bool; 3] {\n    [a && toolgate::cfg!(since(1.50)) || b, a || "
+     "toolgate::cfg!(before(1.40)) && b, toolgate::cfg!(before(1.40)) && a || b]\n}\n",
+     "fn f(a: bool, b: bool) -> [bool; 3] {\n    [a || b, a, b]\n}\n"},
+    {"`!` and parentheses",
+     "fn f(a: bool) -> [bool; 4] {\n    [!toolgate::cfg!(since(1.50)), toolgate::cfg!(since(1.50)) "
+     "&& "
+     "(toolgate::cfg!(before(1.40)) || !toolgate::cfg!(before(1.40))), a && "
+     "(toolgate::cfg!(before(1.40)) || a), !(toolgate::cfg!(before(1.40)) || a)]\n}\n",
+     "fn f(a: bool) -> [bool; 4] {\n    [false, true, a && a, !(a)]\n}\n"},
+    {"an operand over lines keeps its layout",
+     "fn f(x: bool, y: bool) -> bool {\n    x\n        && toolgate::cfg!(since(1.50))\n        && "
+     "y\n}\n",
+     "fn f(x: bool, y: bool) -> bool {\n    x\n        && y\n}\n"},
+    {"`if true` and `if false` with their `else`; a block kept",
+     "fn f(x: bool) -> u8 {\n    if toolgate::cfg!(since(1.50)) {\n        a();\n    } else {\n    "
+     "    "
+     "b();\n    }\n    if toolgate::cfg!(before(1.40)) {\n        c();\n    }\n    let v = if "
+     "toolgate::cfg!(before(1.40)) { 1 } else { 2 };\n    if x { 1 } else if "
+     "toolgate::cfg!(since(1.50)) "
+     "{ 2 } else { v }\n}\n",
+     "fn f(x: bool) -> u8 {\n    {\n        a();\n    }\n    let v = { 2 };\n    if x { 1 } else { "
+     "2 "
+     "}\n}\n"},
+    {"`else if false` goes, with or without an `else` after it",
+     "fn f(x: bool) -> u8 {\n    if x { 1 } else if toolgate::cfg!(before(1.40)) { 2 } else { 3 "
+     "}\n}\nfn "
+     "g(x: bool) {\n    if x {\n        a();\n    } else if toolgate::cfg!(before(1.40)) {\n       "
+     " "
+     "b();\n    }\n}\n",
+     "fn f(x: bool) -> u8 {\n    if x { 1 } else { 3 }\n}\nfn g(x: bool) {\n    if x {\n        "
+     "a();\n    }\n}\n"},
+    {"match guards: `if true` goes, an arm guarded by `false` goes whole",
+     "fn f(n: u8) -> u8 {\n    match n {\n        0 if toolgate::cfg!(since(1.50)) => 1,\n        "
+     "1 if "
+     "toolgate::cfg!(before(1.40)) => {\n            2\n        }\n        2 if "
+     "toolgate::cfg!(before(1.40)) => 3,\n        _ => 4,\n    }\n}\n",
+     "fn f(n: u8) -> u8 {\n    match n {\n        0 => 1,\n        _ => 4,\n    }\n}\n"},
+};
+
+TEST(Fix, ConstantsFoldedExactly) {
+  for (const Rewrite& r : kFolds) {
+    TempDir dir;
+    const Fixed f = fix(dir, r.before);
+    EXPECT_EQ(f.after, r.after) << r.what << "\n" << f.outcome.out << f.outcome.err;
+    EXPECT_EQ(f.outcome.code, 0) << r.what << "\n" << f.outcome.out << f.outcome.err;
+    EXPECT_NE(f.outcome.out.find("`, folded into its expression\n"), std::string::npos)
+        << r.what << "\n"
+        << f.outcome.out;
+  }
+  // A constant that stands alone is only replaced, and says so.
+  TempDir dir;
+  const Fixed f = fix(dir, "const A: bool = toolgate::cfg!(since(1.50));\n");
+  EXPECT_NE(f.outcome.out.find(": since(1.50): stale: replaced by `true`\n"), std::string::npos)
+      << f.outcome.out;
+}
+
+// Where folding the constant would skip an operand's effects, or the
+// expression is not one to read with certainty, the gate stays.
+TEST(Fix, ConstantsThatCannotBeFoldedLeaveTheirGate) {
+  const struct {
+    const char* what;
+    const char* expr;
+    const char* why;
+  } cases[] = {
+      {"`e || true`", "g() || toolgate::cfg!(since(1.50))",
+       "`true` follows an operand of `||` whose effects it would skip"},
+      {"`e && false`", "g() && toolgate::cfg!(before(1.40))",
+       "`false` follows an operand of `&&` whose effects it would skip"},
+      {"in a closure", "(|x: bool| toolgate::cfg!(since(1.50)) || x)(g())", kUnclearWhy},
+      {"in another macro's input",
+       "std::hint::black_box(assert!(toolgate::cfg!(since(1.50)) || g()))",
+       "inside another macro's input: its tokens are that macro's to read"},
+      {"a `while` condition", "{ while toolgate::cfg!(before(1.40)) {} true }",
+       "a `while` condition: a loop of a constant is no plain rewrite"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string before = std::string("fn f() -> bool {\n    ") + c.expr + "\n}\n";
+    const Fixed f = fix(dir, before);
+    EXPECT_EQ(f.after, before) << c.what;
+    EXPECT_NE(f.outcome.out.find(std::string(": left as it was: ") + c.why + "\n"),
+              std::string::npos)
+        << c.what << "\n"
+        << f.outcome.out;
+    EXPECT_EQ(f.outcome.code, 1) << c.what;
+  }
+  // Only the gate that cannot be folded stays; the others are rewritten.
+  TempDir dir;
+  const Fixed f =
+      fix(dir,
+          "fn f() -> bool {\n    g() || toolgate::cfg!(since(1.50))\n}\nconst A: bool = "
+          "toolgate::cfg!(since(1.50)) || B;\n");
+  EXPECT_EQ(f.after,
+            "fn f() -> bool {\n    g() || toolgate::cfg!(since(1.50))\n}\nconst A: bool = true;\n");
+  EXPECT_NE(f.outcome.out.find("rewrote 1 gate in 1 file; 1 left as it was\n"), std::string::npos)
+      << f.outcome.out;
+}
 
 TEST(Fix, EachRewrite) {
   for (const Rewrite& r : kRewrites) {
@@ -153,9 +329,6 @@ const Left kLeft[] = {
     {"stale up to --until, not after it", "#[toolgate::before(1.95)]\nfn f() {}\n",
      "src/lib.rs:1:1: before(1.95): stale: left as it was: it holds on every compiler up to 1.90 "
      "but not on all after it\n"},
-    {"dead up to --until, not after it", "#[toolgate::since(1.95)]\nfn f() {}\n",
-     "src/lib.rs:1:1: since(1.95): dead: left as it was: it holds on no compiler up to 1.90 but "
-     "on some after it\n"},
     {"dead in a cfg_attr", "#[cfg_attr(test, toolgate::before(1.40))]\nfn f() {}\n",
      "src/lib.rs:1:18: before(1.40): dead: left as it was: inside `cfg_attr`: whether the item is "
      "kept depends on its predicate\n"},
@@ -171,6 +344,17 @@ const Left kLeft[] = {
     {"dead as an inner attribute", "#![toolgate::before(1.40)]\nfn f() {}\n",
      "src/lib.rs:1:1: before(1.40): dead: left as it was: an inner attribute: what it is on is the "
      "module around it\n"},
+    {"cfg! in an expression macro's input", "fn c() { assert!(toolgate::cfg! { since(1.0) }); }\n",
+     "src/lib.rs:1:18: since(1.0): stale: left as it was: inside another macro's input: its tokens "
+     "are that macro's to read\n"},
+    {"stale attr of a lint level below a derive, which would see it",
+     "#[derive(Debug)]\n#[toolgate::attr(since(1.50), allow(dead_code))]\nstruct S;\n",
+     "src/lib.rs:2:1: since(1.50): stale: left as it was: a `#[derive]` above it would see its "
+     "attributes, which it does not see now\n"},
+    {"`if false` without `else` whose value is used",
+     "fn f() {\n    let _v = if toolgate::cfg!(before(1.40)) {\n        g()\n    };\n}\n",
+     "src/lib.rs:2:17: before(1.40): dead: left as it was: an `if false` without `else` whose "
+     "value is used\n"},
     {"stale attr that applies a gate",
      "#[toolgate::attr(since(1.50), toolgate::since(1.70))]\nfn f() {}\n",
      "src/lib.rs:1:1: since(1.50): stale: left as it was: it applies a toolgate attribute of its "
@@ -214,12 +398,13 @@ TEST(Fix, DryRunPrintsADiffAndWritesNothing) {
             "-#[toolgate::before(1.40)]\n"
             "-fn old() {}\n");
   // What it did goes to standard error, out of the diff's way.
-  EXPECT_EQ(f.outcome.err,
-            "supported: 1.60 to 1.90 (rust-version in Cargo.toml)\n"
-            "src/lib.rs:3:1: since(1.50): stale: attribute removed\n"
-            "src/lib.rs:10:1: before(1.40): dead: item removed\n"
-            "1 file, 3 gates: 1 live, 1 stale, 1 dead, 0 malformed\n"
-            "would rewrite 2 gates in 1 file; 0 left as they were\n");
+  EXPECT_EQ(
+      f.outcome.err,
+      "supported: 1.63 to 1.90 (rust-version in Cargo.toml is 1.60, below toolgate's own 1.63)\n"
+      "src/lib.rs:3:1: since(1.50): stale: attribute removed\n"
+      "src/lib.rs:10:1: before(1.40): dead: item removed\n"
+      "1 file, 3 gates: 1 live, 1 stale, 1 dead, 0 malformed\n"
+      "would rewrite 2 gates in 1 file; 0 left as they were\n");
   EXPECT_EQ(f.outcome.code, 0);
 }
 
@@ -240,6 +425,114 @@ TEST(Fix, WritesInPlaceKeepingPermissions) {
     names.push_back(e.path().filename().string());
   }
   EXPECT_EQ(names, std::vector<std::string>{"lib.rs"});
+}
+
+// A file that a new file in its place would not be, as it is: named and
+// left, with nothing told as done, and status 2. As root, the owner of the
+// file is given back; as another user, a file it cannot give back is left.
+TEST(Fix, AFileThatCannotBeRewrittenInPlaceIsLeft) {
+  const char kGated[] = "#[toolgate::since(1.50)]\nfn f() {}\n";
+  const struct {
+    const char* what;
+    // Makes the case from the file; returns a second name that must keep the old text.
+    std::string (*make)(const TempDir& dir, const std::string& file);
+    bool as_nobody;
+    const char* why;  // empty: rewritten
+  } cases[] = {
+      {"hard-linked",
+       [](const TempDir& d, const std::string& f) {
+         const std::string other = d.path() + "/other.rs";
+         fs::create_hard_link(f, other);
+         return other;
+       },
+       false, "it has 2 names (hard links), which a rewrite would part"},
+      {"read-only",
+       [](const TempDir&, const std::string& f) {
+         chmod(f.c_str(), 0444);
+         return std::string();
+       },
+       false, "it is read-only"},
+      {"owned by root, written by another user",
+       [](const TempDir& d, const std::string& f) {
+         chmod(f.c_str(), 0666);
+         chmod(d.path().c_str(), 0777);
+         chmod((d.path() + "/src").c_str(), 0777);
+         return std::string();
+       },
+       true, "its owner or group could not be kept"},
+      {"in a folder that the writer cannot write",
+       [](const TempDir& d, const std::string& f) {
+         EXPECT_EQ(chown(f.c_str(), 65534, 65534), 0);
+         chmod(d.path().c_str(), 0755);
+         chmod((d.path() + "/src").c_str(), 0755);
+         return std::string();
+       },
+       true, "its folder cannot be written: Permission denied"},
+      {"owned by another user, written by root",
+       [](const TempDir&, const std::string& f) {
+         EXPECT_EQ(chown(f.c_str(), 65534, 65534), 0);
+         return std::string();
+       },
+       false, ""},
+  };
+  for (const auto& c : cases) {
+    for (const bool dry : {false, true}) {
+      TempDir dir;
+      dir.write("Cargo.toml", kCrate);
+      const std::string file = dir.write("src/lib.rs", kGated);
+      const std::string other = c.make(dir, file);
+      struct stat before {};
+      ASSERT_EQ(stat(file.c_str(), &before), 0);
+      How how = in_dir(dir.path());
+      if (c.as_nobody) {
+        if (geteuid() != 0) continue;  // only root can make the case
+        how.as_nobody = true;
+        how.binary = dir.path() + "/toolgate";
+        fs::copy_file(TOOLGATE_BIN, how.binary);
+        chmod(how.binary.c_str(), 0755);
+      }
+      Args args{"gates", "--until", "1.90", "--fix"};
+      if (dry) args.push_back("--dry-run");
+      args.push_back("src");
+      const Outcome o = run(args, how);
+      const std::string report = dry ? o.err : o.out;
+      struct stat after {};
+      ASSERT_EQ(stat(file.c_str(), &after), 0);
+      EXPECT_EQ(after.st_uid, before.st_uid) << c.what;
+      EXPECT_EQ(after.st_gid, before.st_gid) << c.what;
+      EXPECT_EQ(after.st_mode, before.st_mode) << c.what;
+      if (!other.empty()) {
+        EXPECT_EQ(slurp(other), kGated) << c.what;
+      }
+      if (*c.why == '\0') {
+        EXPECT_EQ(slurp(file), dry ? kGated : "fn f() {}\n") << c.what;
+        EXPECT_NE(report.find("stale: attribute removed\n"), std::string::npos) << report;
+        EXPECT_EQ(o.code, 0) << c.what << "\n" << o.out << o.err;
+        continue;
+      }
+      EXPECT_EQ(slurp(file), kGated) << c.what;
+      EXPECT_EQ(report.find("attribute removed"), std::string::npos) << c.what << "\n" << report;
+      EXPECT_NE(report.find("src/lib.rs:1:1: since(1.50): stale: left as it was: its file cannot "
+                            "be rewritten in place\n"),
+                std::string::npos)
+          << c.what << "\n"
+          << report;
+      EXPECT_NE(report.find(std::string(dry ? "would rewrite" : "rewrote") +
+                            " 0 gates in 0 files; 1 left as it was\n"),
+                std::string::npos)
+          << c.what << "\n"
+          << report;
+      EXPECT_NE(o.err.find(std::string("error: cannot rewrite `src/lib.rs` in place: ") + c.why +
+                           "; it is left as it was\n"),
+                std::string::npos)
+          << c.what << "\n"
+          << o.err;
+      if (dry) {
+        EXPECT_EQ(o.out, "") << c.what;  // no diff of a rewrite that cannot be
+      }
+      EXPECT_EQ(o.code, 2) << c.what;
+    }
+  }
 }
 
 // Through a link the file may lie anywhere: it is not written.

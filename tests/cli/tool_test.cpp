@@ -364,7 +364,8 @@ TEST(Expand, UsageErrors) {
 // ---- gates ------------------------------------------------------------------
 
 const char kFixtureText[] =
-    "supported: 1.56 to 1.90 (rust-version in fixture/Cargo.toml)\n"
+    "supported: 1.63 to 1.90 (rust-version in fixture/Cargo.toml is 1.56, below toolgate's own "
+    "1.63)\n"
     "fixture/src/io/mod.rs:2:5: since(1.56.x): malformed: expected rustc release number, like "
     "1.31\n"
     "fixture/src/io/mod.rs:5:5: nightly(2025-01-01): nightly 2025-01-01 only\n"
@@ -435,21 +436,33 @@ TEST(Gates, DenyStaleFailsOnStaleAndDeadGatesOnly) {
 }
 
 TEST(Gates, RangeFromOptionsAndCalendar) {
-  // --msrv replaces rust-version: the gates it made dead or stale come alive.
-  const Outcome older = run({"gates", "--msrv", "1.30", "--until", "1.90", fixture("src/lib.rs")});
-  EXPECT_EQ(older.out,
-            "supported: 1.30 to 1.90 (--msrv)\n"
-            "fixture/src/lib.rs:8:9: before(1.40): before 1.40\n"
-            "fixture/src/lib.rs:13:1: since(1.80): 1.80 and later\n"
-            "fixture/src/lib.rs:16:1: since(1.50): 1.50 and later\n"
+  // --msrv replaces rust-version: a gate it makes stale is told so.
+  const Outcome newer = run({"gates", "--msrv", "1.80", "--until", "1.90", fixture("src/lib.rs")});
+  EXPECT_EQ(newer.out,
+            "supported: 1.80 to 1.90 (--msrv)\n"
+            "fixture/src/lib.rs:8:9: before(1.40): no compiler (dead)\n"
+            "fixture/src/lib.rs:13:1: since(1.80): every compiler (stale)\n"
+            "fixture/src/lib.rs:16:1: since(1.50): every compiler (stale)\n"
             "fixture/src/lib.rs:19:1: nightly: nightly and dev\n"
             "fixture/src/lib.rs:23:8: any(stable, beta): stable and beta\n"
             "fixture/src/lib.rs:30:30: since(1.83): 1.83 and later\n"
-            "1 file, 6 gates: 6 live, 0 stale, 0 dead, 0 malformed\n");
+            "1 file, 6 gates: 3 live, 2 stale, 1 dead, 0 malformed\n");
+  // No range starts before 1.63: toolgate builds on no older compiler, so a
+  // gate that only older ones pass is dead, whatever --msrv says.
+  const Outcome older = run({"gates", "--msrv", "1.30", "--until", "1.90", fixture("src/lib.rs")});
+  EXPECT_EQ(older.out,
+            "supported: 1.63 to 1.90 (--msrv is 1.30, below toolgate's own 1.63)\n"
+            "fixture/src/lib.rs:8:9: before(1.40): no compiler (dead)\n"
+            "fixture/src/lib.rs:13:1: since(1.80): 1.80 and later\n"
+            "fixture/src/lib.rs:16:1: since(1.50): every compiler (stale)\n"
+            "fixture/src/lib.rs:19:1: nightly: nightly and dev\n"
+            "fixture/src/lib.rs:23:8: any(stable, beta): stable and beta\n"
+            "fixture/src/lib.rs:30:30: since(1.83): 1.83 and later\n"
+            "1 file, 6 gates: 4 live, 1 stale, 1 dead, 0 malformed\n");
   // Without --until the range ends at the current stable release of the
   // calendar: 1.92 on 2026-01-01 (it came out on 2025-12-11), 1.80 on its day.
   const Outcome today = run({"gates", fixture("src/lib.rs")});
-  EXPECT_EQ(today.out.rfind("supported: 1.56 to 1.92 (", 0), 0u) << today.out;
+  EXPECT_EQ(today.out.rfind("supported: 1.63 to 1.92 (", 0), 0u) << today.out;
   const Outcome that_day = run({"gates", "--msrv", "1.80", fixture("src/lib.rs")},
                                with_env("SOURCE_DATE_EPOCH", "1721865600"));  // 2024-07-25
   EXPECT_EQ(that_day.out.rfind("supported: 1.80 to 1.80 (--msrv)\n", 0), 0u) << that_day.out;
@@ -476,20 +489,21 @@ TEST(Gates, FindsEveryFormOfUse) {
             "#[toolgate::not(since(1.10))] fn h() {}\n");
   dir.write("src/glob.rs",
             "use toolgate::*;\n"
-            "#[since(1.61)] fn a() {}\n"
+            "#[since(1.66)] fn a() {}\n"
             "fn b() -> bool { cfg!(unix) }\n");
   const Outcome o = run({"gates", "--until", "1.80", "."}, in_dir(dir.path()));
-  EXPECT_EQ(o.out,
-            "supported: 1.60 to 1.80 (rust-version in Cargo.toml)\n"
-            "./src/glob.rs:2:1: since(1.61): 1.61 and later\n"
-            "./src/lib.rs:3:1: since(1.70): 1.70 and later\n"
-            "./src/lib.rs:4:1: before(1.70): before 1.70\n"
-            "./src/lib.rs:5:18: stable: stable\n"
-            "./src/lib.rs:5:42: beta: beta\n"
-            "./src/lib.rs:6:26: stable(1.65): stable 1.65 only\n"
-            "./src/lib.rs:9:1: not(since(1.75)): before 1.75\n"
-            "./src/lib.rs:10:1: not(since(1.10)): no compiler (dead)\n"
-            "2 files, 8 gates: 7 live, 0 stale, 1 dead, 0 malformed\n");
+  EXPECT_EQ(
+      o.out,
+      "supported: 1.63 to 1.80 (rust-version in Cargo.toml is 1.60, below toolgate's own 1.63)\n"
+      "./src/glob.rs:2:1: since(1.66): 1.66 and later\n"
+      "./src/lib.rs:3:1: since(1.70): 1.70 and later\n"
+      "./src/lib.rs:4:1: before(1.70): before 1.70\n"
+      "./src/lib.rs:5:18: stable: stable\n"
+      "./src/lib.rs:5:42: beta: beta\n"
+      "./src/lib.rs:6:26: stable(1.65): stable 1.65 only\n"
+      "./src/lib.rs:9:1: not(since(1.75)): before 1.75\n"
+      "./src/lib.rs:10:1: not(since(1.10)): no compiler (dead)\n"
+      "2 files, 8 gates: 7 live, 0 stale, 1 dead, 0 malformed\n");
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.code, 0);
 }
@@ -504,7 +518,7 @@ TEST(Gates, UsesThatAreNoGateAreErrors) {
   const Outcome o =
       run({"gates", "--msrv", "1.60", "--until", "1.80", "lib.rs"}, in_dir(dir.path()));
   EXPECT_EQ(o.out,
-            "supported: 1.60 to 1.80 (--msrv)\n"
+            "supported: 1.63 to 1.80 (--msrv is 1.60, below toolgate's own 1.63)\n"
             "lib.rs:1:1: malformed: cannot find attribute `sincee` in `toolgate`\n"
             "lib.rs:2:1: malformed: expected attribute, found macro `toolgate::cfg`: write "
             "`toolgate::cfg!(…)`\n"
@@ -563,7 +577,7 @@ TEST(Gates, RustVersionFromTheWorkspace) {
 // each member of its workspace (and its root package) against its own
 // rust-version, in one summary; what the workspace excludes is left out.
 const char kWorkspaceText[] =
-    "supported: 1.60 to 1.90 (rust-version in Cargo.toml)\n"
+    "supported: 1.63 to 1.90 (rust-version in Cargo.toml is 1.60, below toolgate's own 1.63)\n"
     "./src/lib.rs:3:1: before(1.55): no compiler (dead)\n"
     "supported: 1.75 to 1.90 (rust-version in Cargo.toml)\n"
     "./crates/new/src/lib.rs:3:1: since(1.70): every compiler (stale)\n"
@@ -642,11 +656,12 @@ TEST(Gates, BrokenFilesAreReportedAndTheOthersAudited) {
   chmod(how.binary.c_str(), 0755);
   const Outcome o = run({"gates", "--until", "1.80", "src", "missing/path"}, how);
   chmod((dir.path() + "/src/f_locked").c_str(), 0755);  // so that it can be removed
-  EXPECT_EQ(o.out,
-            "supported: 1.60 to 1.80 (rust-version in Cargo.toml)\n"
-            "src/d_good.rs:1:1: since(1.70): 1.70 and later\n"
-            "src/e_deep.rs:1:100001: beta: beta\n"
-            "5 files, 2 gates: 2 live, 0 stale, 0 dead, 0 malformed\n");
+  EXPECT_EQ(
+      o.out,
+      "supported: 1.63 to 1.80 (rust-version in Cargo.toml is 1.60, below toolgate's own 1.63)\n"
+      "src/d_good.rs:1:1: since(1.70): 1.70 and later\n"
+      "src/e_deep.rs:1:100001: beta: beta\n"
+      "5 files, 2 gates: 2 live, 0 stale, 0 dead, 0 malformed\n");
   // In the order of the walk, which goes on after each.
   EXPECT_EQ(o.err,
             "error: unterminated double quote string\n"

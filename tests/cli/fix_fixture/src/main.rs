@@ -1,5 +1,7 @@
 //! Each line it prints comes from a gate. With the MSRV at 1.80 the gates
 //! on 1.56, 1.61, 1.65 and 1.70 are stale or dead; the others stay live.
+//! Its expansion before and after `--fix` is the same on every compiler of
+//! the range, the order of attributes included.
 #![allow(dead_code)] // fields that only give a size
 
 use std::mem::size_of;
@@ -36,6 +38,25 @@ struct Six(i16, i32);
 #[cfg_attr(not(test), toolgate::attr(since(1.65), repr(C), repr(packed)))]
 struct Five(u8, u32);
 
+/// Derived in the order the macro puts them: Clone's impl, then Debug's.
+#[derive(Debug)]
+#[toolgate::attr(since(1.65), derive(Clone))]
+struct Pair(u8, u8);
+
+// The lint level written above the gate comes after what the gate applies,
+// and wins.
+#[allow(unused_mut)]
+#[toolgate::attr(since(1.65), warn(unused_mut))]
+fn count() -> u8 {
+    let mut n = [1];
+    n[0]
+}
+
+#[toolgate::before(1.65)] // its trailing comment goes with it
+fn count_old() -> u8 {
+    0
+}
+
 #[toolgate::attr(since(1.61), const)]
 pub fn answer() -> u32 {
     42
@@ -52,6 +73,7 @@ fn channel() -> &'static str {
 }
 
 const NEW: bool = toolgate::cfg!(since(1.70));
+const OLD: bool = toolgate::cfg!(before(1.70));
 
 fn main() {
     println!("{}", greeting());
@@ -60,8 +82,9 @@ fn main() {
     println!("Six: {} bytes", size_of::<Six>());
     println!("Five: {} bytes", size_of::<Five>());
     println!("answer: {}", answer());
+    println!("{:?} {}", Pair(1, 2).clone(), count());
     println!("channel: {}", channel());
-    println!("new: {}, old: {}", NEW, toolgate::cfg!(before(1.70)));
+    println!("new: {}, old: {}", NEW, OLD);
     if toolgate::cfg!(any(stable, beta)) {
         println!("stable or beta");
     }

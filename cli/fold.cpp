@@ -1,0 +1,542 @@
+#include "fold.hpp"
+
+#include <map>
+#include <optional>
+#include <set>
+
+#include "session.hpp"
+#include "source_text.hpp"
+#include "trees.hpp"
+
+// A boolean expression is read at the level of one token list: its
+// operands are what lies between top-level `&&` and `||` (which bind
+// looser than every other binary operator but ranges and assignments), up
+// to what must end an expression there (`;`, `,`, `=`, `=>`, a block after
+// `if`). An operand is a constant when it is `true` or `false`, with any
+// `!` before it, or a parenthesised expression that folds to one. Anything
+// else met on the way (a closure, a reference, a range, a block) leaves the
+// expression as it is, and its constants with it.
+namespace toolgate::cli {
+namespace {
+
+using local::Session;
+
+const char* const kStops[] = {"if", "while", "return", "let", "match", "else", "in", "break"};
+
+struct Result {
+  enum Kind { Const, Expr, Bail } kind = Expr;
+  bool value = false;
+  std::string text;          // Expr: the expression's new text
+  std::string why;           // Bail
+  std::size_t operands = 1;  // Expr: how many operands it kept
+};
+
+Result bail(std::string why) {
+  Result r;
+  r.kind = Result::Bail;
+  r.why = std::move(why);
+  return r;
+}
+Result constant(bool value) {
+  Result r;
+  r.kind = Result::Const;
+  r.value = value;
+  r.text = value ? "true" : "false";
+  return r;
+}
+
+const char kInMacro[] = "inside another macro's input: its tokens are that macro's to read";
+const char kUnclear[] = "its expression is not read with certainty, so it is not folded";
+
+class Folder : private Trees {
+ public:
+  Folder(const Session& s, std::string_view text) : Trees(s), text_(text), map_(text) {}
+
+  // Bytes of the file for a tree.
+  std::size_t lo(Handle h) const { return map_(range(h).lo); }
+  std::size_t hi(Handle h) const { return map_(range(h).hi); }
+
+  struct Where {
+    const Handles* list;
+    std::size_t index;
+  };
+
+  void index(const Handles& top) {
+    std::vector<const Handles*> todo{&top};
+    while (!todo.empty()) {
+      const Handles* v = todo.back();
+      todo.pop_back();
+      for (std::size_t i = 0; i < v->size(); ++i) {
+        const Handle h = (*v)[i];
+        if (!group(h)) continue;
+        const Handles* inner = &contents(h);
+        parent_[inner] = Where{v, i};
+        const bool macro = i >= 2 && punct((*v)[i - 1], '!') && ident((*v)[i - 2]);
+        if (macro || in_macro_.count(v) != 0) in_macro_.insert(inner);
+        todo.push_back(inner);
+      }
+    }
+  }
+
+  // Where the constant that starts at byte `at` lies.
+  std::optional<Where> find(const Handles& top, std::size_t at) const {
+    std::vector<const Handles*> todo{&top};
+    while (!todo.empty()) {
+      const Handles* v = todo.back();
+      todo.pop_back();
+      for (std::size_t i = 0; i < v->size(); ++i) {
+        const Handle h = (*v)[i];
+        if ((ident(h, "true") || ident(h, "false")) && lo(h) == at) return Where{v, i};
+        if (group(h) && lo(h) <= at && at < hi(h)) todo.push_back(&contents(h));
+      }
+    }
+    return std::nullopt;
+  }
+
+  int depth(const Handles* v) const {
+    int d = 0;
+    for (auto p = parent_.find(v); p != parent_.end(); p = parent_.find(p->second.list)) ++d;
+    return d;
+  }
+
+  // Folds the expression around the constant at w: the edits, or why not.
+  std::optional<std::string> fold(Where w, std::vector<Edit>& edits) {
+    const Handles* v = w.list;
+    std::size_t k = w.index;
+    std::size_t l = 0;
+    std::size_t r = 0;
+    for (;;) {
+      const std::optional<std::string> why = bounds(*v, k, &l, &r);
+      if (why) return why;
+      // Another macro's tokens are its own to read: what a constant there
+      // means (and what a lint makes of `assert!(true)` or a literal
+      // printed) is not known here.
+      if (in_macro_.count(v) != 0) return std::string(kInMacro);
+      const Result here = chain(*v, l, r);
+      if (here.kind == Result::Bail) return here.why;
+      // A whole parenthesised operand folds with the expression around it.
+      const auto up = parent_.find(v);
+      if (l != 0 || r != v->size() || up == parent_.end()) break;
+      const Handles& p = *up->second.list;
+      const std::size_t gi = up->second.index;
+      if (!group(p[gi], Delimiter::Parenthesis) || called(p, gi) || !atom(p, gi)) break;
+      v = &p;
+      k = gi;
+    }
+    const Result res = chain(*v, l, r);
+    if (res.kind == Result::Bail) return res.why;
+    const std::size_t blo = lo((*v)[l]);
+    const std::size_t bhi = hi((*v)[r - 1]);
+    if (res.kind == Result::Const) {
+      if (l > 0 && ident((*v)[l - 1], "while")) {
+        return std::string("a `while` condition: a loop of a constant is no plain rewrite");
+      }
+      if (l > 0 && ident((*v)[l - 1], "if")) return conditional(*v, l, r, res.value, edits);
+    }
+    if (render(blo, bhi) != res.text) put(edits, Edit{blo, bhi, res.text, 0, false});
+    return std::nullopt;
+  }
+
+ private:
+  bool keyword(Handle h) const {
+    for (const char* k : kStops) {
+      if (ident(h, k)) return true;
+    }
+    return false;
+  }
+  bool and_at(const Handles& v, std::size_t j) const {
+    return j + 1 < v.size() && joint(v[j], '&') && punct(v[j + 1], '&');
+  }
+  bool or_at(const Handles& v, std::size_t j) const {
+    return j + 1 < v.size() && joint(v[j], '|') && punct(v[j + 1], '|');
+  }
+  bool arrow_at(const Handles& v, std::size_t j) const {
+    return j + 1 < v.size() && joint(v[j], '=') && punct(v[j + 1], '>');
+  }
+  // An `=` of an assignment (also `+=` and the like) or of `=>`; not one of
+  // `==`, `!=`, `<=`, `>=`.
+  bool assigns(const Handles& v, std::size_t j) const {
+    if (!punct(v[j], '=')) return false;
+    if (j > 0 && (joint(v[j - 1], '=') || joint(v[j - 1], '!') || joint(v[j - 1], '<') ||
+                  joint(v[j - 1], '>'))) {
+      return false;
+    }
+    return !(j + 1 < v.size() && joint(v[j], '=') && punct(v[j + 1], '='));
+  }
+  bool range_at(const Handles& v, std::size_t j) const {
+    return j + 1 < v.size() && joint(v[j], '.') && punct(v[j + 1], '.');
+  }
+  // A parenthesised group that holds arguments, not an expression.
+  bool called(const Handles& p, std::size_t gi) const {
+    if (gi == 0) return false;
+    const Handle before = p[gi - 1];
+    return (ident(before) && !keyword(before)) || group(before) || punct(before, '>');
+  }
+
+  // Whether v[gi] is a whole operand, `!` before it aside.
+  bool atom(const Handles& v, std::size_t gi) const {
+    std::size_t l = 0;
+    std::size_t r = 0;
+    if (bounds(v, gi, &l, &r)) return false;
+    std::size_t j = gi;
+    while (j > l && punct(v[j - 1], '!')) --j;
+    const bool left = j == l || (j >= 2 && (and_at(v, j - 2) || or_at(v, j - 2)));
+    const bool right = gi + 1 == r || and_at(v, gi + 1) || or_at(v, gi + 1);
+    return left && right;
+  }
+
+  // The expression around v[k]: [l, r), or why it is not known.
+  std::optional<std::string> bounds(const Handles& v, std::size_t k, std::size_t* l,
+                                    std::size_t* r) const {
+    std::size_t j = k;
+    while (j > 0) {
+      const std::size_t p = j - 1;
+      if (punct(v[p], ';') || punct(v[p], ',') || assigns(v, p) || keyword(v[p])) break;
+      if (p > 0 && arrow_at(v, p - 1)) break;
+      if (group(v[p], Delimiter::Brace) || range_at(v, p) || (p > 0 && range_at(v, p - 1))) {
+        return std::string(kUnclear);
+      }
+      j = p;
+    }
+    *l = j;
+    j = k + 1;
+    while (j < v.size()) {
+      if (punct(v[j], ';') || punct(v[j], ',') || assigns(v, j)) break;
+      if (group(v[j], Delimiter::Brace)) {
+        const bool condition = *l > 0 && (ident(v[*l - 1], "if") || ident(v[*l - 1], "while") ||
+                                          ident(v[*l - 1], "match"));
+        if (!condition) return std::string(kUnclear);
+        break;
+      }
+      if (range_at(v, j) || keyword(v[j])) return std::string(kUnclear);
+      ++j;
+    }
+    *r = j;
+    return std::nullopt;
+  }
+
+  struct Operand {
+    std::size_t b, e;  // trees [b, e)
+    int term;          // which `&&` term of the `||` chain
+    Result value;
+  };
+
+  // The expression v[l, r) folded.
+  Result chain(const Handles& v, std::size_t l, std::size_t r) const {
+    std::vector<Operand> ops;
+    int term = 0;
+    std::size_t start = l;
+    for (std::size_t j = l; j <= r; ++j) {
+      const bool end = j == r;
+      const bool op_and = !end && and_at(v, j);
+      const bool op_or = !end && or_at(v, j);
+      if (!end && !op_and && !op_or) {
+        // A closure's bars read as an operand's: its body reaches past them.
+        if (punct(v[j], '|')) return bail(kUnclear);
+        continue;
+      }
+      if (j == start) return bail(kUnclear);  // `&&x` or `|| body`, no operator
+      ops.push_back(Operand{start, j, term, operand(v, start, j)});
+      if (ops.back().value.kind == Result::Bail) return ops.back().value;
+      if (op_or) ++term;
+      start = j + 2;
+      ++j;
+    }
+    // `&&` terms first: `true` drops out, a leading `false` ends the term,
+    // a later one would skip an operand's effects only if dropped.
+    std::vector<int> term_value(static_cast<std::size_t>(term + 1), -1);  // -1: not constant
+    std::vector<std::vector<std::size_t>> kept(static_cast<std::size_t>(term + 1));
+    for (int t = 0; t <= term; ++t) {
+      bool decided = false;
+      for (std::size_t i = 0; i < ops.size(); ++i) {
+        if (ops[i].term != t || decided) continue;
+        const Result& x = ops[i].value;
+        if (x.kind == Result::Const && x.value) continue;
+        if (x.kind == Result::Const) {
+          if (!kept[static_cast<std::size_t>(t)].empty()) {
+            return bail("`false` follows an operand of `&&` whose effects it would skip");
+          }
+          term_value[static_cast<std::size_t>(t)] = 0;
+          decided = true;
+          continue;
+        }
+        kept[static_cast<std::size_t>(t)].push_back(i);
+      }
+      if (!decided && kept[static_cast<std::size_t>(t)].empty()) {
+        term_value[static_cast<std::size_t>(t)] = 1;
+      }
+    }
+    std::vector<std::size_t> out;
+    for (int t = 0; t <= term; ++t) {
+      const int tv = term_value[static_cast<std::size_t>(t)];
+      if (tv == 0) continue;
+      if (tv == 1) {
+        if (!out.empty())
+          return bail("`true` follows an operand of `||` whose effects it would skip");
+        return constant(true);
+      }
+      const auto& k = kept[static_cast<std::size_t>(t)];
+      out.insert(out.end(), k.begin(), k.end());
+    }
+    if (out.empty()) return constant(false);
+    Result res;
+    res.kind = Result::Expr;
+    res.operands = out.size();
+    for (std::size_t n = 0; n < out.size(); ++n) {
+      const Operand& o = ops[out[n]];
+      if (n > 0) {
+        // The operator and the space around it, as written: the `||` before
+        // the first operand of its term where the terms differ.
+        std::size_t from = out[n];
+        if (ops[out[n - 1]].term != o.term) {
+          while (from > 0 && ops[from - 1].term == o.term) --from;
+        }
+        res.text += std::string(text_.substr(hi(v[ops[from - 1].e - 1]),
+                                             lo(v[ops[from].b]) - hi(v[ops[from - 1].e - 1])));
+      }
+      res.text += o.value.text;
+    }
+    return res;
+  }
+
+  Result operand(const Handles& v, std::size_t b, std::size_t e) const {
+    std::size_t a = b;
+    bool negate = false;
+    while (a < e && punct(v[a], '!')) {
+      negate = !negate;
+      ++a;
+    }
+    Result plain;
+    plain.kind = Result::Expr;
+    plain.text = render(lo(v[b]), hi(v[e - 1]));
+    if (a + 1 != e) return plain;
+    const Handle atom = v[a];
+    if (ident(atom, "true") || ident(atom, "false")) return constant(ident(atom, "true") != negate);
+    if (!group(atom, Delimiter::Parenthesis) || contents(atom).empty()) return plain;
+    const Handles& inner = contents(atom);
+    for (std::size_t j = 0; j < inner.size(); ++j) {
+      // A tuple, a block or a statement inside: no plain expression.
+      if (punct(inner[j], ';') || punct(inner[j], ',') || assigns(inner, j) ||
+          group(inner[j], Delimiter::Brace) || range_at(inner, j) || keyword(inner[j])) {
+        return plain;
+      }
+    }
+    Result in = chain(inner, 0, inner.size());
+    if (in.kind == Result::Expr && in.text == render(lo(inner.front()), hi(inner.back()))) {
+      return plain;  // nothing folded inside
+    }
+    if (in.kind != Result::Expr) {
+      if (in.kind == Result::Const && negate) return constant(!in.value);
+      return in;
+    }
+    // One operand left binds tighter than `&&` and `||`: its parentheses
+    // would only draw a lint. Under `!` they stay.
+    if (in.operands == 1 && !negate && a == b) return in;
+    in.text =
+        render(lo(v[b]), lo(inner.front())) + in.text + render(hi(inner.back()), hi(v[e - 1]));
+    in.operands = 1;
+    return in;
+  }
+
+  // `if C { A } else …` with C constant.
+  std::optional<std::string> conditional(const Handles& v, std::size_t l, std::size_t r, bool value,
+                                         std::vector<Edit>& edits) {
+    const std::size_t i = l - 1;  // `if`
+    if (r >= v.size()) return std::string(kUnclear);
+    if (arrow_at(v, r)) return guard(v, l, r, value, edits);
+    if (!group(v[r], Delimiter::Brace)) return std::string(kUnclear);
+    const std::size_t then = r;
+    std::optional<std::size_t> else_block, else_if;
+    std::size_t end = then + 1;
+    if (end < v.size() && ident(v[end], "else")) {
+      if (end + 1 >= v.size()) return std::string(kUnclear);
+      if (group(v[end + 1], Delimiter::Brace)) {
+        else_block = end + 1;
+        end += 2;
+      } else if (ident(v[end + 1], "if")) {
+        else_if = end + 1;
+        const std::optional<std::size_t> e = if_end(v, end + 1);
+        if (!e) return std::string(kUnclear);
+        end = *e;
+      } else {
+        return std::string(kUnclear);
+      }
+    }
+    const bool after_else = i > 0 && ident(v[i - 1], "else");
+    const bool statement = i == 0 || punct(v[i - 1], ';') || group(v[i - 1], Delimiter::Brace);
+    const std::size_t from = lo(v[i]);
+    const std::size_t to = hi(v[end - 1]);
+    if (value) {
+      put(edits, Edit{from, to, render(lo(v[then]), hi(v[then])), 0, false});
+    } else if (else_block) {
+      put(edits, Edit{from, to, render(lo(v[*else_block]), hi(v[*else_block])), 0, false});
+    } else if (else_if) {
+      put(edits, Edit{from, lo(v[*else_if]), "", 0, false});
+    } else if (after_else) {
+      put(edits, Edit{hi(v[i - 2]), to, "", 0, false});
+    } else if (statement) {
+      std::size_t last = end - 1;
+      if (last + 1 < v.size() && punct(v[last + 1], ';')) ++last;
+      put(edits, removal(Text(text_), from, hi(v[last])));
+    } else {
+      return std::string("an `if false` without `else` whose value is used");
+    }
+    return std::nullopt;
+  }
+
+  // The index after `if … { … } [else …]` that starts at v[i].
+  std::optional<std::size_t> if_end(const Handles& v, std::size_t i) const {
+    std::size_t j = i + 1;
+    while (j < v.size() && !group(v[j], Delimiter::Brace)) ++j;
+    if (j >= v.size()) return std::nullopt;
+    ++j;
+    if (j < v.size() && ident(v[j], "else")) {
+      if (j + 1 >= v.size()) return std::nullopt;
+      if (group(v[j + 1], Delimiter::Brace)) return j + 2;
+      if (ident(v[j + 1], "if")) return if_end(v, j + 1);
+      return std::nullopt;
+    }
+    return j;
+  }
+
+  // A match arm's guard `if C =>` with C constant: `true` goes, and with
+  // `false` the whole arm.
+  std::optional<std::string> guard(const Handles& v, std::size_t l, std::size_t r, bool value,
+                                   std::vector<Edit>& edits) {
+    const std::size_t i = l - 1;
+    if (i == 0) return std::string(kUnclear);
+    if (value) {
+      put(edits, Edit{hi(v[i - 1]), hi(v[r - 1]), "", 0, false});
+      return std::nullopt;
+    }
+    // The arm: after the end of the one before, to its body's end.
+    std::size_t start = 0;
+    for (std::size_t j = i; j-- > 1;) {
+      if (!arrow_at(v, j - 1)) continue;
+      const std::size_t body = j + 1;
+      if (body < v.size() && group(v[body], Delimiter::Brace)) {
+        start = body + 1;
+        if (start < v.size() && punct(v[start], ',')) ++start;
+      } else {
+        std::size_t c = body;
+        while (c < i && !punct(v[c], ',')) ++c;
+        if (c >= i) return std::string(kUnclear);
+        start = c + 1;
+      }
+      break;
+    }
+    const std::size_t body = r + 2;
+    if (body >= v.size()) return std::string(kUnclear);
+    std::size_t end = 0;
+    if (group(v[body], Delimiter::Brace)) {
+      end = body + 1;
+      if (end < v.size() && punct(v[end], ',')) ++end;
+    } else {
+      std::size_t c = body;
+      while (c < v.size() && !punct(v[c], ',')) {
+        if (arrow_at(v, c)) return std::string(kUnclear);
+        ++c;
+      }
+      end = c < v.size() ? c + 1 : c;
+    }
+    if (start >= i) return std::string(kUnclear);
+    put(edits, removal(Text(text_), lo(v[start]), hi(v[end - 1])));
+    return std::nullopt;
+  }
+
+  // The text of [lo, hi) with the edits made so far inside it.
+  std::string render(std::size_t from, std::size_t to) const {
+    std::string out;
+    std::size_t at = from;
+    for (const Edit& e : done_) {
+      if (e.lo < from || e.hi > to) continue;
+      out.append(text_.substr(at, e.lo - at));
+      out += e.text;
+      at = e.hi;
+    }
+    out.append(text_.substr(at, to - at));
+    return out;
+  }
+
+  // An edit over earlier ones takes their place: it was made from their text.
+  void put(std::vector<Edit>& edits, Edit e) {
+    const auto inside = [&](const Edit& x) { return x.lo >= e.lo && x.hi <= e.hi; };
+    done_.erase(std::remove_if(done_.begin(), done_.end(), inside), done_.end());
+    edits.erase(std::remove_if(edits.begin(), edits.end(), inside), edits.end());
+    done_.push_back(e);
+    std::sort(done_.begin(), done_.end(), [](const Edit& a, const Edit& b) { return a.lo < b.lo; });
+    edits.push_back(std::move(e));
+  }
+
+  std::string_view text_;
+  SourceMap map_;
+  std::map<const Handles*, Where> parent_;
+  std::set<const Handles*> in_macro_;
+  std::vector<Edit> done_;
+};
+
+}  // namespace
+
+Folded fold_constants(std::string_view text, local::Edition edition,
+                      const std::vector<Constant>& constants) {
+  Folded out;
+  out.text = std::string(text);
+  if (constants.empty()) return out;
+  Session session;
+  local::LexResult lexed = local::lex("", text, edition);
+  if (!lexed.ok()) {
+    for (const Constant& c : constants)
+      out.left.emplace_back(c.request, "its rewrite would not lex");
+    return out;
+  }
+  TokenStream stream = lexed.take();
+  const Handles top = session.stream(stream.handle());
+  Folder folder(session, text);
+  folder.index(top);
+  // Innermost first, so that an expression around another folds its result.
+  struct Site {
+    Constant c;
+    Folder::Where w;
+    int depth;
+  };
+  std::vector<Site> sites;
+  for (const Constant& c : constants) {
+    const std::optional<Folder::Where> w = folder.find(top, c.at);
+    if (!w) {
+      out.left.emplace_back(c.request, kUnclear);
+      continue;
+    }
+    sites.push_back(Site{c, *w, folder.depth(w->list)});
+  }
+  std::stable_sort(sites.begin(), sites.end(),
+                   [](const Site& a, const Site& b) { return a.depth > b.depth; });
+  std::vector<Edit> edits;
+  for (const Site& s : sites) {
+    if (const std::optional<std::string> why = folder.fold(s.w, edits)) {
+      out.left.emplace_back(s.c.request, *why);
+    }
+  }
+  for (const Site& s : sites) {
+    const bool folded = std::any_of(edits.begin(), edits.end(),
+                                    [&](const Edit& e) { return e.lo <= s.c.at && s.c.at < e.hi; });
+    if (folded) out.folded.push_back(s.c.request);
+  }
+  if (!out.left.empty()) {
+    out.text = std::string(text);
+    return out;
+  }
+  std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.lo < b.lo; });
+  std::string result;
+  std::size_t at = 0;
+  for (const Edit& e : edits) {
+    if (e.lo < at) continue;  // within one already made: it holds it
+    result.append(text.substr(at, e.lo - at));
+    result += e.text;
+    at = e.hi;
+  }
+  result.append(text.substr(at));
+  out.text = std::move(result);
+  return out;
+}
+
+}  // namespace toolgate::cli
