@@ -335,7 +335,9 @@ impl Build {
             cmd.arg(flag.as_str());
         }
         if self.msvc {
-            cmd.arg(source).arg("/Fo".to_string() + &object);
+            // `/Tp` names the source as C++ whatever its path: clang-cl off Windows would take
+            // `/work/x.cpp` for its option `/wo`.
+            cmd.arg("/Tp".to_string() + source).arg("/Fo".to_string() + &object);
         } else {
             cmd.arg("-c").arg(source).arg("-o").arg(object.as_str());
         }
