@@ -47,7 +47,7 @@ Span whole(local::Session& s, std::uint32_t source) {
 }
 
 int failed(local::Session& s, Error&& e) {
-  err(render(e.msg, place_of(s, e), color_err()));
+  err(render(std::string(e.msg), place_of(s, e), color_err()));
   return kFinding;
 }
 

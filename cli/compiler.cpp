@@ -77,7 +77,7 @@ std::variant<Version, std::string> parse_compiler(std::string_view text, std::in
     if (!is_real(date)) return fail();
     const std::int64_t minor = calendar::nightly_on(day_number(*y, *m, *d));
     if (minor < 0 || minor > UINT16_MAX) {
-      return "no nightly toolchain of 1.x dates from " + date.to_string() +
+      return "no nightly toolchain of 1.x dates from " + to_string(date) +
              ": the release calendar starts with 1.0 on 2015-05-14";
     }
     return Version{static_cast<std::uint16_t>(minor), 0, Channel::nightly(date)};

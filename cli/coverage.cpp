@@ -195,7 +195,7 @@ std::string last_number(std::int64_t n) {
   if (n % kPatches == kPatches - 1) return "1." + std::to_string(n / kPatches);
   return number(n, true);
 }
-std::string day(std::int64_t d) { return date_of(d).to_string(); }
+std::string day(std::int64_t d) { return to_string(date_of(d)); }
 
 // One piece strictly inside the whole: "1.34", "1.34.2", "1.34 to 1.39",
 // "2025-01-01", "2025-01-01 to 2025-02-01"; `single` tells whether it is one

@@ -561,7 +561,7 @@ bool may_hold_gates(std::string_view bytes, const std::vector<std::string>& name
 FileGates find_gates(const std::string& name, std::string_view bytes, local::Edition edition,
                      const std::vector<std::string>& names, bool color) {
   FileGates out;
-  if (const std::optional<std::size_t> bad = text::invalid_utf8(bytes)) {
+  if (const Option<usize> bad = text::invalid_utf8(bytes)) {
     const LineCol lc = line_col(bytes, *bad);
     out.error = render("`" + name + "` is not valid UTF-8 (line " + std::to_string(lc.line) +
                            ", column " + std::to_string(lc.column) + ")",

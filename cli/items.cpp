@@ -81,7 +81,7 @@ std::optional<std::size_t> const_place(const Trees& t, const Handles& v, std::si
         }
         return t.range(v[place]).lo;
       }
-      const Qualifiers level = Qualifiers::from_ident(t.at(v[i]).text);
+      const Qualifiers level = Qualifiers::from_ident(std::string_view(t.at(v[i]).text));
       if (level > current) {
         current = level;
         if (!held) held = i;

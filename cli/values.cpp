@@ -37,7 +37,7 @@ std::int64_t today() {
 
 std::string valid_utf8(std::string text) {
   std::size_t from = 0;
-  while (const std::optional<std::size_t> bad = invalid_utf8(std::string_view(text).substr(from))) {
+  while (const Option<usize> bad = invalid_utf8(std::string_view(text).substr(from))) {
     text.replace(from + *bad, 1, "\xEF\xBF\xBD");
     from += *bad + 3;
   }
@@ -49,7 +49,7 @@ std::string escaped_name(std::string_view name) {
   out.reserve(name.size());
   std::size_t i = 0;
   while (i < name.size()) {
-    const std::optional<std::size_t> bad = invalid_utf8(name.substr(i));
+    const Option<usize> bad = invalid_utf8(name.substr(i));
     const std::size_t good_end = bad ? i + *bad : name.size();
     while (i < good_end) {
       const auto [cp, n] = decode(name, i);

@@ -29,7 +29,7 @@ std::int64_t today();
 
 // Plain decimal digits, at most `max`.
 inline std::optional<std::uint32_t> decimal(std::string_view s, std::uint32_t max) {
-  const std::optional<std::uint64_t> value = text::parse_decimal(s, max);
+  const Option<u64> value = text::parse_decimal(s, max);
   if (!value) return std::nullopt;
   return static_cast<std::uint32_t>(*value);
 }

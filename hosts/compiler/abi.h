@@ -10,19 +10,29 @@
 #ifndef TOOLGATE_ABI_H
 #define TOOLGATE_ABI_H
 
+/* The fixed-width types from the language alone: the library that includes
+ * this is built without any header of a C or C++ library. */
+#ifdef __cplusplus
+typedef decltype(sizeof(0)) tg_usize;
+#else
 #include <stddef.h>
-#include <stdint.h>
+typedef size_t tg_usize;
+#endif
+typedef unsigned char tg_u8;
+typedef unsigned int tg_u32;
+typedef int tg_i32;
+typedef long long tg_i64;
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-typedef uint32_t tg_handle;
+typedef tg_u32 tg_handle;
 
 #define TG_NONE 0u
 
 /* Raised whenever a field or a function of this file changes. */
-#define TG_ABI_VERSION 2u
+#define TG_ABI_VERSION 3u
 
 #define TG_KIND_GROUP 0u
 #define TG_KIND_IDENT 1u
@@ -57,38 +67,46 @@ typedef uint32_t tg_handle;
 #define TG_STATUS_FAILED 3
 
 typedef struct tg_str {
-  const uint8_t* ptr;
-  size_t len;
+  const tg_u8* ptr;
+  tg_usize len;
 } tg_str;
 
 typedef struct tg_tree_info {
   tg_handle handle;
-  uint32_t ch;
-  uint32_t span;
-  uint8_t kind;      /* TG_KIND_* */
-  uint8_t delimiter; /* TG_DELIMITER_*, groups only */
-  uint8_t spacing;   /* TG_SPACING_*, punctuation only */
+  tg_u32 ch;
+  tg_u32 span;
+  tg_u8 kind;      /* TG_KIND_* */
+  tg_u8 delimiter; /* TG_DELIMITER_*, groups only */
+  tg_u8 spacing;   /* TG_SPACING_*, punctuation only */
 } tg_tree_info;
 
 typedef struct tg_host {
   /* TG_ABI_VERSION and the sizes of this struct and of tg_tree_info as the
    * host sees them: a host built against another layout is refused. */
-  uint32_t abi_version;
-  uint32_t host_size;
-  uint32_t tree_info_size;
+  tg_u32 abi_version;
+  tg_u32 host_size;
+  tg_u32 tree_info_size;
   void* ctx;
-  uint32_t (*call_site)(void* ctx);
+  /* What the library needs besides tokens: memory (`size` is never 0, `align`
+   * a power of two; NULL when there is none), the clock (seconds since the
+   * Unix epoch) and an environment variable (ptr NULL when it is unset or not
+   * UTF-8; the text stays valid until the call returns). */
+  void* (*alloc)(void* ctx, tg_usize size, tg_usize align);
+  void (*dealloc)(void* ctx, void* block, tg_usize size, tg_usize align);
+  tg_i64 (*unix_seconds)(void* ctx);
+  tg_str (*env)(void* ctx, tg_str name);
+  tg_u32 (*call_site)(void* ctx);
   tg_handle (*stream_new)(void* ctx);
-  uint8_t (*stream_is_empty)(void* ctx, tg_handle stream);
+  tg_u8 (*stream_is_empty)(void* ctx, tg_handle stream);
   void (*stream_push)(void* ctx, tg_handle stream, tg_handle tree);
   void (*stream_extend)(void* ctx, tg_handle stream, tg_handle other);
   tg_handle (*stream_iter)(void* ctx, tg_handle stream);
-  uint8_t (*iter_next)(void* ctx, tg_handle iter, tg_tree_info* out);
-  tg_handle (*group_new)(void* ctx, uint8_t delimiter, tg_handle stream, uint32_t span);
+  tg_u8 (*iter_next)(void* ctx, tg_handle iter, tg_tree_info* out);
+  tg_handle (*group_new)(void* ctx, tg_u8 delimiter, tg_handle stream, tg_u32 span);
   tg_handle (*group_stream)(void* ctx, tg_handle group);
-  tg_handle (*ident_new)(void* ctx, tg_str text, uint32_t span);
-  tg_handle (*punct_new)(void* ctx, uint32_t ch, uint8_t spacing, uint32_t span);
-  tg_handle (*literal_string)(void* ctx, tg_str text, uint32_t span);
+  tg_handle (*ident_new)(void* ctx, tg_str text, tg_u32 span);
+  tg_handle (*punct_new)(void* ctx, tg_u32 ch, tg_u8 spacing, tg_u32 span);
+  tg_handle (*literal_string)(void* ctx, tg_str text, tg_u32 span);
   tg_str (*text)(void* ctx, tg_handle tree);
 } tg_host;
 
@@ -97,8 +115,8 @@ typedef struct tg_host {
  * output stream to *out: the expansion, or the compile_error! of a mistake in
  * the user's tokens. Any other status means the library could not finish;
  * never throws. */
-int32_t toolgate_expand(uint32_t entry, const tg_host* host, tg_handle args, tg_handle item,
-                        tg_handle* out);
+tg_i32 toolgate_expand(tg_u32 entry, const tg_host* host, tg_handle args, tg_handle item,
+                       tg_handle* out);
 
 #ifdef __cplusplus
 }

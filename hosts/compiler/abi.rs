@@ -20,6 +20,11 @@ impl Str {
         Str { ptr: b"".as_ptr(), len: 0 }
     }
 
+    /// No text at all: what `env` answers for a variable that is not set.
+    pub fn null() -> Str {
+        Str { ptr: std::ptr::null(), len: 0 }
+    }
+
     /// The bytes it points at; `None` for a null pointer with a non-zero length.
     ///
     /// # Safety
@@ -37,7 +42,7 @@ impl Str {
 }
 
 pub const NONE: Handle = 0;
-pub const ABI_VERSION: u32 = 2;
+pub const ABI_VERSION: u32 = 3;
 
 pub const KIND_GROUP: u8 = 0;
 pub const KIND_IDENT: u8 = 1;
@@ -90,6 +95,10 @@ pub struct Host {
     pub host_size: u32,
     pub tree_info_size: u32,
     pub ctx: Ctx,
+    pub alloc: extern "C" fn(Ctx, usize, usize) -> *mut c_void,
+    pub dealloc: extern "C" fn(Ctx, *mut c_void, usize, usize),
+    pub unix_seconds: extern "C" fn(Ctx) -> i64,
+    pub env: extern "C" fn(Ctx, Str) -> Str,
     pub call_site: extern "C" fn(Ctx) -> u32,
     pub stream_new: extern "C" fn(Ctx) -> Handle,
     pub stream_is_empty: extern "C" fn(Ctx, Handle) -> u8,

@@ -1,6 +1,5 @@
 // The host operations of host.hpp over the compiler's table of handles, and
 // the one exported entry that the Rust crate root calls.
-#include <new>
 
 #include "abi.h"
 #include "host.hpp"
@@ -34,26 +33,33 @@ static_assert(TG_ENTRY_STABLE == static_cast<unsigned>(lib::Entry::Stable) &&
                   TG_ENTRY_CFG == static_cast<unsigned>(lib::Entry::Cfg) &&
                   TG_ENTRIES == lib::kEntries,
               "entries");
-static_assert(sizeof(Handle) == sizeof(tg_handle) && sizeof(Span{}.id) == sizeof(uint32_t),
+static_assert(sizeof(Handle) == sizeof(tg_handle) && sizeof(Span{}.id) == sizeof(tg_u32),
               "handles and spans");
+static_assert(sizeof(tg_u8) == 1 && sizeof(tg_u32) == 4 && sizeof(tg_i32) == 4 &&
+                  sizeof(tg_i64) == 8 && sizeof(tg_usize) == sizeof(void*),
+              "the ABI's fixed-width types");
 
 namespace {
-// The host of the macro call running on this thread; set for one call.
-thread_local const tg_host* current = nullptr;
+// The macro call running on this thread: its host, and whether an allocation
+// has failed in it. Set for one call; a plain pointer, so no thread-local
+// object needs constructing or destroying.
+struct Call {
+  const tg_host* host;
+  bool out_of_memory;
+};
+thread_local Call* current = nullptr;
 
-tg_str to_c(std::string_view s) {
-  return tg_str{reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
+tg_str to_c(Str s) { return tg_str{reinterpret_cast<const tg_u8*>(s.data()), s.size()}; }
 
 class Installed {
  public:
-  explicit Installed(const tg_host* h) : previous_(current) { current = h; }
+  explicit Installed(Call* call) : previous_(current) { current = call; }
   ~Installed() { current = previous_; }
   Installed(const Installed&) = delete;
   Installed& operator=(const Installed&) = delete;
 
  private:
-  const tg_host* previous_;
+  Call* previous_;
 };
 
 bool is_usable(const tg_host* host) {
@@ -62,17 +68,42 @@ bool is_usable(const tg_host* host) {
 }
 }  // namespace
 
+namespace system {
+void* allocate(usize size, usize align) noexcept {
+  if (current == nullptr) return nullptr;
+  void* block = current->host->alloc(current->host->ctx, size, align);
+  if (block == nullptr) current->out_of_memory = true;
+  return block;
+}
+void deallocate(void* block, usize size, usize align) noexcept {
+  if (block != nullptr && current != nullptr) {
+    current->host->dealloc(current->host->ctx, block, size, align);
+  }
+}
+i64 unix_seconds() noexcept {
+  return current == nullptr ? 0 : current->host->unix_seconds(current->host->ctx);
+}
+EnvValue env(const char* name) noexcept {
+  if (current == nullptr) return EnvValue{false, "", 0};
+  const tg_str value = current->host->env(current->host->ctx, to_c(Str(name)));
+  if (value.ptr == nullptr) return EnvValue{false, "", 0};
+  return EnvValue{true, reinterpret_cast<const char*>(value.ptr), value.len};
+}
+}  // namespace system
+
 namespace host {
-Span call_site() { return Span{current->call_site(current->ctx)}; }
-Handle stream_new() { return current->stream_new(current->ctx); }
-bool stream_is_empty(Handle s) { return current->stream_is_empty(current->ctx, s) != 0; }
-void stream_push(Handle s, Handle t) { current->stream_push(current->ctx, s, t); }
-void stream_extend(Handle s, Handle o) { current->stream_extend(current->ctx, s, o); }
-Handle stream_iter(Handle s) { return current->stream_iter(current->ctx, s); }
+Span call_site() { return Span{current->host->call_site(current->host->ctx)}; }
+Handle stream_new() { return current->host->stream_new(current->host->ctx); }
+bool stream_is_empty(Handle s) {
+  return current->host->stream_is_empty(current->host->ctx, s) != 0;
+}
+void stream_push(Handle s, Handle t) { current->host->stream_push(current->host->ctx, s, t); }
+void stream_extend(Handle s, Handle o) { current->host->stream_extend(current->host->ctx, s, o); }
+Handle stream_iter(Handle s) { return current->host->stream_iter(current->host->ctx, s); }
 
 bool iter_next(Handle iter, TreeInfo* out) {
   tg_tree_info info{};
-  if (current->iter_next(current->ctx, iter, &info) == 0) return false;
+  if (current->host->iter_next(current->host->ctx, iter, &info) == 0) return false;
   // The host sends only the numbers of abi.h; anything else reads as a
   // punctuation mark, and the host has marked the call as failed already.
   *out = TreeInfo{
@@ -87,41 +118,40 @@ bool iter_next(Handle iter, TreeInfo* out) {
 }
 
 Handle group_new(Delimiter d, Handle s, Span span) {
-  return current->group_new(current->ctx, static_cast<std::uint8_t>(d), s, span.id);
+  return current->host->group_new(current->host->ctx, static_cast<u8>(d), s, span.id);
 }
-Handle group_stream(Handle g) { return current->group_stream(current->ctx, g); }
-Handle ident_new(std::string_view text, Span span) {
-  return current->ident_new(current->ctx, to_c(text), span.id);
+Handle group_stream(Handle g) { return current->host->group_stream(current->host->ctx, g); }
+Handle ident_new(Str text, Span span) {
+  return current->host->ident_new(current->host->ctx, to_c(text), span.id);
 }
 Handle punct_new(char32_t ch, Spacing sp, Span span) {
-  return current->punct_new(current->ctx, ch, static_cast<std::uint8_t>(sp), span.id);
+  return current->host->punct_new(current->host->ctx, ch, static_cast<u8>(sp), span.id);
 }
-Handle literal_string(std::string_view text, Span span) {
-  return current->literal_string(current->ctx, to_c(text), span.id);
+Handle literal_string(Str text, Span span) {
+  return current->host->literal_string(current->host->ctx, to_c(text), span.id);
 }
-std::string_view text(Handle tree) {
-  const tg_str s = current->text(current->ctx, tree);
-  return std::string_view(reinterpret_cast<const char*>(s.ptr), s.len);
+Str text(Handle tree) {
+  const tg_str s = current->host->text(current->host->ctx, tree);
+  return Str(reinterpret_cast<const char*>(s.ptr), s.len);
 }
 }  // namespace host
 }  // namespace toolgate
 
-extern "C" int32_t toolgate_expand(uint32_t entry, const tg_host* host, tg_handle args,
-                                   tg_handle item, tg_handle* out) {
+extern "C" tg_i32 toolgate_expand(tg_u32 entry, const tg_host* host, tg_handle args, tg_handle item,
+                                  tg_handle* out) {
   using namespace toolgate;
   if (entry >= TG_ENTRIES || !is_usable(host) || out == nullptr) return TG_STATUS_BAD_CALL;
-  Installed installed(host);
-  try {
-    Result<TokenStream> expanded =
-        lib::expand(static_cast<lib::Entry>(entry), TokenStream::adopt(args),
-                    TokenStream::adopt(item), COMPILER_VERSION);
-    TokenStream output =
-        expanded.ok() ? expanded.take() : into_compile_error(expanded.take_error());
-    *out = output.handle();
-    return TG_STATUS_OK;
-  } catch (const std::bad_alloc&) {
+  Call call{host, false};
+  Installed installed(&call);
+  Result<TokenStream> expanded =
+      lib::expand(static_cast<lib::Entry>(entry), TokenStream::adopt(args),
+                  TokenStream::adopt(item), COMPILER_VERSION);
+  // Whatever the code made of a failed allocation, the call failed with it.
+  if (call.out_of_memory || (!expanded.ok() && expanded.error().out_of_memory())) {
     return TG_STATUS_OUT_OF_MEMORY;
-  } catch (...) {
-    return TG_STATUS_FAILED;
   }
+  TokenStream output = expanded.ok() ? expanded.take() : into_compile_error(expanded.take_error());
+  if (call.out_of_memory) return TG_STATUS_OUT_OF_MEMORY;
+  *out = output.release();
+  return TG_STATUS_OK;
 }

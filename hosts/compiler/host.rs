@@ -4,9 +4,11 @@
 //! with a harmless value (no handle, an empty stream, no text) if anything panics, marking the
 //! call so that it ends in the internal error.
 
+use std::alloc::{self, Layout};
 use std::mem::size_of;
 use std::os::raw::c_void;
 use std::panic::{catch_unwind, AssertUnwindSafe};
+use std::time::{SystemTime, UNIX_EPOCH};
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 
@@ -40,6 +42,10 @@ pub fn expand(entry: Entry, args: TokenStream, item: TokenStream) -> TokenStream
         host_size: size_of::<Host>() as u32,
         tree_info_size: size_of::<TreeInfo>() as u32,
         ctx: &mut table as *mut Table as *mut c_void,
+        alloc: allocate,
+        dealloc: deallocate,
+        unix_seconds,
+        env,
         call_site,
         stream_new,
         stream_is_empty,
@@ -101,6 +107,46 @@ fn with<R>(ctx: *mut c_void, fallback: R, work: impl FnOnce(&mut Table) -> R) ->
             fallback
         }
     }
+}
+
+/// The library's memory, from Rust's allocator: null for a size or alignment that no `Layout`
+/// takes, or when there is no memory (the library then ends the call in the internal error).
+extern "C" fn allocate(_ctx: *mut c_void, size: usize, align: usize) -> *mut c_void {
+    match Layout::from_size_align(size, align) {
+        // SAFETY: the layout's size is not zero.
+        Ok(layout) if size > 0 => unsafe { alloc::alloc(layout) as *mut c_void },
+        _ => std::ptr::null_mut(),
+    }
+}
+
+extern "C" fn deallocate(_ctx: *mut c_void, block: *mut c_void, size: usize, align: usize) {
+    if let (false, Ok(layout)) = (block.is_null(), Layout::from_size_align(size, align)) {
+        // SAFETY: the library gives back only what `allocate` gave it, with the same size and
+        // alignment.
+        unsafe { alloc::dealloc(block as *mut u8, layout) }
+    }
+}
+
+/// Seconds since the Unix epoch, negative before it.
+extern "C" fn unix_seconds(_ctx: *mut c_void) -> i64 {
+    match SystemTime::now().duration_since(UNIX_EPOCH) {
+        Ok(after) => i64::try_from(after.as_secs()).unwrap_or(i64::MAX),
+        Err(before) => i64::try_from(before.duration().as_secs()).map_or(i64::MIN, |s| -s),
+    }
+}
+
+/// An environment variable's value, kept in the table for the rest of the call; no text when
+/// it is not set or not UTF-8.
+extern "C" fn env(ctx: *mut c_void, name: Str) -> Str {
+    // SAFETY: the library's text lives across the call.
+    let bytes = unsafe { name.bytes() };
+    with(ctx, Str::null(), |t| match bytes.and_then(|b| std::str::from_utf8(b).ok()) {
+        Some(name) => t.env(name),
+        None => {
+            t.mark("an environment variable's name that is not UTF-8");
+            Str::null()
+        }
+    })
 }
 
 extern "C" fn call_site(_ctx: *mut c_void) -> u32 {

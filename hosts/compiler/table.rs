@@ -312,6 +312,19 @@ impl Table {
         self.add_tree(TokenTree::Literal(literal))
     }
 
+    /// The value of environment variable `name`, valid until the table is dropped; no text when
+    /// it is unset or not UTF-8.
+    pub fn env(&mut self, name: &str) -> Str {
+        match std::env::var(name) {
+            Ok(value) => {
+                let out = Str { ptr: value.as_ptr(), len: value.len() };
+                self.texts.push(value);
+                out
+            }
+            Err(_) => Str::null(),
+        }
+    }
+
     /// The compiler's text of an identifier or literal, valid until the table is dropped;
     /// empty for anything else.
     pub fn text(&mut self, handle: Handle) -> Str {

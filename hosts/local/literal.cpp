@@ -338,7 +338,8 @@ std::optional<std::string> string_value(std::string_view text) {
 
 namespace toolgate::host {
 
-Handle literal_string(std::string_view text, Span span) {
+Handle literal_string(Str text_view, Span span) {
+  const std::string_view text(text_view);
   local::Session& s = local::Session::current();
   local::Tree t;
   t.kind = TreeKind::Literal;

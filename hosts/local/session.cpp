@@ -267,11 +267,11 @@ Handle group_stream(Handle group) {
   return s.add_stream(std::move(copy));
 }
 
-Handle ident_new(std::string_view text, Span span) {
+Handle ident_new(Str text, Span span) {
   Session& s = Session::current();
   Tree t;
   t.kind = TreeKind::Ident;
-  t.text = s.keep(text);
+  t.text = s.keep(std::string_view(text));
   t.span = span;
   return s.add_tree(t);
 }
@@ -286,11 +286,11 @@ Handle punct_new(char32_t ch, Spacing spacing, Span span) {
 }
 
 // The text of an identifier or literal; a group or mark has none.
-std::string_view text(Handle tree) {
+Str text(Handle tree) {
   const Session& s = Session::current();
   const Tree& t = s.tree(tree);
   if (t.kind != TreeKind::Ident && t.kind != TreeKind::Literal) return {};
-  return s.text(t.text);
+  return Str(s.text(t.text));
 }
 
 // literal_string is in literal.cpp, beside the escaping it shares with doc comments.

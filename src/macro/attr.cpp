@@ -1,14 +1,12 @@
 #include "attr.hpp"
 
-#include <utility>
-
 #include "iter.hpp"
 #include "token.hpp"
 
 namespace toolgate::attr {
 
 Result<Args> parse(TokenStream&& args) {
-  IterImpl cursor(std::move(args));
+  IterImpl cursor(toolgate::move(args));
   TOOLGATE_TRY(Expr selector, expr::parse(cursor));
   TOOLGATE_CHECK(token::parse_punct(cursor, ','));
   if (cursor.peek() == nullptr) return Error(Span::call_site(), "expected one or more attrs");
@@ -16,9 +14,9 @@ Result<Args> parse(TokenStream&& args) {
   if (const Option<Span> const_span = token::parse_optional_keyword(cursor, "const")) {
     token::parse_optional_punct(cursor, ',');
     TOOLGATE_CHECK(token::parse_end(cursor));
-    return Args{std::move(selector), const_span, TokenStream()};
+    return Args{toolgate::move(selector), const_span, TokenStream()};
   }
-  return Args{std::move(selector), std::nullopt, cursor.collect_rest()};
+  return Args{toolgate::move(selector), kNone, cursor.collect_rest()};
 }
 
 }  // namespace toolgate::attr

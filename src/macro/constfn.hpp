@@ -1,9 +1,6 @@
 // Making a function item `const`, on its tokens alone.
 #pragma once
 
-#include <cstdint>
-#include <string_view>
-
 #include "error.hpp"
 #include "host.hpp"
 
@@ -12,11 +9,11 @@ namespace toolgate {
 // The qualifiers that may stand between `const` and `fn`, in the order the
 // language wants them.
 struct Qualifiers {
-  enum Level : std::uint8_t { Empty, Async, Unsafe, Extern, ExternAbi };
+  enum Level : u8 { Empty, Async, Unsafe, Extern, ExternAbi };
   Level level = Empty;
 
   // The level of an identifier by its host text: a raw `r#async` is none.
-  static Qualifiers from_ident(std::string_view text);
+  static Qualifiers from_ident(Str text);
 
   friend bool operator==(Qualifiers a, Qualifiers b) { return a.level == b.level; }
   friend bool operator>(Qualifiers a, Qualifiers b) { return a.level > b.level; }

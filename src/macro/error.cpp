@@ -8,7 +8,7 @@ Error Error::group(Group&& group, String message) {
   const Span begin = first ? first->span() : group.span();
   Span end = begin;
   while (Option<TokenTree> tree = trees.next()) end = tree->span();
-  return new2(begin, end, std::move(message));
+  return new2(begin, end, toolgate::move(message));
 }
 
 TokenStream into_compile_error(Error&& error) {
@@ -17,7 +17,7 @@ TokenStream into_compile_error(Error&& error) {
   TokenStream out;
   out.push(Ident("compile_error", error.begin));
   out.push(Punct('!', Spacing::Alone, error.begin));
-  out.push(Group(Delimiter::Brace, std::move(message), error.end));
+  out.push(Group(Delimiter::Brace, toolgate::move(message), error.end));
   return out;
 }
 

@@ -2,8 +2,6 @@
 // and the value-or-error result that every fallible step returns.
 #pragma once
 
-#include <cassert>
-
 #include "base.hpp"
 #include "host.hpp"
 
@@ -14,11 +12,16 @@ struct Error {
   Span end;
   String msg;
 
-  // One token: begin and end both at `span`.
-  Error(Span span, String message) : begin(span), end(span), msg(std::move(message)) {}
+  // One token: begin and end both at `span`. A message that lost text to a
+  // failed allocation makes the error the out-of-memory one.
+  TOOLGATE_INLINE Error(Span span, String message)
+      : begin(span), end(span), msg(toolgate::move(message)) {}
+  // The call ran out of memory: no message, nothing allocated.
+  TOOLGATE_INLINE static Error no_memory() { return Error(Span{}, String::lost_text()); }
+  TOOLGATE_INLINE bool out_of_memory() const { return msg.lost(); }
   // The general form.
-  static Error new2(Span begin, Span end, String message) {
-    Error e(begin, std::move(message));
+  TOOLGATE_INLINE static Error new2(Span begin, Span end, String message) {
+    Error e(begin, toolgate::move(message));
     e.end = end;
     return e;
   }
@@ -34,19 +37,23 @@ TokenStream into_compile_error(Error&& error);
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T&& value) : ok_(true) { new (&value_) T(std::move(value)); }           // NOLINT
-  Result(Error&& error) : ok_(false) { new (&error_) Error(std::move(error)); }  // NOLINT
-  Result(Result&& other) noexcept : ok_(other.ok_) {
+  TOOLGATE_INLINE Result(T&& value) : ok_(true) {
+    new (&value_, kPlace) T(toolgate::move(value));
+  }  // NOLINT
+  TOOLGATE_INLINE Result(Error&& error) : ok_(false) {
+    new (&error_, kPlace) Error(toolgate::move(error));
+  }  // NOLINT
+  TOOLGATE_INLINE Result(Result&& other) noexcept : ok_(other.ok_) {
     if (ok_) {
-      new (&value_) T(std::move(other.value_));
+      new (&value_, kPlace) T(toolgate::move(other.value_));
     } else {
-      new (&error_) Error(std::move(other.error_));
+      new (&error_, kPlace) Error(toolgate::move(other.error_));
     }
   }
   Result(const Result&) = delete;
   Result& operator=(const Result&) = delete;
   Result& operator=(Result&&) = delete;
-  ~Result() {
+  TOOLGATE_INLINE ~Result() {
     if (ok_) {
       value_.~T();
     } else {
@@ -54,21 +61,21 @@ class [[nodiscard]] Result {
     }
   }
 
-  bool ok() const { return ok_; }
-  T& value() {
-    assert(ok_);
+  TOOLGATE_INLINE bool ok() const { return ok_; }
+  TOOLGATE_INLINE T& value() {
+    TOOLGATE_ASSERT(ok_);
     return value_;
   }
-  T take() {
-    assert(ok_);
-    return std::move(value_);
+  TOOLGATE_INLINE T take() {
+    TOOLGATE_ASSERT(ok_);
+    return toolgate::move(value_);
   }
-  Error take_error() {
-    assert(!ok_);
-    return std::move(error_);
+  TOOLGATE_INLINE Error take_error() {
+    TOOLGATE_ASSERT(!ok_);
+    return toolgate::move(error_);
   }
-  const Error& error() const {
-    assert(!ok_);
+  TOOLGATE_INLINE const Error& error() const {
+    TOOLGATE_ASSERT(!ok_);
     return error_;
   }
 
@@ -84,15 +91,15 @@ template <>
 class [[nodiscard]] Result<void> {
  public:
   Result() = default;
-  Result(Error&& error) : error_(std::move(error)) {}  // NOLINT
+  TOOLGATE_INLINE Result(Error&& error) : error_(toolgate::move(error)) {}  // NOLINT
 
-  bool ok() const { return !error_.has_value(); }
-  Error take_error() {
-    assert(!ok());
+  TOOLGATE_INLINE bool ok() const { return !error_.has_value(); }
+  TOOLGATE_INLINE Error take_error() {
+    TOOLGATE_ASSERT(!ok());
     return error_.take();
   }
-  const Error& error() const {
-    assert(!ok());
+  TOOLGATE_INLINE const Error& error() const {
+    TOOLGATE_ASSERT(!ok());
     return *error_;
   }
 

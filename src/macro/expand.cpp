@@ -1,7 +1,5 @@
 #include "expand.hpp"
 
-#include <utility>
-
 #include "constfn.hpp"
 #include "expr.hpp"
 
@@ -9,13 +7,13 @@ namespace toolgate::expand {
 namespace {
 
 // `#[NAME(ARGS)]`, every new token at the call site.
-TokenStream outer_attribute(std::string_view name, TokenStream&& args) {
+TokenStream outer_attribute(Str name, TokenStream&& args) {
   TokenStream inside;
   inside.push(Ident(name, Span::call_site()));
-  inside.push(Group(Delimiter::Parenthesis, std::move(args)));
+  inside.push(Group(Delimiter::Parenthesis, toolgate::move(args)));
   TokenStream out;
   out.push(Punct('#', Spacing::Alone));
-  out.push(Group(Delimiter::Bracket, std::move(inside)));
+  out.push(Group(Delimiter::Bracket, toolgate::move(inside)));
   return out;
 }
 
@@ -24,10 +22,10 @@ TokenStream outer_attribute(std::string_view name, TokenStream&& args) {
 Result<TokenStream> try_cfg(expr::Keyword keyword, TokenStream&& args, TokenStream&& item,
                             Version version) {
   Option<Group> paren;
-  if (!args.is_empty()) paren.emplace(Delimiter::Parenthesis, std::move(args));
+  if (!args.is_empty()) paren.emplace(Delimiter::Parenthesis, toolgate::move(args));
   TOOLGATE_TRY(const Expr selector,
-               expr::parse_keyword(keyword, Span::call_site(), std::move(paren)));
-  if (selector.eval(version)) return allow_incompatible_msrv(std::move(item));
+               expr::parse_keyword(keyword, Span::call_site(), toolgate::move(paren)));
+  if (selector.eval(version)) return allow_incompatible_msrv(toolgate::move(item));
   return TokenStream();
 }
 
@@ -37,25 +35,25 @@ TokenStream allow_incompatible_msrv(TokenStream&& stream) {
   path.push(Punct(':', Spacing::Joint));
   path.push(Punct(':', Spacing::Alone));
   path.push(Ident("incompatible_msrv", Span::call_site()));
-  TokenStream out = outer_attribute("allow", std::move(path));
-  out.extend(std::move(stream));
+  TokenStream out = outer_attribute("allow", toolgate::move(path));
+  out.extend(toolgate::move(stream));
   return out;
 }
 
 Result<TokenStream> try_attr(Args&& args, TokenStream&& item, Version version) {
-  if (!args.selector.eval(version)) return std::move(item);
+  if (!args.selector.eval(version)) return toolgate::move(item);
   if (args.const_span) {
-    TOOLGATE_TRY(TokenStream with_const, insert_const(std::move(item), *args.const_span));
-    return allow_incompatible_msrv(std::move(with_const));
+    TOOLGATE_TRY(TokenStream with_const, insert_const(toolgate::move(item), *args.const_span));
+    return allow_incompatible_msrv(toolgate::move(with_const));
   }
   TokenStream predicate;
   predicate.push(Ident("all", Span::call_site()));
   predicate.push(Group(Delimiter::Parenthesis, TokenStream()));
   predicate.push(Punct(',', Spacing::Alone));
-  predicate.extend(std::move(args.attrs));
-  TokenStream out = outer_attribute("cfg_attr", std::move(predicate));
-  out.extend(std::move(item));
-  return allow_incompatible_msrv(std::move(out));
+  predicate.extend(toolgate::move(args.attrs));
+  TokenStream out = outer_attribute("cfg_attr", toolgate::move(predicate));
+  out.extend(toolgate::move(item));
+  return allow_incompatible_msrv(toolgate::move(out));
 }
 
 }  // namespace toolgate::expand

@@ -1,7 +1,5 @@
 #include "expr.hpp"
 
-#include <utility>
-
 #include "token.hpp"
 
 namespace toolgate {
@@ -13,16 +11,16 @@ Expr::Expr(Expr&& other) noexcept
       date(other.date),
       bound(other.bound),
       release(other.release),
-      children(std::move(other.children)) {}
+      children(toolgate::move(other.children)) {}
 
 Expr& Expr::operator=(Expr&& other) noexcept {
   if (this != &other) {
-    Expr old(std::move(*this));
+    Expr old(toolgate::move(*this));
     kind = other.kind;
     date = other.date;
     bound = other.bound;
     release = other.release;
-    children = std::move(other.children);
+    children = toolgate::move(other.children);
   }
   return *this;
 }
@@ -63,15 +61,10 @@ Expr Expr::of_release(toolgate::Release r) {
   return e;
 }
 
-Expr Expr::not_(Expr inner) {
-  Expr e(Kind::Not);
-  e.children.push_back(std::move(inner));
-  return e;
-}
-
-Expr Expr::list(Kind any_or_all, Vec<Expr> items) {
-  Expr e(any_or_all);
-  e.children = std::move(items);
+Expr Expr::list(Kind not_any_or_all, Vec<Expr> items) {
+  TOOLGATE_ASSERT(not_any_or_all != Kind::Not || items.size() == 1);
+  Expr e(not_any_or_all);
+  e.children = toolgate::move(items);
   return e;
 }
 
@@ -109,7 +102,7 @@ bool Expr::eval(Version v) const {
   // into; `next` is the index of that child.
   struct Frame {
     const Expr* node;
-    std::size_t next;
+    usize next;
   };
   Vec<Frame> stack;
   const Expr* node = this;
@@ -121,8 +114,10 @@ bool Expr::eval(Version v) const {
         value = eval_leaf(*node, v);
         break;
       }
+      // Without memory for the way back there is no answer; the call is
+      // marked out of memory by then, and this one is never used.
       if (node->kind == Kind::Not) {
-        stack.push_back(Frame{node, 0});
+        if (!stack.push_back(Frame{node, 0})) return false;
         node = &node->operand();
         continue;
       }
@@ -130,7 +125,7 @@ bool Expr::eval(Version v) const {
         value = node->kind == Kind::All;
         break;
       }
-      stack.push_back(Frame{node, 0});
+      if (!stack.push_back(Frame{node, 0})) return false;
       node = &node->children.front();
     }
     // Climb while a parent is decided by this value.
@@ -158,24 +153,23 @@ bool Expr::eval(Version v) const {
 namespace expr {
 namespace {
 
-constexpr std::string_view kKeywordList =
+constexpr Str kKeywordList =
     "expected one of `stable`, `beta`, `nightly`, `since`, `before`, `not`, `any`, `all`";
 
-constexpr std::string_view kKeywords[] = {"stable", "beta", "nightly", "since",
-                                          "before", "not",  "any",     "all"};
+constexpr Str kKeywords[] = {"stable", "beta", "nightly", "since", "before", "not", "any", "all"};
 
-Option<Keyword> keyword_of(std::string_view word) {
-  for (std::size_t i = 0; i < sizeof kKeywords / sizeof kKeywords[0]; ++i) {
+Option<Keyword> keyword_of(Str word) {
+  for (usize i = 0; i < sizeof kKeywords / sizeof kKeywords[0]; ++i) {
     if (word == kKeywords[i]) return static_cast<Keyword>(i);
   }
-  return std::nullopt;
+  return kNone;
 }
 
 // One level of a parse: the caller's own cursor at the bottom, then a `not`,
 // `any` or `all` per level of nesting, each reading the fresh cursor over its
 // parentheses.
 struct Level {
-  enum class Role : std::uint8_t { One, List, Not, Any, All };
+  enum class Role : u8 { One, List, Not, Any, All };
   Role role;
   Option<IterImpl> own;
   IterImpl* borrowed = nullptr;
@@ -185,12 +179,10 @@ struct Level {
   bool is_list() const { return role == Role::List || role == Role::Any || role == Role::All; }
 };
 
-Level level_over(Level::Role role, IterImpl& cursor) {
-  return Level{role, std::nullopt, &cursor, {}};
-}
+Level level_over(Level::Role role, IterImpl& cursor) { return Level{role, kNone, &cursor, {}}; }
 
 Level level_inside(Level::Role role, Group&& paren) {
-  Level level{role, std::nullopt, nullptr, {}};
+  Level level{role, kNone, nullptr, {}};
   level.own.emplace(paren.stream());
   return level;
 }
@@ -206,7 +198,7 @@ bool wants_selector(Level& level) { return !level.is_list() || level.cursor().pe
 
 // A selector of `level` has been read; does it want another?
 Result<bool> accept(Level& level, Expr&& selector) {
-  level.read.push_back(std::move(selector));
+  if (!level.read.push_back(toolgate::move(selector))) return Error::no_memory();
   switch (level.role) {
     case Level::Role::One: return false;
     case Level::Role::Not: TOOLGATE_CHECK(end_of_argument(level.cursor())); return false;
@@ -222,13 +214,13 @@ Result<bool> accept(Level& level, Expr&& selector) {
 
 Expr finish(Level&& level) {
   switch (level.role) {
-    case Level::Role::One: return std::move(level.read.front());
-    case Level::Role::Not: return Expr::not_(std::move(level.read.front()));
-    case Level::Role::All: return Expr::list(Expr::Kind::All, std::move(level.read));
+    case Level::Role::One: return toolgate::move(level.read.front());
+    case Level::Role::Not: return Expr::list(Expr::Kind::Not, toolgate::move(level.read));
+    case Level::Role::All: return Expr::list(Expr::Kind::All, toolgate::move(level.read));
     case Level::Role::List:
     case Level::Role::Any: break;
   }
-  return Expr::list(Expr::Kind::Any, std::move(level.read));
+  return Expr::list(Expr::Kind::Any, toolgate::move(level.read));
 }
 
 // A selector read up to its end, or a level opened for `not`, `any` or `all`
@@ -241,43 +233,43 @@ struct Head {
 // A selector whose argument, if any, is inside `paren`.
 Result<Expr> with_argument(Group&& paren, Result<Expr> (*read)(Group&&, IterImpl&)) {
   IterImpl inside(paren.stream());
-  TOOLGATE_TRY(Expr selector, read(std::move(paren), inside));
+  TOOLGATE_TRY(Expr selector, read(toolgate::move(paren), inside));
   TOOLGATE_CHECK(end_of_argument(inside));
   return selector;
 }
 
 Result<Expr> read_release(Group&& paren, IterImpl& inside) {
-  TOOLGATE_TRY(const Release r, release::parse(std::move(paren), inside));
+  TOOLGATE_TRY(const Release r, release::parse(toolgate::move(paren), inside));
   return Expr::of_release(r);
 }
 
 Result<Expr> read_date(Group&& paren, IterImpl& inside) {
-  TOOLGATE_TRY(const Date d, date::parse(std::move(paren), inside));
+  TOOLGATE_TRY(const Date d, date::parse(toolgate::move(paren), inside));
   return Expr::of_date(d);
 }
 
 template <Expr::Kind kind>
 Result<Expr> read_bound(Group&& paren, IterImpl& inside) {
-  TOOLGATE_TRY(const Bound b, bound::parse(std::move(paren), inside));
+  TOOLGATE_TRY(const Bound b, bound::parse(toolgate::move(paren), inside));
   return Expr::of_bound(kind, b);
 }
 
 Result<Head> complete(Result<Expr> selector) {
-  TOOLGATE_TRY(Expr e, std::move(selector));
-  return Head{std::move(e), std::nullopt};
+  TOOLGATE_TRY(Expr e, toolgate::move(selector));
+  return Head{toolgate::move(e), kNone};
 }
 
 Result<Head> open_keyword(Keyword keyword, Span keyword_span, Option<Group> paren) {
   switch (keyword) {
     case Keyword::Stable:
-      if (!paren) return Head{Expr(Expr::Kind::Stable), std::nullopt};
-      return complete(with_argument(std::move(*paren), read_release));
+      if (!paren) return Head{Expr(Expr::Kind::Stable), kNone};
+      return complete(with_argument(toolgate::move(*paren), read_release));
     case Keyword::Nightly:
-      if (!paren) return Head{Expr(Expr::Kind::Nightly), std::nullopt};
-      return complete(with_argument(std::move(*paren), read_date));
+      if (!paren) return Head{Expr(Expr::Kind::Nightly), kNone};
+      return complete(with_argument(toolgate::move(*paren), read_date));
     case Keyword::Beta:
       if (paren) return Error(paren->span(), "unexpected token");
-      return Head{Expr(Expr::Kind::Beta), std::nullopt};
+      return Head{Expr(Expr::Kind::Beta), kNone};
     default: break;
   }
   if (!paren) {
@@ -285,14 +277,14 @@ Result<Head> open_keyword(Keyword keyword, Span keyword_span, Option<Group> pare
   }
   switch (keyword) {
     case Keyword::Since:
-      return complete(with_argument(std::move(*paren), read_bound<Expr::Kind::Since>));
+      return complete(with_argument(toolgate::move(*paren), read_bound<Expr::Kind::Since>));
     case Keyword::Before:
-      return complete(with_argument(std::move(*paren), read_bound<Expr::Kind::Before>));
-    case Keyword::Not: return Head{std::nullopt, level_inside(Level::Role::Not, std::move(*paren))};
-    case Keyword::Any: return Head{std::nullopt, level_inside(Level::Role::Any, std::move(*paren))};
+      return complete(with_argument(toolgate::move(*paren), read_bound<Expr::Kind::Before>));
+    case Keyword::Not: return Head{kNone, level_inside(Level::Role::Not, toolgate::move(*paren))};
+    case Keyword::Any: return Head{kNone, level_inside(Level::Role::Any, toolgate::move(*paren))};
     default: break;
   }
-  return Head{std::nullopt, level_inside(Level::Role::All, std::move(*paren))};
+  return Head{kNone, level_inside(Level::Role::All, toolgate::move(*paren))};
 }
 
 // A keyword and, for those that take one, its parenthesised argument.
@@ -306,59 +298,59 @@ Result<Head> parse_head(IterImpl& cursor) {
   switch (*keyword) {
     case Keyword::Stable:
     case Keyword::Nightly: return open_keyword(*keyword, span, token::parse_optional_paren(cursor));
-    case Keyword::Beta: return open_keyword(*keyword, span, std::nullopt);
+    case Keyword::Beta: return open_keyword(*keyword, span, kNone);
     default: break;
   }
   TOOLGATE_TRY(Group paren, token::parse_paren(keyword_text(*keyword), span, cursor));
-  return open_keyword(*keyword, span, std::move(paren));
+  return open_keyword(*keyword, span, toolgate::move(paren));
 }
 
 // Reads levels until the bottom one is complete.
 Result<Expr> drive(Level bottom) {
-  if (!wants_selector(bottom)) return finish(std::move(bottom));
+  if (!wants_selector(bottom)) return finish(toolgate::move(bottom));
   Vec<Level> stack;
-  stack.push_back(std::move(bottom));
+  if (!stack.push_back(toolgate::move(bottom))) return Error::no_memory();
   for (;;) {
     TOOLGATE_TRY(Head head, parse_head(stack.back().cursor()));
-    Option<Expr> done = std::move(head.selector);
+    Option<Expr> done = toolgate::move(head.selector);
     if (head.opened) {
       if (wants_selector(*head.opened)) {
-        stack.push_back(std::move(*head.opened));
+        if (!stack.push_back(toolgate::move(*head.opened))) return Error::no_memory();
         continue;
       }
-      done = finish(std::move(*head.opened));
+      done = finish(toolgate::move(*head.opened));
     }
     for (;;) {
-      TOOLGATE_TRY(const bool more, accept(stack.back(), std::move(*done)));
+      TOOLGATE_TRY(const bool more, accept(stack.back(), toolgate::move(*done)));
       if (more) break;
-      Expr complete = finish(std::move(stack.back()));
+      Expr complete = finish(toolgate::move(stack.back()));
       stack.pop_back();
       if (stack.empty()) return complete;
-      done = std::move(complete);
+      done = toolgate::move(complete);
     }
   }
 }
 
 // A head read completely, or driven to its end.
 Result<Expr> read_head(Head&& head) {
-  if (head.selector) return std::move(*head.selector);
-  return drive(std::move(*head.opened));
+  if (head.selector) return toolgate::move(*head.selector);
+  return drive(toolgate::move(*head.opened));
 }
 
 }  // namespace
 
-std::string_view keyword_text(Keyword keyword) { return kKeywords[static_cast<int>(keyword)]; }
+Str keyword_text(Keyword keyword) { return kKeywords[static_cast<int>(keyword)]; }
 
 Result<Expr> parse(IterImpl& cursor) { return drive(level_over(Level::Role::One, cursor)); }
 
 Result<Vec<Expr>> parse_comma_separated(IterImpl& cursor) {
   TOOLGATE_TRY(Expr list, drive(level_over(Level::Role::List, cursor)));
-  return std::move(list.children);
+  return toolgate::move(list.children);
 }
 
 Result<Expr> parse_keyword(Keyword keyword, Span keyword_span, Option<Group> paren) {
-  TOOLGATE_TRY(Head head, open_keyword(keyword, keyword_span, std::move(paren)));
-  return read_head(std::move(head));
+  TOOLGATE_TRY(Head head, open_keyword(keyword, keyword_span, toolgate::move(paren)));
+  return read_head(toolgate::move(head));
 }
 
 }  // namespace expr

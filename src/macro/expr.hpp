@@ -10,7 +10,7 @@
 namespace toolgate {
 
 struct Expr {
-  enum class Kind : std::uint8_t {
+  enum class Kind : u8 {
     Stable,   // stable
     Beta,     // beta
     Nightly,  // nightly
@@ -43,8 +43,8 @@ struct Expr {
   static Expr of_date(toolgate::Date d);
   static Expr of_bound(Kind since_or_before, Bound b);
   static Expr of_release(toolgate::Release r);
-  static Expr not_(Expr operand);
-  static Expr list(Kind any_or_all, Vec<Expr> children);
+  // Not with its one operand, Any or All with theirs.
+  static Expr list(Kind not_any_or_all, Vec<Expr> children);
   const Expr& operand() const { return children.front(); }
 
   // Does `version` belong to the compilers this selector names? Visits
@@ -61,10 +61,10 @@ namespace expr {
 
 // The eight keywords a selector starts with, in the order of the selector
 // attributes.
-enum class Keyword : std::uint8_t { Stable, Beta, Nightly, Since, Before, Not, Any, All };
+enum class Keyword : u8 { Stable, Beta, Nightly, Since, Before, Not, Any, All };
 
 // The keyword as written.
-std::string_view keyword_text(Keyword keyword);
+Str keyword_text(Keyword keyword);
 
 // One selector; the cursor then stands after its last token. Nesting is
 // followed with a stack of its own, not by recursion.

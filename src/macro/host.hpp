@@ -11,22 +11,19 @@
 // as plain C++ values, hosts/compiler keeps rustc's own proc_macro handles.
 #pragma once
 
-#include <cstdint>
-#include <string_view>
-
 #include "base.hpp"
 
 namespace toolgate {
 
-using Handle = std::uint32_t;
+using Handle = u32;
 
-enum class Delimiter : std::uint8_t { Parenthesis, Brace, Bracket, None };
-enum class Spacing : std::uint8_t { Joint, Alone };
-enum class TreeKind : std::uint8_t { Group, Ident, Punct, Literal };
+enum class Delimiter : u8 { Parenthesis, Brace, Bracket, None };
+enum class Spacing : u8 { Joint, Alone };
+enum class TreeKind : u8 { Group, Ident, Punct, Literal };
 
 // A source location. Plain value; only the host knows what it points at.
 struct Span {
-  std::uint32_t id = 0;
+  u32 id = 0;
   static Span call_site();
 };
 
@@ -60,13 +57,13 @@ bool iter_next(Handle iter, TreeInfo* out);
 Handle group_new(Delimiter delimiter, Handle stream, Span span);
 // The trees between a group's delimiters, as a new stream.
 Handle group_stream(Handle group);
-Handle ident_new(std::string_view text, Span span);
+Handle ident_new(Str text, Span span);
 Handle punct_new(char32_t ch, Spacing spacing, Span span);
 // A string literal whose value is exactly `text`; the host escapes it.
-Handle literal_string(std::string_view text, Span span);
+Handle literal_string(Str text, Span span);
 // The host's text of an identifier (raw ones keep `r#`) or a literal (its
 // source form, suffix included). Valid until the call ends.
-std::string_view text(Handle tree);
+Str text(Handle tree);
 
 }  // namespace host
 
@@ -76,18 +73,24 @@ class Owned {
  public:
   Owned(const Owned&) = delete;
   Owned& operator=(const Owned&) = delete;
-  Owned(Owned&& other) noexcept : handle_(other.handle_) { other.handle_ = 0; }
-  Owned& operator=(Owned&& other) noexcept {
-    handle_ = other.handle_;
-    other.handle_ = 0;
+  TOOLGATE_INLINE Owned(Owned&& other) noexcept : handle_(other.release()) {}
+  // Moving onto itself keeps the handle.
+  TOOLGATE_INLINE Owned& operator=(Owned&& other) noexcept {
+    if (this != &other) handle_ = other.release();
     return *this;
   }
   ~Owned() = default;
 
-  Handle handle() const { return handle_; }
+  TOOLGATE_INLINE Handle handle() const { return handle_; }
+  // The handle, given away: this owner names nothing after it.
+  TOOLGATE_INLINE Handle release() noexcept {
+    const Handle h = handle_;
+    handle_ = 0;
+    return h;
+  }
 
  protected:
-  explicit Owned(Handle h) : handle_(h) {}
+  TOOLGATE_INLINE explicit Owned(Handle h) : handle_(h) {}
 
  private:
   Handle handle_;
@@ -95,69 +98,76 @@ class Owned {
 
 class TokenStream : public Owned {
  public:
-  TokenStream() : Owned(host::stream_new()) {}
-  static TokenStream adopt(Handle h) { return TokenStream(h); }
+  TOOLGATE_INLINE TokenStream() : Owned(host::stream_new()) {}
+  TOOLGATE_INLINE static TokenStream adopt(Handle h) { return TokenStream(h); }
 
-  bool is_empty() const { return host::stream_is_empty(handle()); }
+  TOOLGATE_INLINE bool is_empty() const { return host::stream_is_empty(handle()); }
   void push(TokenTree&& tree);
-  void extend(TokenStream&& other) { host::stream_extend(handle(), other.handle()); }
+  // Both take their argument over and leave it naming nothing.
+  TOOLGATE_INLINE void extend(TokenStream&& other) {
+    host::stream_extend(handle(), other.release());
+  }
 
  private:
-  explicit TokenStream(Handle h) : Owned(h) {}
+  TOOLGATE_INLINE explicit TokenStream(Handle h) : Owned(h) {}
 };
 
 // The host's own iterator over a stream's top-level trees: a group is one
 // tree, invisible groups included.
 class StreamIter : public Owned {
  public:
-  explicit StreamIter(TokenStream&& stream) : Owned(host::stream_iter(stream.handle())) {}
+  TOOLGATE_INLINE explicit StreamIter(TokenStream&& stream)
+      : Owned(host::stream_iter(stream.release())) {}
   Option<TokenTree> next();
 };
 
 class Group : public Owned {
  public:
-  Group(Delimiter delimiter, TokenStream&& stream, Span span = Span::call_site())
-      : Owned(host::group_new(delimiter, stream.handle(), span)),
+  TOOLGATE_INLINE Group(Delimiter delimiter, TokenStream&& stream, Span span = Span::call_site())
+      : Owned(host::group_new(delimiter, stream.release(), span)),
         delimiter_(delimiter),
         span_(span) {}
 
-  Delimiter delimiter() const { return delimiter_; }
+  TOOLGATE_INLINE Delimiter delimiter() const { return delimiter_; }
   // From the open to the close delimiter.
-  Span span() const { return span_; }
-  TokenStream stream() const { return TokenStream::adopt(host::group_stream(handle())); }
+  TOOLGATE_INLINE Span span() const { return span_; }
+  TOOLGATE_INLINE TokenStream stream() const {
+    return TokenStream::adopt(host::group_stream(handle()));
+  }
 
  private:
   friend class TokenTree;
-  Group(Handle h, Delimiter d, Span s) : Owned(h), delimiter_(d), span_(s) {}
+  TOOLGATE_INLINE Group(Handle h, Delimiter d, Span s) : Owned(h), delimiter_(d), span_(s) {}
   Delimiter delimiter_;
   Span span_;
 };
 
 class Ident : public Owned {
  public:
-  Ident(std::string_view text, Span span) : Owned(host::ident_new(text, span)), span_(span) {}
+  TOOLGATE_INLINE Ident(Str text, Span span) : Owned(host::ident_new(text, span)), span_(span) {}
 
-  Span span() const { return span_; }
-  std::string_view text() const { return host::text(handle()); }
+  TOOLGATE_INLINE Span span() const { return span_; }
+  TOOLGATE_INLINE Str text() const { return host::text(handle()); }
 
  private:
   friend class TokenTree;
-  Ident(Handle h, Span s) : Owned(h), span_(s) {}
+  TOOLGATE_INLINE Ident(Handle h, Span s) : Owned(h), span_(s) {}
   Span span_;
 };
 
 class Punct : public Owned {
  public:
-  Punct(char32_t ch, Spacing spacing, Span span = Span::call_site())
+  TOOLGATE_INLINE Punct(char32_t ch, Spacing spacing, Span span = Span::call_site())
       : Owned(host::punct_new(ch, spacing, span)), ch_(ch), spacing_(spacing), span_(span) {}
 
-  char32_t as_char() const { return ch_; }
-  Spacing spacing() const { return spacing_; }
-  Span span() const { return span_; }
+  TOOLGATE_INLINE char32_t as_char() const { return ch_; }
+  TOOLGATE_INLINE Spacing spacing() const { return spacing_; }
+  TOOLGATE_INLINE Span span() const { return span_; }
 
  private:
   friend class TokenTree;
-  Punct(Handle h, char32_t c, Spacing sp, Span s) : Owned(h), ch_(c), spacing_(sp), span_(s) {}
+  TOOLGATE_INLINE Punct(Handle h, char32_t c, Spacing sp, Span s)
+      : Owned(h), ch_(c), spacing_(sp), span_(s) {}
   char32_t ch_;
   Spacing spacing_;
   Span span_;
@@ -165,81 +175,103 @@ class Punct : public Owned {
 
 class Literal : public Owned {
  public:
-  static Literal string(std::string_view value, Span span = Span::call_site()) {
+  TOOLGATE_INLINE static Literal string(Str value, Span span = Span::call_site()) {
     return Literal(host::literal_string(value, span), span);
   }
 
-  Span span() const { return span_; }
-  std::string_view text() const { return host::text(handle()); }
+  TOOLGATE_INLINE Span span() const { return span_; }
+  TOOLGATE_INLINE Str text() const { return host::text(handle()); }
 
  private:
   friend class TokenTree;
-  Literal(Handle h, Span s) : Owned(h), span_(s) {}
+  TOOLGATE_INLINE Literal(Handle h, Span s) : Owned(h), span_(s) {}
   Span span_;
 };
 
 // One of Group, Ident, Punct, Literal.
 class TokenTree {
  public:
-  TokenTree(Group&& g) : info_(info_of(g, TreeKind::Group)) {  // NOLINT: implicit by design
+  TOOLGATE_INLINE TokenTree(Group&& g)
+      : info_(info_of(g, TreeKind::Group)) {  // NOLINT: implicit by design
     info_.delimiter = g.delimiter_;
   }
-  TokenTree(Ident&& i) : info_(info_of(i, TreeKind::Ident)) {}  // NOLINT
-  TokenTree(Punct&& p) : info_(info_of(p, TreeKind::Punct)) {   // NOLINT
+  TOOLGATE_INLINE TokenTree(Ident&& i) : info_(info_of(i, TreeKind::Ident)) {}  // NOLINT
+  TOOLGATE_INLINE TokenTree(Punct&& p) : info_(info_of(p, TreeKind::Punct)) {   // NOLINT
     info_.ch = p.ch_;
     info_.spacing = p.spacing_;
   }
-  TokenTree(Literal&& l) : info_(info_of(l, TreeKind::Literal)) {}  // NOLINT
-  explicit TokenTree(const host::TreeInfo& info) : info_(info) {}
+  TOOLGATE_INLINE TokenTree(Literal&& l) : info_(info_of(l, TreeKind::Literal)) {}  // NOLINT
+  TOOLGATE_INLINE explicit TokenTree(const host::TreeInfo& info) : info_(info) {}
 
   TokenTree(const TokenTree&) = delete;
   TokenTree& operator=(const TokenTree&) = delete;
-  TokenTree(TokenTree&& other) noexcept : info_(other.info_) { other.info_.handle = 0; }
-  TokenTree& operator=(TokenTree&& other) noexcept {
-    info_ = other.info_;
+  TOOLGATE_INLINE TokenTree(TokenTree&& other) noexcept : info_(other.info_) {
     other.info_.handle = 0;
+  }
+  TOOLGATE_INLINE TokenTree& operator=(TokenTree&& other) noexcept {
+    if (this != &other) {
+      info_ = other.info_;
+      other.info_.handle = 0;
+    }
     return *this;
   }
   ~TokenTree() = default;
 
-  TreeKind kind() const { return info_.kind; }
-  Span span() const { return info_.span; }
-  Handle handle() const { return info_.handle; }
+  TOOLGATE_INLINE TreeKind kind() const { return info_.kind; }
+  TOOLGATE_INLINE Span span() const { return info_.span; }
+  TOOLGATE_INLINE Handle handle() const { return info_.handle; }
 
-  bool is_group() const { return info_.kind == TreeKind::Group; }
-  bool is_group(Delimiter d) const { return is_group() && info_.delimiter == d; }
-  bool is_ident() const { return info_.kind == TreeKind::Ident; }
-  bool is_punct() const { return info_.kind == TreeKind::Punct; }
-  bool is_punct(char32_t c) const { return is_punct() && info_.ch == c; }
-  bool is_literal() const { return info_.kind == TreeKind::Literal; }
+  TOOLGATE_INLINE bool is_group() const { return info_.kind == TreeKind::Group; }
+  TOOLGATE_INLINE bool is_group(Delimiter d) const { return is_group() && info_.delimiter == d; }
+  TOOLGATE_INLINE bool is_ident() const { return info_.kind == TreeKind::Ident; }
+  TOOLGATE_INLINE bool is_punct() const { return info_.kind == TreeKind::Punct; }
+  TOOLGATE_INLINE bool is_punct(char32_t c) const { return is_punct() && info_.ch == c; }
+  TOOLGATE_INLINE bool is_literal() const { return info_.kind == TreeKind::Literal; }
 
   // Only for the kind the accessor names.
-  Delimiter delimiter() const { return info_.delimiter; }
-  char32_t as_char() const { return info_.ch; }
-  Spacing spacing() const { return info_.spacing; }
+  TOOLGATE_INLINE Delimiter delimiter() const { return info_.delimiter; }
+  TOOLGATE_INLINE char32_t as_char() const { return info_.ch; }
+  TOOLGATE_INLINE Spacing spacing() const { return info_.spacing; }
   // The host's text of an identifier or literal.
-  std::string_view text() const { return host::text(info_.handle); }
+  TOOLGATE_INLINE Str text() const { return host::text(info_.handle); }
 
-  // Conversions that take the tree over; only for the matching kind.
-  Group into_group() && { return Group(info_.handle, info_.delimiter, info_.span); }
-  Ident into_ident() && { return Ident(info_.handle, info_.span); }
-  Literal into_literal() && { return Literal(info_.handle, info_.span); }
+  // Conversions that take the tree over (it names nothing after); only for the
+  // matching kind.
+  TOOLGATE_INLINE Group into_group() && {
+    TOOLGATE_ASSERT(is_group());
+    return Group(release(), info_.delimiter, info_.span);
+  }
+  TOOLGATE_INLINE Ident into_ident() && {
+    TOOLGATE_ASSERT(is_ident());
+    return Ident(release(), info_.span);
+  }
+  TOOLGATE_INLINE Literal into_literal() && {
+    TOOLGATE_ASSERT(is_literal());
+    return Literal(release(), info_.span);
+  }
+  TOOLGATE_INLINE Handle release() noexcept {
+    const Handle h = info_.handle;
+    info_.handle = 0;
+    return h;
+  }
 
  private:
   template <class T>
-  static host::TreeInfo info_of(const T& t, TreeKind kind) {
+  TOOLGATE_INLINE static host::TreeInfo info_of(const T& t, TreeKind kind) {
     return host::TreeInfo{t.handle(), kind, Delimiter::None, Spacing::Alone, 0, t.span()};
   }
   host::TreeInfo info_;
 };
 
-inline Span Span::call_site() { return host::call_site(); }
+TOOLGATE_INLINE Span Span::call_site() { return host::call_site(); }
 
-inline void TokenStream::push(TokenTree&& tree) { host::stream_push(handle(), tree.handle()); }
+TOOLGATE_INLINE void TokenStream::push(TokenTree&& tree) {
+  host::stream_push(handle(), tree.release());
+}
 
-inline Option<TokenTree> StreamIter::next() {
+TOOLGATE_INLINE Option<TokenTree> StreamIter::next() {
   host::TreeInfo info{};
-  if (!host::iter_next(handle(), &info)) return std::nullopt;
+  if (!host::iter_next(handle(), &info)) return kNone;
   return TokenTree(info);
 }
 

@@ -1,10 +1,12 @@
 #include "iter.hpp"
 
-#include <utility>
-
 namespace toolgate {
 
-IterImpl::IterImpl(TokenStream&& stream) { stack_.emplace_back(std::move(stream)); }
+// Without memory for a level, its trees are skipped: the call is marked out
+// of memory by then, and what it reads is never used.
+IterImpl::IterImpl(TokenStream&& stream) {
+  static_cast<void>(stack_.emplace_back(toolgate::move(stream)));
+}
 
 Option<TokenTree> IterImpl::next() {
   if (peeked_) return peeked_.take();
@@ -13,12 +15,12 @@ Option<TokenTree> IterImpl::next() {
     if (!tree) {
       stack_.pop_back();
     } else if (tree->is_group(Delimiter::None)) {
-      stack_.emplace_back(std::move(*tree).into_group().stream());
+      static_cast<void>(stack_.emplace_back(toolgate::move(*tree).into_group().stream()));
     } else {
       return tree;
     }
   }
-  return std::nullopt;
+  return kNone;
 }
 
 const TokenTree* IterImpl::peek() {
@@ -33,7 +35,7 @@ TokenStream IterImpl::collect_rest() {
 }
 
 void IterImpl::extend_with_rest(TokenStream& stream) {
-  while (Option<TokenTree> tree = next()) stream.push(std::move(*tree));
+  while (Option<TokenTree> tree = next()) stream.push(toolgate::move(*tree));
 }
 
 }  // namespace toolgate

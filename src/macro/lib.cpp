@@ -1,7 +1,5 @@
 #include "lib.hpp"
 
-#include <utility>
-
 #include "attr.hpp"
 #include "expand.hpp"
 #include "expr.hpp"
@@ -13,7 +11,7 @@ namespace {
 
 // The body of `cfg`: the whole input is one selector.
 Result<TokenStream> cfg(TokenStream&& input, Version version) {
-  IterImpl cursor(std::move(input));
+  IterImpl cursor(toolgate::move(input));
   TOOLGATE_TRY(const Expr selector, expr::parse(cursor));
   TOOLGATE_CHECK(token::parse_end(cursor));
   TokenStream out;
@@ -22,8 +20,8 @@ Result<TokenStream> cfg(TokenStream&& input, Version version) {
 }
 
 Result<TokenStream> attr(TokenStream&& args, TokenStream&& item, Version version) {
-  TOOLGATE_TRY(Args parsed, attr::parse(std::move(args)));
-  return expand::try_attr(std::move(parsed), std::move(item), version);
+  TOOLGATE_TRY(Args parsed, attr::parse(toolgate::move(args)));
+  return expand::try_attr(toolgate::move(parsed), toolgate::move(item), version);
 }
 
 }  // namespace
@@ -46,13 +44,13 @@ const char* name(Entry entry) {
 
 Result<TokenStream> expand(Entry entry, TokenStream&& args, TokenStream&& item, Version version) {
   switch (entry) {
-    case Entry::Attr: return attr(std::move(args), std::move(item), version);
-    case Entry::Cfg: return cfg(std::move(args), version);
+    case Entry::Attr: return attr(toolgate::move(args), toolgate::move(item), version);
+    case Entry::Cfg: return cfg(toolgate::move(args), version);
     default: break;
   }
   // The selector attributes are numbered as their keywords.
-  return expand::try_cfg(static_cast<expr::Keyword>(entry), std::move(args), std::move(item),
-                         version);
+  return expand::try_cfg(static_cast<expr::Keyword>(entry), toolgate::move(args),
+                         toolgate::move(item), version);
 }
 
 }  // namespace toolgate::lib

@@ -4,8 +4,6 @@
 // compile_error! itself.
 #pragma once
 
-#include <cstdint>
-
 #include "error.hpp"
 #include "host.hpp"
 #include "version.hpp"
@@ -14,8 +12,8 @@ namespace toolgate::lib {
 
 // In the order the host is told about them; the first eight are the
 // selector attributes, in the order of their keywords.
-enum class Entry : std::uint8_t { Stable, Beta, Nightly, Since, Before, Not, Any, All, Attr, Cfg };
-constexpr std::uint32_t kEntries = 10;
+enum class Entry : u8 { Stable, Beta, Nightly, Since, Before, Not, Any, All, Attr, Cfg };
+constexpr u32 kEntries = 10;
 
 // What macro `entry` expands to on compiler `version`; `item` is unused for
 // Cfg, whose input is `args`.

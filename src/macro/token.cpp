@@ -1,16 +1,14 @@
 #include "token.hpp"
 
-#include <utility>
-
 #include "text.hpp"
 
 namespace toolgate::token {
 
-Result<Group> parse_paren(std::string_view keyword, Span keyword_span, IterImpl& cursor) {
+Result<Group> parse_paren(Str keyword, Span keyword_span, IterImpl& cursor) {
   const TokenTree* next = cursor.peek();
   if (next == nullptr) return Error(keyword_span, "expected `(` after `" + keyword + "`");
   if (!next->is_group(Delimiter::Parenthesis)) return Error(next->span(), "expected `(`");
-  return std::move(*cursor.next()).into_group();
+  return toolgate::move(*cursor.next()).into_group();
 }
 
 Result<void> parse_punct(IterImpl& cursor, char32_t ch) {
@@ -21,14 +19,14 @@ Result<void> parse_punct(IterImpl& cursor, char32_t ch) {
 
 Result<Literal> parse_literal(IterImpl& cursor) {
   Option<TokenTree> tree = cursor.next();
-  if (tree && tree->is_literal()) return std::move(*tree).into_literal();
+  if (tree && tree->is_literal()) return toolgate::move(*tree).into_literal();
   return Error(tree ? tree->span() : Span::call_site(), "expected literal");
 }
 
 Option<Group> parse_optional_paren(IterImpl& cursor) {
   const TokenTree* next = cursor.peek();
-  if (next == nullptr || !next->is_group(Delimiter::Parenthesis)) return std::nullopt;
-  return std::move(*cursor.next()).into_group();
+  if (next == nullptr || !next->is_group(Delimiter::Parenthesis)) return kNone;
+  return toolgate::move(*cursor.next()).into_group();
 }
 
 bool parse_optional_punct(IterImpl& cursor, char32_t ch) {
@@ -38,9 +36,9 @@ bool parse_optional_punct(IterImpl& cursor, char32_t ch) {
   return true;
 }
 
-Option<Span> parse_optional_keyword(IterImpl& cursor, std::string_view keyword) {
+Option<Span> parse_optional_keyword(IterImpl& cursor, Str keyword) {
   const TokenTree* next = cursor.peek();
-  if (next == nullptr || !next->is_ident() || next->text() != keyword) return std::nullopt;
+  if (next == nullptr || !next->is_ident() || next->text() != keyword) return kNone;
   const Span span = next->span();
   cursor.next();
   return span;

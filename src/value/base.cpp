@@ -1,25 +1,33 @@
 #include "base.hpp"
 
-#include <cstring>
-
 namespace toolgate {
 
-void base::copy_bytes(char* to, const char* from, std::size_t n) noexcept {
-  if (n > 0) std::memcpy(to, from, n);
-}
+String::String(Str text) noexcept { append(text); }
+String::String(const char* text) noexcept { append(Str(text)); }
+String::~String() { system::deallocate(data_, capacity_, 1); }
 
-String& String::append(std::string_view text) {
+String& String::append(Str text) noexcept {
   if (text.size() > capacity_ - size_) {
-    if (text.size() > SIZE_MAX / 2 - size_) throw std::bad_alloc();
-    std::size_t capacity = capacity_ < 16 ? 16 : capacity_;
+    if (text.size() > kUsizeMax / 2 - size_) {
+      lost_ = true;
+      return *this;
+    }
+    usize capacity = capacity_ < 16 ? 16 : capacity_;
     while (capacity < size_ + text.size()) capacity *= 2;
-    char* fresh = static_cast<char*>(::operator new(capacity));
-    base::copy_bytes(fresh, data_, size_);
-    ::operator delete(data_);
+    auto* fresh = static_cast<char*>(system::allocate(capacity, 1));
+    if (fresh == nullptr) {
+      lost_ = true;
+      return *this;
+    }
+    port::copy_bytes(fresh, data_, size_);
+    // `text` may lie in the old buffer: copied before that is freed.
+    port::copy_bytes(fresh + size_, text.data(), text.size());
+    system::deallocate(data_, capacity_, 1);
     data_ = fresh;
     capacity_ = capacity;
+  } else {
+    port::copy_bytes(data_ + size_, text.data(), text.size());
   }
-  base::copy_bytes(data_ + size_, text.data(), text.size());
   size_ += text.size();
   return *this;
 }

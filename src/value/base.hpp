@@ -1,227 +1,466 @@
-// The two containers the library needs, an array that grows and owned text,
-// written against <new> alone: every crate that depends on toolgate compiles
-// this library, and the standard containers cost that build more than all of
-// the library's own code.
+// The few types the core is built from: a view of text, a value or none, an
+// array that grows, and owned text. They stand in for the standard library,
+// which the core does without (port.hpp says why).
 //
-// Memory comes from ::operator new, so a failed allocation throws
-// std::bad_alloc like the standard containers do. Nothing here allocates in a
-// destructor, a move or a swap, so no cleanup can throw on the way out.
+// Memory comes from the host (system::allocate). A failed allocation is an
+// answer, not an exception: the operations that allocate say whether they
+// could, leave the container as it was when they could not, and the host has
+// marked the call as out of memory by then. The containers stay correct when
+// what is put in comes from the container itself (an element of a Vec pushed
+// onto it, a view of a String appended to it), when moved onto themselves,
+// and for types aligned more strictly than the allocator's default.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <new>
-#include <optional>
-#include <string_view>
-#include <utility>
+#include "port.hpp"
+#include "system.hpp"
 
 namespace toolgate {
 
-namespace base {
-void copy_bytes(char* to, const char* from, std::size_t n) noexcept;
-}  // namespace base
+// ---- Str ----------------------------------------------------------------------
 
-// A growable array of move-only or plain values.
+// A view of text that someone else owns: a pointer and a length.
+class Str {
+ public:
+  static constexpr usize npos = kUsizeMax;
+
+  constexpr Str() noexcept = default;
+  TOOLGATE_INLINE constexpr Str(const char* data, usize size) noexcept : data_(data), size_(size) {}
+  TOOLGATE_INLINE constexpr Str(const char* text) noexcept
+      : data_(text), size_(length(text)) {}  // NOLINT
+  // From any text with data() and size(): std::string_view and std::string in
+  // the layers above the core.
+  template <class S, class = decltype(static_cast<const char*>(port::declval<const S&>().data())),
+            class = decltype(static_cast<usize>(port::declval<const S&>().size()))>
+  TOOLGATE_INLINE constexpr Str(const S& text) noexcept
+      : data_(text.data()), size_(text.size()) {}  // NOLINT
+  // To the standard library's text types (std::string_view, std::string) in
+  // the layers above the core, which have them: any type with a traits_type
+  // that is made from a pointer and a length.
+  template <class S, class = typename S::traits_type,
+            class = decltype(S(static_cast<const char*>(nullptr), usize{}))>
+  TOOLGATE_INLINE operator S() const {  // NOLINT: implicit by design
+    return S(data_, size_);
+  }
+
+  TOOLGATE_INLINE constexpr const char* data() const noexcept { return data_; }
+  TOOLGATE_INLINE constexpr usize size() const noexcept { return size_; }
+  TOOLGATE_INLINE constexpr bool empty() const noexcept { return size_ == 0; }
+  TOOLGATE_INLINE constexpr const char* begin() const noexcept { return data_; }
+  TOOLGATE_INLINE constexpr const char* end() const noexcept { return data_ + size_; }
+  TOOLGATE_INLINE constexpr char operator[](usize i) const noexcept {
+    TOOLGATE_ASSERT(i < size_);
+    return data_[i];
+  }
+  TOOLGATE_INLINE constexpr char front() const noexcept { return (*this)[0]; }
+  TOOLGATE_INLINE constexpr char back() const noexcept { return (*this)[size_ - 1]; }
+
+  // At most `n` bytes from `pos`; `pos` past the end gives the empty end.
+  TOOLGATE_INLINE constexpr Str substr(usize pos, usize n = npos) const noexcept {
+    if (pos > size_) pos = size_;
+    if (n > size_ - pos) n = size_ - pos;
+    return Str(data_ + pos, n);
+  }
+  TOOLGATE_INLINE constexpr void remove_prefix(usize n) noexcept {
+    TOOLGATE_ASSERT(n <= size_);
+    data_ += n;
+    size_ -= n;
+  }
+  TOOLGATE_INLINE constexpr void remove_suffix(usize n) noexcept {
+    TOOLGATE_ASSERT(n <= size_);
+    size_ -= n;
+  }
+  TOOLGATE_INLINE constexpr bool starts_with(Str prefix) const noexcept {
+    return prefix.size_ <= size_ && substr(0, prefix.size_) == prefix;
+  }
+  TOOLGATE_INLINE constexpr usize find(char c, usize from = 0) const noexcept {
+    for (usize i = from; i < size_; ++i) {
+      if (data_[i] == c) return i;
+    }
+    return npos;
+  }
+  constexpr usize find(Str needle, usize from = 0) const noexcept {
+    if (needle.size_ > size_) return npos;
+    for (usize i = from; i + needle.size_ <= size_; ++i) {
+      if (substr(i, needle.size_) == needle) return i;
+    }
+    return npos;
+  }
+  TOOLGATE_INLINE constexpr usize rfind(char c) const noexcept {
+    for (usize i = size_; i > 0; --i) {
+      if (data_[i - 1] == c) return i - 1;
+    }
+    return npos;
+  }
+
+  friend constexpr bool operator==(Str a, Str b) noexcept {
+    if (a.size_ != b.size_) return false;
+    for (usize i = 0; i < a.size_; ++i) {
+      if (a.data_[i] != b.data_[i]) return false;
+    }
+    return true;
+  }
+  friend constexpr bool operator!=(Str a, Str b) noexcept { return !(a == b); }
+  // Byte order, as unsigned bytes.
+  friend TOOLGATE_INLINE constexpr bool operator<(Str a, Str b) noexcept {
+    const usize n = a.size_ < b.size_ ? a.size_ : b.size_;
+    for (usize i = 0; i < n; ++i) {
+      const auto x = static_cast<u8>(a.data_[i]);
+      const auto y = static_cast<u8>(b.data_[i]);
+      if (x != y) return x < y;
+    }
+    return a.size_ < b.size_;
+  }
+
+ private:
+  TOOLGATE_INLINE static constexpr usize length(const char* text) noexcept {
+    usize n = 0;
+    while (text[n] != '\0') ++n;
+    return n;
+  }
+  const char* data_ = "";
+  usize size_ = 0;
+};
+
+// Writes `text` to a standard stream (what the tests print); the stream type
+// is a template so that the core needs no header for it.
+// Only for a Str itself, so that nothing else converts to one on the way.
+template <class Stream, class T, class = typename Stream::traits_type,
+          class = typename port::OnlyFor<T, Str>::type>
+Stream& operator<<(Stream& out, const T& text) {
+  out.write(text.data(), static_cast<decltype(out.width())>(text.size()));
+  return out;
+}
+
+// ---- Option -------------------------------------------------------------------
+
+// What an Option is made from when it is empty.
+struct None {};
+constexpr None kNone{};
+
+namespace port {
+// The storage of an Option: for a type that copies as bytes it is itself
+// trivially copyable, so that it works in constant expressions (the reading
+// of the compiler's version is one); for the rest it runs constructors and
+// destructors by hand.
+template <class T, bool = kTriviallyCopyable<T>>
+class OptionStorage {
+ public:
+  TOOLGATE_INLINE constexpr OptionStorage() noexcept : none_(), full_(false) {}
+  TOOLGATE_INLINE constexpr OptionStorage(T value) noexcept : value_(value), full_(true) {}
+
+ protected:
+  TOOLGATE_INLINE void destroy() noexcept { full_ = false; }
+  template <class... A>
+  TOOLGATE_INLINE void construct(A&&... args) {
+    new (&value_, kPlace) T(toolgate::forward<A>(args)...);
+    full_ = true;
+  }
+  union {
+    char none_;
+    T value_;
+  };
+  bool full_;
+};
+
+template <class T>
+class OptionStorage<T, false> {
+ public:
+  TOOLGATE_INLINE OptionStorage() noexcept : none_(), full_(false) {}
+  TOOLGATE_INLINE OptionStorage(T&& value) noexcept : full_(true) {
+    new (&value_, kPlace) T(toolgate::move(value));
+  }
+  TOOLGATE_INLINE OptionStorage(OptionStorage&& other) noexcept : full_(other.full_) {
+    if (full_) new (&value_, kPlace) T(toolgate::move(other.value_));
+  }
+  OptionStorage& operator=(OptionStorage&& other) noexcept {
+    if (this != &other) {
+      destroy();
+      if (other.full_) construct(toolgate::move(other.value_));
+    }
+    return *this;
+  }
+  OptionStorage(const OptionStorage&) = delete;
+  OptionStorage& operator=(const OptionStorage&) = delete;
+  TOOLGATE_INLINE ~OptionStorage() { destroy(); }
+
+ protected:
+  TOOLGATE_INLINE void destroy() noexcept {
+    if (full_) value_.~T();
+    full_ = false;
+  }
+  template <class... A>
+  TOOLGATE_INLINE void construct(A&&... args) {
+    new (&value_, kPlace) T(toolgate::forward<A>(args)...);
+    full_ = true;
+  }
+  union {
+    char none_;
+    T value_;
+  };
+  bool full_;
+};
+}  // namespace port
+
+// A value or none. Copies where T is plain bytes, moves otherwise.
+template <class T>
+class Option : public port::OptionStorage<T> {
+  using Base = port::OptionStorage<T>;
+
+ public:
+  constexpr Option() noexcept = default;
+  // Spelled out only so that an unoptimised build inlines them.
+  TOOLGATE_INLINE constexpr Option(const Option&) = default;
+  TOOLGATE_INLINE constexpr Option(Option&&) noexcept = default;
+  TOOLGATE_INLINE Option& operator=(const Option&) = default;
+  TOOLGATE_INLINE Option& operator=(Option&&) noexcept = default;
+  TOOLGATE_INLINE ~Option() = default;
+  TOOLGATE_INLINE constexpr Option(None) noexcept {}  // NOLINT: implicit by design
+  TOOLGATE_INLINE constexpr Option(T value) noexcept : Base(toolgate::move(value)) {}  // NOLINT
+
+  TOOLGATE_INLINE constexpr bool has_value() const noexcept { return this->full_; }
+  TOOLGATE_INLINE constexpr explicit operator bool() const noexcept { return this->full_; }
+  TOOLGATE_INLINE constexpr T& operator*() noexcept {
+    TOOLGATE_ASSERT(this->full_);
+    return this->value_;
+  }
+  TOOLGATE_INLINE constexpr const T& operator*() const noexcept {
+    TOOLGATE_ASSERT(this->full_);
+    return this->value_;
+  }
+  TOOLGATE_INLINE constexpr T* operator->() noexcept { return &**this; }
+  TOOLGATE_INLINE constexpr const T* operator->() const noexcept { return &**this; }
+  TOOLGATE_INLINE constexpr T value_or(T fallback) const noexcept {
+    return this->full_ ? this->value_ : fallback;
+  }
+
+  template <class... A>
+  TOOLGATE_INLINE T& emplace(A&&... args) {
+    this->destroy();
+    this->construct(toolgate::forward<A>(args)...);
+    return this->value_;
+  }
+  TOOLGATE_INLINE void reset() noexcept { this->destroy(); }
+  // The value, moved out; none left behind.
+  TOOLGATE_INLINE T take() noexcept {
+    TOOLGATE_ASSERT(this->full_);
+    T out(toolgate::move(this->value_));
+    this->destroy();
+    return out;
+  }
+
+  friend constexpr bool operator==(const Option& o, None) noexcept { return !o.full_; }
+  friend constexpr bool operator!=(const Option& o, None) noexcept { return o.full_; }
+};
+
+// ---- Vec ----------------------------------------------------------------------
+
+// A growable array of movable values.
 template <class T>
 class Vec {
  public:
   Vec() noexcept = default;
-  Vec(Vec&& other) noexcept : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+  TOOLGATE_INLINE Vec(Vec&& other) noexcept
+      : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
     other.data_ = nullptr;
     other.size_ = other.capacity_ = 0;
   }
+  // Moving onto itself keeps the elements: the move takes them out and the
+  // swap puts them back.
   Vec& operator=(Vec&& other) noexcept {
-    Vec moved(std::move(other));
+    Vec moved(toolgate::move(other));
     swap(moved);
     return *this;
   }
   Vec(const Vec&) = delete;
   Vec& operator=(const Vec&) = delete;
-  ~Vec() { release(); }
+  TOOLGATE_INLINE ~Vec() { release(); }
 
-  void swap(Vec& other) noexcept {
-    std::swap(data_, other.data_);
-    std::swap(size_, other.size_);
-    std::swap(capacity_, other.capacity_);
+  TOOLGATE_INLINE void swap(Vec& other) noexcept {
+    toolgate::swap(data_, other.data_);
+    toolgate::swap(size_, other.size_);
+    toolgate::swap(capacity_, other.capacity_);
   }
 
-  std::size_t size() const noexcept { return size_; }
-  bool empty() const noexcept { return size_ == 0; }
-  T* begin() noexcept { return data_; }
-  T* end() noexcept { return data_ + size_; }
-  const T* begin() const noexcept { return data_; }
-  const T* end() const noexcept { return data_ + size_; }
-  T& operator[](std::size_t i) noexcept { return data_[i]; }
-  const T& operator[](std::size_t i) const noexcept { return data_[i]; }
-  T& front() noexcept { return data_[0]; }
-  const T& front() const noexcept { return data_[0]; }
-  T& back() noexcept { return data_[size_ - 1]; }
-  const T& back() const noexcept { return data_[size_ - 1]; }
+  TOOLGATE_INLINE usize size() const noexcept { return size_; }
+  TOOLGATE_INLINE bool empty() const noexcept { return size_ == 0; }
+  TOOLGATE_INLINE T* begin() noexcept { return data_; }
+  TOOLGATE_INLINE T* end() noexcept { return data_ + size_; }
+  TOOLGATE_INLINE const T* begin() const noexcept { return data_; }
+  TOOLGATE_INLINE const T* end() const noexcept { return data_ + size_; }
+  TOOLGATE_INLINE T& operator[](usize i) noexcept {
+    TOOLGATE_ASSERT(i < size_);
+    return data_[i];
+  }
+  TOOLGATE_INLINE const T& operator[](usize i) const noexcept {
+    TOOLGATE_ASSERT(i < size_);
+    return data_[i];
+  }
+  TOOLGATE_INLINE T& front() noexcept { return (*this)[0]; }
+  TOOLGATE_INLINE const T& front() const noexcept { return (*this)[0]; }
+  TOOLGATE_INLINE T& back() noexcept { return (*this)[size_ - 1]; }
+  TOOLGATE_INLINE const T& back() const noexcept { return (*this)[size_ - 1]; }
 
-  void push_back(T&& value) { emplace_back(std::move(value)); }
+  // False when there was no memory; `value` is then left as it was.
+  [[nodiscard]] TOOLGATE_INLINE bool push_back(T&& value) {
+    return emplace_back(toolgate::move(value)) != nullptr;
+  }
+  [[nodiscard]] TOOLGATE_INLINE bool push_back(const T& value) {
+    return emplace_back(value) != nullptr;
+  }
+  // The new element, or null when there was no memory. The arguments may be
+  // (or refer to) elements of this Vec: the new element is made from them
+  // before any old one moves.
   template <class... A>
-  T& emplace_back(A&&... args) {
-    if (size_ == capacity_) grow();
-    T* slot = new (data_ + size_) T(static_cast<A&&>(args)...);
+  [[nodiscard]] T* emplace_back(A&&... args) {
+    if (size_ < capacity_) {
+      T* slot = new (data_ + size_, kPlace) T(toolgate::forward<A>(args)...);
+      ++size_;
+      return slot;
+    }
+    if (capacity_ > kUsizeMax / 2 / sizeof(T)) return nullptr;
+    const usize capacity = capacity_ == 0 ? 4 : capacity_ * 2;
+    T* fresh = allocate(capacity);
+    if (fresh == nullptr) return nullptr;
+    T* slot = new (fresh + size_, kPlace) T(toolgate::forward<A>(args)...);
+    adopt(fresh, capacity);
     ++size_;
-    return *slot;
+    return slot;
   }
-  void pop_back() noexcept { data_[--size_].~T(); }
-  void clear() noexcept {
+  TOOLGATE_INLINE void pop_back() noexcept {
+    TOOLGATE_ASSERT(size_ > 0);
+    data_[--size_].~T();
+  }
+  TOOLGATE_INLINE void clear() noexcept {
     while (size_ > 0) pop_back();
   }
-  void reserve(std::size_t n) {
-    if (n > capacity_) reallocate(n);
+  // Room for `n` elements in all; false when there was no memory.
+  [[nodiscard]] bool reserve(usize n) {
+    if (n <= capacity_) return true;
+    if (n > kUsizeMax / sizeof(T)) return false;
+    T* fresh = allocate(n);
+    if (fresh == nullptr) return false;
+    adopt(fresh, n);
+    return true;
   }
 
  private:
-  void grow() { reallocate(capacity_ == 0 ? 4 : capacity_ * 2); }
-  void reallocate(std::size_t n) {
-    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-    T* fresh = static_cast<T*>(::operator new(n * sizeof(T)));
-    for (std::size_t i = 0; i < size_; ++i) {
-      new (fresh + i) T(std::move(data_[i]));
+  TOOLGATE_INLINE static T* allocate(usize n) noexcept {
+    return static_cast<T*>(system::allocate(n * sizeof(T), alignof(T)));
+  }
+  // Moves the elements into `fresh` (room for `capacity`) and frees the old.
+  void adopt(T* fresh, usize capacity) noexcept {
+    for (usize i = 0; i < size_; ++i) {
+      new (fresh + i, kPlace) T(toolgate::move(data_[i]));
       data_[i].~T();
     }
-    ::operator delete(data_);
+    system::deallocate(data_, capacity_ * sizeof(T), alignof(T));
     data_ = fresh;
-    capacity_ = n;
+    capacity_ = capacity;
   }
   void release() noexcept {
     clear();
-    ::operator delete(data_);
+    system::deallocate(data_, capacity_ * sizeof(T), alignof(T));
     data_ = nullptr;
     capacity_ = 0;
   }
 
   T* data_ = nullptr;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
+  usize size_ = 0;
+  usize capacity_ = 0;
 };
 
-// A value or none, for the macro layer: std::optional's interface where the
-// library uses it, with a fraction of the functions per type, which is what
-// an unoptimised build spends its time on.
-template <class T>
-class Option {
- public:
-  Option() noexcept {}
-  Option(std::nullopt_t) noexcept {}  // NOLINT: implicit by design
-  Option(T&& value) : full_(true) { new (&value_) T(std::move(value)); }  // NOLINT
-  Option(const T& value) : full_(true) { new (&value_) T(value); }        // NOLINT
-  Option(Option&& other) noexcept : full_(other.full_) {
-    if (full_) new (&value_) T(std::move(other.value_));
-  }
-  Option& operator=(Option&& other) noexcept {
-    if (this != &other) {
-      reset();
-      if (other.full_) emplace(std::move(other.value_));
-    }
-    return *this;
-  }
-  // Only for types that copy.
-  Option(const Option& other) : full_(other.full_) {
-    if (full_) new (&value_) T(other.value_);
-  }
-  Option& operator=(const Option& other) {
-    if (this != &other) {
-      reset();
-      if (other.full_) emplace(other.value_);
-    }
-    return *this;
-  }
-  ~Option() { reset(); }
+// ---- String -------------------------------------------------------------------
 
-  bool has_value() const noexcept { return full_; }
-  explicit operator bool() const noexcept { return full_; }
-  T& operator*() noexcept { return value_; }
-  const T& operator*() const noexcept { return value_; }
-  T* operator->() noexcept { return &value_; }
-  const T* operator->() const noexcept { return &value_; }
-  T value_or(T fallback) const { return full_ ? value_ : fallback; }
-
-  template <class... A>
-  T& emplace(A&&... args) {
-    reset();
-    new (&value_) T(std::forward<A>(args)...);
-    full_ = true;
-    return value_;
-  }
-  void reset() noexcept {
-    if (full_) value_.~T();
-    full_ = false;
-  }
-  // The value, moved out; none left behind.
-  T take() {
-    T out(std::move(value_));
-    reset();
-    return out;
-  }
-
-  friend bool operator==(const Option& o, std::nullopt_t) noexcept { return !o.full_; }
-  friend bool operator!=(const Option& o, std::nullopt_t) noexcept { return o.full_; }
-
- private:
-  union {
-    T value_;
-  };
-  bool full_ = false;
-};
-
-// Owned UTF-8 text, for messages and the few texts the library makes.
+// Owned UTF-8 text, for messages and the few texts the library makes. An
+// append that finds no memory leaves the text as it was and marks it lost:
+// a message made from a lost text says "out of memory", never half of itself.
 class String {
  public:
   String() noexcept = default;
-  String(std::string_view text) { append(text); }               // NOLINT: implicit by design
-  String(const char* text) : String(std::string_view(text)) {}  // NOLINT
-  // From any text that reads as a string_view, std::string among them.
-  template <class S, class = decltype(std::string_view(std::declval<const S&>()))>
-  String(const S& text) : String(std::string_view(text)) {}  // NOLINT
-  String(String&& other) noexcept
-      : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+  String(Str text) noexcept;             // NOLINT: implicit by design
+  String(const char* text) noexcept;// NOLINT
+  TOOLGATE_INLINE String(const char* data, usize size) : String(Str(data, size)) {}
+  // From the standard library's text types, in the layers above the core.
+  template <class S, class = typename S::traits_type>
+  String(const S& text) : String(Str(text.data(), text.size())) {}  // NOLINT
+  TOOLGATE_INLINE String(String&& other) noexcept
+      : data_(other.data_), size_(other.size_), capacity_(other.capacity_), lost_(other.lost_) {
     other.data_ = nullptr;
     other.size_ = other.capacity_ = 0;
+    other.lost_ = false;
   }
   String& operator=(String&& other) noexcept {
-    String moved(std::move(other));
-    std::swap(data_, moved.data_);
-    std::swap(size_, moved.size_);
-    std::swap(capacity_, moved.capacity_);
+    String moved(toolgate::move(other));
+    toolgate::swap(data_, moved.data_);
+    toolgate::swap(size_, moved.size_);
+    toolgate::swap(capacity_, moved.capacity_);
+    toolgate::swap(lost_, moved.lost_);
     return *this;
   }
   String(const String&) = delete;
   String& operator=(const String&) = delete;
-  ~String() { ::operator delete(data_); }
+  ~String();
 
-  std::string_view view() const noexcept { return std::string_view(data_, size_); }
-  operator std::string_view() const noexcept { return view(); }  // NOLINT
-  const char* data() const noexcept { return data_; }
-  std::size_t size() const noexcept { return size_; }
-  bool empty() const noexcept { return size_ == 0; }
+  // (Str converts from a String by its data() and size().)
+  TOOLGATE_INLINE Str view() const noexcept { return Str(data(), size_); }
+  // To the standard library's text types, as Str converts.
+  template <class S, class = typename S::traits_type,
+            class = decltype(S(static_cast<const char*>(nullptr), usize{}))>
+  TOOLGATE_INLINE operator S() const {  // NOLINT: implicit by design
+    return S(data(), size_);
+  }
+  TOOLGATE_INLINE const char* data() const noexcept { return data_ == nullptr ? "" : data_; }
+  TOOLGATE_INLINE usize size() const noexcept { return size_; }
+  TOOLGATE_INLINE bool empty() const noexcept { return size_ == 0; }
+  // Some text was lost to a failed allocation.
+  TOOLGATE_INLINE bool lost() const noexcept { return lost_; }
+  // An empty text marked lost, which needs no memory.
+  TOOLGATE_INLINE static String lost_text() noexcept {
+    String s;
+    s.lost_ = true;
+    return s;
+  }
 
-  String& append(std::string_view text);
-  String& operator+=(std::string_view text) { return append(text); }
-  String& operator+=(char c) { return append(std::string_view(&c, 1)); }
+  // `text` may be a view of this String's own text.
+  String& append(Str text) noexcept;
+  TOOLGATE_INLINE String& append(const String& text) noexcept {
+    if (text.lost_) lost_ = true;
+    return append(text.view());
+  }
+  String& operator+=(Str text) noexcept { return append(text); }
+  String& operator+=(char c) noexcept { return append(Str(&c, 1)); }
 
-  friend bool operator==(const String& a, std::string_view b) noexcept { return a.view() == b; }
-  friend bool operator!=(const String& a, std::string_view b) noexcept { return a.view() != b; }
+  friend bool operator==(const String& a, Str b) noexcept { return a.view() == b; }
+  friend bool operator!=(const String& a, Str b) noexcept { return a.view() != b; }
 
  private:
   char* data_ = nullptr;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
+  usize size_ = 0;
+  usize capacity_ = 0;
+  bool lost_ = false;
 };
 
-inline String operator+(String&& a, std::string_view b) {
+inline String operator+(String&& a, Str b) {
   a.append(b);
-  return std::move(a);
+  return toolgate::move(a);
 }
-inline String operator+(std::string_view a, std::string_view b) {
+inline String operator+(String&& a, const String& b) {
+  a.append(b);
+  return toolgate::move(a);
+}
+inline String operator+(String&& a, const char* b) { return toolgate::move(a) + Str(b); }
+inline String operator+(Str a, Str b) {
   String s(a);
   s.append(b);
   return s;
 }
-inline String operator+(const char* a, const String& b) { return std::string_view(a) + b.view(); }
-inline String operator+(const char* a, std::string_view b) { return std::string_view(a) + b; }
+inline String operator+(Str a, const String& b) {
+  String s(a);
+  s.append(b);
+  return s;
+}
+inline String operator+(Str a, const char* b) { return a + Str(b); }
+inline String operator+(const char* a, Str b) { return Str(a) + b; }
+inline String operator+(const char* a, const String& b) { return Str(a) + b; }
 
 }  // namespace toolgate

@@ -5,7 +5,7 @@ namespace toolgate {
 String date::format(Date d) {
   // Four, two and two digits: every year of a Date has at most five.
   char buf[16];
-  std::size_t n = 0;
+  usize n = 0;
   const auto digits = [&](unsigned value, int width) {
     char tmp[8];
     int k = 0;
@@ -21,7 +21,7 @@ String date::format(Date d) {
   digits(d.month, 2);
   buf[n++] = '-';
   digits(d.day, 2);
-  return String(std::string_view(buf, n));
+  return String(Str(buf, n));
 }
 
 }  // namespace toolgate

@@ -3,9 +3,9 @@
 namespace toolgate::text {
 
 String utf8(char32_t ch) {
-  const auto c = static_cast<std::uint32_t>(ch);
+  const auto c = static_cast<u32>(ch);
   char bytes[4];
-  std::size_t n = 0;
+  usize n = 0;
   if (c < 0x80) {
     bytes[n++] = static_cast<char>(c);
   } else if (c < 0x800) {
@@ -21,15 +21,15 @@ String utf8(char32_t ch) {
     bytes[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
   }
-  return String(std::string_view(bytes, n));
+  return String(Str(bytes, n));
 }
 
-std::optional<std::size_t> invalid_utf8(std::string_view text) {
-  std::size_t i = 0;
+Option<usize> invalid_utf8(Str text) {
+  usize i = 0;
   while (i < text.size()) {
     const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t n = 0;
-    std::uint32_t cp = 0;
+    usize n = 0;
+    u32 cp = 0;
     if (c < 0x80) {
       ++i;
       continue;
@@ -45,7 +45,7 @@ std::optional<std::size_t> invalid_utf8(std::string_view text) {
     } else {
       return i;
     }
-    for (std::size_t k = 1; k <= n; ++k) {
+    for (usize k = 1; k <= n; ++k) {
       if (i + k >= text.size() || !is_continuation(text[i + k])) return i;
       cp = (cp << 6U) | (static_cast<unsigned char>(text[i + k]) & 0x3FU);
     }
@@ -53,12 +53,12 @@ std::optional<std::size_t> invalid_utf8(std::string_view text) {
     if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return i;
     i += n + 1;
   }
-  return std::nullopt;
+  return kNone;
 }
 
-LineCol line_col(std::string_view text, std::size_t offset) {
+LineCol line_col(Str text, usize offset) {
   LineCol lc;
-  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+  for (usize i = 0; i < offset && i < text.size(); ++i) {
     if (text[i] == '\n') {
       ++lc.line;
       lc.column = 1;
@@ -69,39 +69,42 @@ LineCol line_col(std::string_view text, std::size_t offset) {
   return lc;
 }
 
-LineIndex::LineIndex(std::string_view text) : text_(text) {
-  starts_.push_back(0);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') starts_.push_back(i + 1);
+LineIndex::LineIndex(Str text) : text_(text) {
+  // Without memory the index ends early, and so do its lines; the caller's
+  // host has been told.
+  if (!starts_.push_back(0)) return;
+  for (usize i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && !starts_.push_back(i + 1)) return;
   }
 }
 
-LineCol LineIndex::at(std::size_t offset) const {
+LineCol LineIndex::at(usize offset) const {
   if (offset > text_.size()) offset = text_.size();
+  if (starts_.empty()) return LineCol{};
   // The last line start at or before `offset`.
-  std::size_t lo = 0;
-  std::size_t hi = starts_.size();
+  usize lo = 0;
+  usize hi = starts_.size();
   while (hi - lo > 1) {
-    const std::size_t mid = lo + (hi - lo) / 2;
+    const usize mid = lo + (hi - lo) / 2;
     if (starts_[mid] <= offset) {
       lo = mid;
     } else {
       hi = mid;
     }
   }
-  LineCol lc{static_cast<std::uint32_t>(lo + 1), 1};
-  for (std::size_t i = starts_[lo]; i < offset; ++i) {
+  LineCol lc{static_cast<u32>(lo + 1), 1};
+  for (usize i = starts_[lo]; i < offset; ++i) {
     if (!is_continuation(text_[i])) ++lc.column;
   }
   return lc;
 }
 
-std::size_t LineIndex::offset(LineCol place) const {
-  if (place.line == 0) return 0;
+usize LineIndex::offset(LineCol place) const {
+  if (place.line == 0 || starts_.empty()) return 0;
   if (place.line > starts_.size()) return text_.size();
-  std::size_t i = starts_[place.line - 1];
-  const std::size_t end = place.line < starts_.size() ? starts_[place.line] - 1 : text_.size();
-  for (std::uint32_t col = 1; col < place.column && i < end; ++col) {
+  usize i = starts_[place.line - 1];
+  const usize end = place.line < starts_.size() ? starts_[place.line] - 1 : text_.size();
+  for (u32 col = 1; col < place.column && i < end; ++col) {
     ++i;
     while (i < end && is_continuation(text_[i])) ++i;
   }

@@ -2,11 +2,6 @@
 // digits, UTF-8, blanks, and line and column of a byte offset.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <optional>
-#include <string_view>
-
 #include "base.hpp"
 
 namespace toolgate::text {
@@ -16,7 +11,7 @@ constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Without leading and trailing blanks (space, tab, CR, LF).
-constexpr std::string_view trim(std::string_view s) {
+constexpr Str trim(Str s) {
   while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
   while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
   return s;
@@ -25,25 +20,24 @@ constexpr std::string_view trim(std::string_view s) {
 // The leading decimal digits of `s` as a number of at most `max`, taken off
 // `s`; none (and `s` unchanged) when there are no digits or the number is
 // larger.
-constexpr std::optional<std::uint64_t> take_decimal(std::string_view& s, std::uint64_t max) {
-  std::size_t n = 0;
-  std::uint64_t value = 0;
+constexpr Option<u64> take_decimal(Str& s, u64 max) {
+  usize n = 0;
+  u64 value = 0;
   while (n < s.size() && is_digit(s[n])) {
-    const auto digit = static_cast<std::uint64_t>(s[n] - '0');
-    if (value > (max - digit) / 10) return std::nullopt;
+    const auto digit = static_cast<u64>(s[n] - '0');
+    if (value > (max - digit) / 10) return kNone;
     value = value * 10 + digit;
     ++n;
   }
-  if (n == 0) return std::nullopt;
+  if (n == 0) return kNone;
   s.remove_prefix(n);
   return value;
 }
 
 // All of `s` as plain decimal digits (leading zeros allowed) of at most `max`.
-constexpr std::optional<std::uint64_t> parse_decimal(std::string_view s,
-                                                     std::uint64_t max = UINT64_MAX) {
-  const std::optional<std::uint64_t> value = take_decimal(s, max);
-  if (!value || !s.empty()) return std::nullopt;
+constexpr Option<u64> parse_decimal(Str s, u64 max = kU64Max) {
+  const Option<u64> value = take_decimal(s, max);
+  if (!value || !s.empty()) return kNone;
   return value;
 }
 
@@ -52,34 +46,34 @@ String utf8(char32_t ch);
 
 // The offset of the first byte of `text` that is not part of well-formed
 // UTF-8 (no overlong forms, no surrogates); none when all of it is.
-std::optional<std::size_t> invalid_utf8(std::string_view text);
+Option<usize> invalid_utf8(Str text);
 
 // A byte that continues a UTF-8 sequence rather than starting a character.
 constexpr bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U; }
 
 // 1-based line, and column in characters.
 struct LineCol {
-  std::uint32_t line = 1;
-  std::uint32_t column = 1;
+  u32 line = 1;
+  u32 column = 1;
 };
 
 // Where byte `offset` of `text` stands, for a single look-up.
-LineCol line_col(std::string_view text, std::size_t offset);
+LineCol line_col(Str text, usize offset);
 
 // The starts of a text's lines, for many look-ups in one text. The text must
 // outlive the index.
 class LineIndex {
  public:
-  explicit LineIndex(std::string_view text);
+  explicit LineIndex(Str text);
   // Where byte `offset` stands; past the end counts as the end.
-  LineCol at(std::size_t offset) const;
+  LineCol at(usize offset) const;
   // The byte of a 1-based line and column in characters; the end of the
   // line (or of the text) when the column lies past it.
-  std::size_t offset(LineCol place) const;
+  usize offset(LineCol place) const;
 
  private:
-  std::string_view text_;
-  Vec<std::size_t> starts_;
+  Str text_;
+  Vec<usize> starts_;
 };
 
 }  // namespace toolgate::text

@@ -1,36 +1,34 @@
 #include "time.hpp"
 
-#include <cstdlib>
-#include <ctime>
-
 #include "text.hpp"
 
 namespace toolgate::time {
 namespace {
 
-constexpr std::int64_t kMarch2016 = 1456790400;  // 2016-03-01 00:00:00 UTC
-constexpr std::int64_t kSecondsPerDay = 86400;
+constexpr i64 kMarch2016 = 1456790400;  // 2016-03-01 00:00:00 UTC
+constexpr i64 kSecondsPerDay = 86400;
 
 }  // namespace
 
-std::optional<Date> date_at(std::int64_t unix_seconds) {
-  if (unix_seconds < kMarch2016) return std::nullopt;
-  const std::int64_t day = unix_seconds / kSecondsPerDay;
-  if (day > date::day_number(Date{UINT16_MAX, 12, 31})) return std::nullopt;
+Option<Date> date_at(i64 unix_seconds) {
+  if (unix_seconds < kMarch2016) return kNone;
+  const i64 day = unix_seconds / kSecondsPerDay;
+  if (day > date::day_number(Date{kU16Max, 12, 31})) return kNone;
   return date::from_day_number(day);
 }
 
-std::optional<Date> try_today_from(std::optional<std::string_view> package_name,
-                                   std::int64_t unix_seconds) {
-  if (package_name && *package_name == "toolgate-tests") return std::nullopt;
+Option<Date> try_today_from(Option<Str> package_name, i64 unix_seconds) {
+  if (package_name && *package_name == "toolgate-tests") return kNone;
   return date_at(unix_seconds);
 }
 
-std::optional<Date> try_today() {
-  const char* name = std::getenv("CARGO_PKG_NAME");
-  std::optional<std::string_view> package;
-  if (name != nullptr && !text::invalid_utf8(name)) package = std::string_view(name);
-  return try_today_from(package, static_cast<std::int64_t>(std::time(nullptr)));
+Option<Date> try_today() {
+  const system::EnvValue name = system::env("CARGO_PKG_NAME");
+  Option<Str> package;
+  if (name.found && !text::invalid_utf8(Str(name.data, name.size))) {
+    package = Str(name.data, name.size);
+  }
+  return try_today_from(package, system::unix_seconds());
 }
 
 Date today() { return try_today().value_or(kFixedDate); }

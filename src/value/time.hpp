@@ -1,10 +1,6 @@
 // Today's date, for the examples in two messages.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string_view>
-
 #include "date.hpp"
 
 namespace toolgate::time {
@@ -15,16 +11,15 @@ constexpr Date kFixedDate{2025, 2, 25};
 
 // Today in UTC; none when CARGO_PKG_NAME is "toolgate-tests" or the clock
 // stands before 2016-03-01.
-std::optional<Date> try_today();
+Option<Date> try_today();
 // try_today, or kFixedDate.
 Date today();
 
 // The UTC date of an instant given as whole seconds since the Unix epoch;
 // none before 2016-03-01.
-std::optional<Date> date_at(std::int64_t unix_seconds);
+Option<Date> date_at(i64 unix_seconds);
 // try_today's rule with its inputs given: the package name (none when unset or
 // not valid Unicode) and the clock.
-std::optional<Date> try_today_from(std::optional<std::string_view> package_name,
-                                   std::int64_t unix_seconds);
+Option<Date> try_today_from(Option<Str> package_name, i64 unix_seconds);
 
 }  // namespace toolgate::time

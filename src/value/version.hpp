@@ -4,17 +4,13 @@
 // host and the tool all stand on this.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string_view>
-
 #include "date.hpp"
 #include "text.hpp"
 
 namespace toolgate {
 
 struct Channel {
-  enum class Kind : std::uint8_t { Stable, Beta, Nightly, Dev };
+  enum class Kind : u8 { Stable, Beta, Nightly, Dev };
   Kind kind = Kind::Stable;
   Date date;  // Nightly only
 
@@ -30,20 +26,20 @@ struct Channel {
 };
 
 struct Version {
-  std::uint16_t minor = 0;
-  std::uint16_t patch = 0;
+  u16 minor = 0;
+  u16 patch = 0;
   Channel channel;
 };
 
 // A stable release number as users write it: `1.34`, `1.34.2`.
 struct Release {
-  std::uint16_t minor = 0;
-  std::optional<std::uint16_t> patch;  // only when written
+  u16 minor = 0;
+  Option<u16> patch;  // only when written
 };
 
 // The argument of `since` and `before`.
 struct Bound {
-  enum class Kind : std::uint8_t { Stable, Nightly };
+  enum class Kind : u8 { Stable, Nightly };
   Kind kind = Kind::Stable;
   Release release;  // Stable
   Date date;        // Nightly
@@ -52,7 +48,7 @@ struct Bound {
   static Bound nightly(Date d) { return Bound{Kind::Nightly, Release{}, d}; }
 };
 
-enum class Ordering : std::int8_t { Less = -1, Equal = 0, Greater = 1 };
+enum class Ordering : i8 { Less = -1, Equal = 0, Greater = 1 };
 
 namespace bound {
 
@@ -80,7 +76,7 @@ namespace version {
 #define TOOLGATE_FAULT_RELEASE "the release is not of the form 1.N.P or 1.N.P-SUFFIX"
 #define TOOLGATE_FAULT_SUFFIX "the suffix is none of -beta, -beta.N, -nightly or -dev"
 #define TOOLGATE_FAULT_COMMIT_DATE "the commit date is not a calendar day"
-enum class Fault : std::uint8_t {
+enum class Fault : u8 {
   None,
   NoRelease,   // no release line, or not `1.N.P[-suffix]`
   Suffix,      // a suffix other than -beta, -beta.N, -nightly, -dev
@@ -96,37 +92,36 @@ struct Parsed {
 namespace detail {
 
 // The value of the first line `key value` in `text`, if there is one.
-constexpr std::optional<std::string_view> line_value(std::string_view text, std::string_view key) {
+constexpr Option<Str> line_value(Str text, Str key) {
   while (!text.empty()) {
-    const std::size_t eol = text.find('\n');
-    const std::string_view line = text.substr(0, eol);
+    const usize eol = text.find('\n');
+    const Str line = text.substr(0, eol);
     if (line.substr(0, key.size()) == key) return text::trim(line.substr(key.size()));
-    if (eol == std::string_view::npos) break;
+    if (eol == Str::npos) break;
     text.remove_prefix(eol + 1);
   }
-  return std::nullopt;
+  return kNone;
 }
 
 // `YYYY-MM-DD`, a real calendar day.
-constexpr std::optional<Date> take_date(std::string_view s) {
-  const std::optional<std::uint64_t> y = text::take_decimal(s, 9999);
-  if (!y || s.empty() || s.front() != '-') return std::nullopt;
+constexpr Option<Date> take_date(Str s) {
+  const Option<u64> y = text::take_decimal(s, 9999);
+  if (!y || s.empty() || s.front() != '-') return kNone;
   s.remove_prefix(1);
-  const std::optional<std::uint64_t> m = text::take_decimal(s, 12);
-  if (!m || s.empty() || s.front() != '-') return std::nullopt;
+  const Option<u64> m = text::take_decimal(s, 12);
+  if (!m || s.empty() || s.front() != '-') return kNone;
   s.remove_prefix(1);
-  const std::optional<std::uint64_t> d = text::take_decimal(s, 31);
-  if (!d || !s.empty()) return std::nullopt;
-  const Date date{static_cast<std::uint16_t>(*y), static_cast<std::uint8_t>(*m),
-                  static_cast<std::uint8_t>(*d)};
-  if (!date::is_real(date)) return std::nullopt;
+  const Option<u64> d = text::take_decimal(s, 31);
+  if (!d || !s.empty()) return kNone;
+  const Date date{static_cast<u16>(*y), static_cast<u8>(*m), static_cast<u8>(*d)};
+  if (!date::is_real(date)) return kNone;
   return date;
 }
 
-constexpr bool is_beta_suffix(std::string_view s) {
+constexpr bool is_beta_suffix(Str s) {
   if (s == "beta") return true;
   if (s.substr(0, 5) != "beta.") return false;
-  return text::parse_decimal(s.substr(5), UINT32_MAX / 10).has_value();
+  return text::parse_decimal(s.substr(5), kU32Max / 10).has_value();
 }
 
 }  // namespace detail
@@ -134,17 +129,17 @@ constexpr bool is_beta_suffix(std::string_view s) {
 // The values of the `release:` and `commit-date:` lines (the date may be
 // empty). A nightly records the day after its commit date, the date of its
 // toolchain; a nightly without a commit date is a local build, Dev.
-constexpr Parsed read_release(std::string_view release, std::string_view commit_date) {
-  std::string_view s = text::trim(release);
+constexpr Parsed read_release(Str release, Str commit_date) {
+  Str s = text::trim(release);
   if (s.substr(0, 2) != "1.") return {};
   s.remove_prefix(2);
-  const std::optional<std::uint64_t> minor = text::take_decimal(s, UINT16_MAX);
+  const Option<u64> minor = text::take_decimal(s, kU16Max);
   if (!minor || s.empty() || s.front() != '.') return {};
   s.remove_prefix(1);
-  const std::optional<std::uint64_t> patch = text::take_decimal(s, UINT16_MAX);
+  const Option<u64> patch = text::take_decimal(s, kU16Max);
   if (!patch || (!s.empty() && s.front() != '-')) return {};
-  Parsed p{Fault::None, Version{static_cast<std::uint16_t>(*minor),
-                                static_cast<std::uint16_t>(*patch), Channel::stable()}};
+  Parsed p{Fault::None,
+           Version{static_cast<u16>(*minor), static_cast<u16>(*patch), Channel::stable()}};
   if (s.empty()) return p;
   s.remove_prefix(1);
   if (s == "dev") {
@@ -152,10 +147,10 @@ constexpr Parsed read_release(std::string_view release, std::string_view commit_
   } else if (detail::is_beta_suffix(s)) {
     p.version.channel = Channel::beta();
   } else if (s == "nightly") {
-    const std::string_view date = text::trim(commit_date);
+    const Str date = text::trim(commit_date);
     if (date.empty() || date == "unknown") {
       p.version.channel = Channel::dev();
-    } else if (const std::optional<Date> d = detail::take_date(date)) {
+    } else if (const Option<Date> d = detail::take_date(date)) {
       p.version.channel = Channel::nightly(date::next_day(*d));
     } else {
       p.fault = Fault::CommitDate;
@@ -168,23 +163,23 @@ constexpr Parsed read_release(std::string_view release, std::string_view commit_
 
 // What the compiler prints for `rustc -vV` (the `release:` and `commit-date:`
 // lines) or `rustc --version` (`rustc 1.95.0 (59807616e 2026-04-14)`).
-constexpr Parsed read_output(std::string_view text) {
-  if (const std::optional<std::string_view> release = detail::line_value(text, "release:")) {
+constexpr Parsed read_output(Str text) {
+  if (const Option<Str> release = detail::line_value(text, "release:")) {
     return read_release(*release, detail::line_value(text, "commit-date:").value_or(""));
   }
   // One line, the parenthesis optional.
-  std::string_view line = text::trim(text.substr(0, text.find('\n')));
+  Str line = text::trim(text.substr(0, text.find('\n')));
   if (line.substr(0, 6) == "rustc ") line = text::trim(line.substr(6));
-  const std::size_t space = line.find(' ');
-  const std::string_view release = line.substr(0, space);
-  std::string_view date;
-  if (space != std::string_view::npos) {
-    const std::string_view rest = text::trim(line.substr(space));
-    const std::size_t close = rest.find(')');
-    if (rest.empty() || rest.front() != '(' || close == std::string_view::npos) return {};
-    const std::string_view inside = rest.substr(1, close - 1);
-    const std::size_t last_space = inside.rfind(' ');
-    if (last_space == std::string_view::npos) return {};
+  const usize space = line.find(' ');
+  const Str release = line.substr(0, space);
+  Str date;
+  if (space != Str::npos) {
+    const Str rest = text::trim(line.substr(space));
+    const usize close = rest.find(')');
+    if (rest.empty() || rest.front() != '(' || close == Str::npos) return {};
+    const Str inside = rest.substr(1, close - 1);
+    const usize last_space = inside.rfind(' ');
+    if (last_space == Str::npos) return {};
     date = inside.substr(last_space + 1);
   }
   return read_release(release, date);

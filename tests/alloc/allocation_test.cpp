@@ -1,11 +1,9 @@
 // Running out of memory at any point of a macro call ends in the internal
-// error, never in an abort: every allocation of a few calls is made to fail
-// in turn, through a replacement of the global operator new that this test
-// binary alone carries.
+// error, never in an abort and never in a half-made expansion: each
+// allocation that the core asks the host for is made to fail in turn.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,41 +11,7 @@
 #include "lexer.hpp"
 #include "printer.hpp"
 #include "session.hpp"
-
-namespace {
-
-// Allocations counted since the last arm(); the one numbered `fail_at`
-// (from 1) throws. Zero: none does.
-std::size_t g_count = 0;
-std::size_t g_fail_at = 0;
-bool g_armed = false;
-
-void arm(std::size_t fail_at) {
-  g_count = 0;
-  g_fail_at = fail_at;
-  g_armed = true;
-}
-
-void disarm() { g_armed = false; }
-
-}  // namespace
-
-// g++ takes the replacement's free() of what its operator new got from
-// malloc() for a mismatch.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-  if (g_armed && ++g_count == g_fail_at) throw std::bad_alloc();
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "system.hpp"
 
 namespace toolgate {
 namespace {
@@ -62,19 +26,26 @@ struct Call {
   const char* item;
 };
 
-// The expansion of one call, with allocation `fail_at` failing (0: none).
-std::string expand(const Call& call, std::size_t fail_at, std::size_t* allocations = nullptr) {
+struct Expansion {
+  std::string printed;
+  std::size_t allocations = 0;  // that the call asked for
+  std::size_t failed = 0;       // of them, made to fail
+};
+
+// The expansion of one call, with allocation `fail_at` of it failing (0: none).
+Expansion expand(const Call& call, std::size_t fail_at) {
   local::Session session;
   local::LexResult args = local::lex(call.args);
   local::LexResult item = local::lex(call.item);
-  if (!args.ok() || !item.ok()) return "<does not lex>";
+  if (!args.ok() || !item.ok()) return {"<does not lex>"};
   TokenStream a = args.take();
   TokenStream i = item.take();
-  arm(fail_at);
+  local::fail_allocation(fail_at);
   TokenStream out = local::expand(call.entry, std::move(a), std::move(i), kStable);
-  disarm();
-  if (allocations != nullptr) *allocations = g_count;
-  return local::print(out);
+  Expansion e{"", local::allocations(), local::failed_allocations()};
+  local::fail_allocation(0);
+  e.printed = local::print(out);
+  return e;
 }
 
 TEST(Allocation, EveryFailureEndsInTheInternalError) {
@@ -83,20 +54,30 @@ TEST(Allocation, EveryFailureEndsInTheInternalError) {
       {lib::Entry::Attr, "all(), const", "pub unsafe extern \"C\" fn f() {}"},
       {lib::Entry::Attr, "since(1.2), derive(Debug), repr(C)", "struct S(u8);"},
       {lib::Entry::Cfg, "any(beta, not(all(stable, since(1.2), before(2025-01-01))))", ""},
+      {lib::Entry::All, "any(any(any(any(any(stable))))), not(not(not(beta)))", "fn f() {}"},
       // A mistake: the failures must not be confused with its message.
       {lib::Entry::Nightly, "2025-13-01", "fn f() {}"},
       {lib::Entry::Any, "stable, nope", "fn f() {}"},
   };
+  std::size_t failed_in_all = 0;
   for (const Call& call : calls) {
-    std::size_t allocations = 0;
-    const std::string expected = expand(call, 0, &allocations);
-    ASSERT_GT(allocations, 0u) << call.args;
-    for (std::size_t k = 1; k <= allocations; ++k) {
-      EXPECT_EQ(expand(call, k), kOutOfMemory) << call.args << ": allocation " << k;
+    const Expansion plain = expand(call, 0);
+    ASSERT_EQ(plain.failed, 0u) << call.args;
+    ASSERT_GT(plain.allocations, 0u) << call.args << ": the call allocates nothing to fail";
+    for (std::size_t k = 1; k <= plain.allocations; ++k) {
+      const Expansion failing = expand(call, k);
+      // The failure was injected where it was meant to be, and only there.
+      ASSERT_EQ(failing.failed, 1u) << call.args << ": allocation " << k;
+      EXPECT_EQ(failing.printed, kOutOfMemory) << call.args << ": allocation " << k;
+      ++failed_in_all;
     }
     // And with memory enough, the call is as it was.
-    EXPECT_EQ(expand(call, allocations + 1), expected) << call.args;
+    const Expansion again = expand(call, plain.allocations + 1);
+    EXPECT_EQ(again.failed, 0u) << call.args;
+    EXPECT_EQ(again.printed, plain.printed) << call.args;
   }
+  // Every allocation point of these calls was failed once.
+  EXPECT_GE(failed_in_all, std::size(calls));
 }
 
 }  // namespace

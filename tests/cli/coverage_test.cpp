@@ -71,7 +71,7 @@ TEST(Coverage, ExactForEveryCompilerOfTheRange) {
       const bool inside = d >= c.nights.lo && d <= c.nights.hi;
       const Version v{static_cast<std::uint16_t>(calendar::nightly_on(d)), 0,
                       Channel::nightly(date_of(d))};
-      ASSERT_EQ(in(c.nightly, d), inside && e.eval(v)) << text << " " << date_of(d).to_string();
+      ASSERT_EQ(in(c.nightly, d), inside && e.eval(v)) << text << " " << to_string(date_of(d));
     }
   }
 }
@@ -140,9 +140,9 @@ TEST(Coverage, RangeWithoutNightlies) {
 // ---- the calendar and the forms of COMPILER -----------------------------------
 
 TEST(Calendar, SixWeekReleases) {
-  EXPECT_EQ(date_of(calendar::release_day(0)).to_string(), "2015-05-14");
-  EXPECT_EQ(date_of(calendar::release_day(1)).to_string(), "2015-06-25");
-  EXPECT_EQ(date_of(calendar::release_day(80)).to_string(), "2024-07-25");
+  EXPECT_EQ(to_string(date_of(calendar::release_day(0))), "2015-05-14");
+  EXPECT_EQ(to_string(date_of(calendar::release_day(1))), "2015-06-25");
+  EXPECT_EQ(to_string(date_of(calendar::release_day(80))), "2024-07-25");
   EXPECT_EQ(calendar::stable_on(day_number(2024, 7, 25)), 80);
   EXPECT_EQ(calendar::stable_on(day_number(2024, 7, 24)), 79);
   EXPECT_EQ(calendar::nightly_on(day_number(2024, 7, 24)), 81);

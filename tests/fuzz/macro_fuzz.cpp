@@ -38,7 +38,9 @@
 //      error with the same message (its span may then take in the group).
 //   8. The same call in a fresh session gives the same output, and the
 //      printed output, and the printed ARGS and ITEM, lex back to the same
-//      trees.
+//      trees; only a string literal whose text holds `\r\n` (kept by a line
+//      continuation) may come back with each of them read as `\n`, meaning
+//      the same string (see Texts::ReadAgain).
 //
 // Which inputs each property is checked on. The forty calls (ten entries on
 // four versions) run for every input, and what they alone can show is
@@ -275,12 +277,49 @@ bool same_span(const Session& a, Span x, const Session& b, Span y) {
   return rx.source == ry.source && rx.lo == ry.lo && rx.hi == ry.hi;
 }
 
-// Whether two runs of trees are the same, at any depth: kinds, texts,
-// characters and spacing, delimiters, and (unless ignored) what each span
-// covers. One handle in one session is one tree, which no one changes, so an
-// output that hands an input tree back costs no walk of it. No recursion:
-// inputs nest deeply.
-bool same(const Session& a, Trees x, const Session& b, Trees y, Spans spans) {
+// How a literal's text in the second run may differ from the first's.
+enum class Texts {
+  Exact,
+  // The second run is the first printed and lexed again. rustc reads each
+  // `\r\n` of a file as `\n`, once, and a line continuation in a string
+  // literal skips carriage returns with the rest of the whitespace after it,
+  // so `"a\<LF><CR><CR><LF>b"` is a valid literal whose text still holds
+  // one `\r\n` after lexing: lexed again, that reads as `\n`. Its text may
+  // then be exactly the first with each `\r\n` read as `\n`, provided the
+  // first holds one and both mean the same string; nothing else may change.
+  ReadAgain,
+};
+
+// The text of a string literal (of any kind) without its suffix: a suffix
+// follows the closing `"` and a raw string's `#`s, and holds neither.
+std::string_view without_suffix(std::string_view text) {
+  const std::size_t quote = text.rfind('"');
+  if (quote == std::string_view::npos) return text;
+  std::size_t end = quote + 1;
+  while (end < text.size() && text[end] == '#') ++end;
+  return text.substr(0, end);
+}
+
+// Whether `again` is `was` printed and lexed once more, by Texts::ReadAgain.
+bool read_again(std::string_view was, std::string_view again) {
+  if (was.find("\r\n") == std::string_view::npos) return false;
+  std::string once;
+  for (std::size_t at = 0; at < was.size(); ++at) {
+    if (was[at] != '\r' || at + 1 == was.size() || was[at + 1] != '\n') once += was[at];
+  }
+  if (again != once) return false;
+  const std::optional<std::string> before = local::literal::string_value(without_suffix(was));
+  const std::optional<std::string> after = local::literal::string_value(without_suffix(again));
+  return before && after && *before == *after;
+}
+
+// Whether two runs of trees are the same, at any depth: kinds, texts (a
+// literal's by `texts`), characters and spacing, delimiters, and (unless
+// ignored) what each span covers. One handle in one session is one tree,
+// which no one changes, so an output that hands an input tree back costs no
+// walk of it. No recursion: inputs nest deeply.
+bool same(const Session& a, Trees x, const Session& b, Trees y, Spans spans,
+          Texts texts = Texts::Exact) {
   struct Frame {
     Trees x;
     Trees y;
@@ -308,10 +347,15 @@ bool same(const Session& a, Trees x, const Session& b, Trees y, Spans spans) {
     if (spans == Spans::Compared && !same_span(a, tx.span, b, ty.span)) return false;
     switch (tx.kind) {
       case TreeKind::Ident:
-      case TreeKind::Literal:
         // Each text through its own session: a Text alone reads through the one installed.
         if (a.text(tx.text) != b.text(ty.text)) return false;
         break;
+      case TreeKind::Literal: {
+        const std::string_view was = a.text(tx.text);
+        const std::string_view again = b.text(ty.text);
+        if (was != again && !(texts == Texts::ReadAgain && read_again(was, again))) return false;
+        break;
+      }
       case TreeKind::Punct:
         if (tx.ch != ty.ch || tx.spacing != ty.spacing) return false;
         break;
@@ -935,7 +979,7 @@ void check_reprint(Session& s, const Where& w, const Roots& roots, const char* w
   const std::string printed = local::print(copy(s, roots));
   const std::optional<Roots> again = lex(s, "printed", printed);
   if (!again) fail(w, "printed tokens lex again", std::string("  ") + what + ": " + shown(printed));
-  if (!same(s, all(roots), s, all(*again), Spans::Ignored)) {
+  if (!same(s, all(roots), s, all(*again), Spans::Ignored, Texts::ReadAgain)) {
     fail(w, "printed tokens lex back to the same trees",
          std::string("  ") + what + ":\n  printed: " + shown(printed) +
              "\n  was:     " + shown(shape(s, roots)) + "\n  lexed:   " + shown(shape(s, *again)));

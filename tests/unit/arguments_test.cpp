@@ -11,6 +11,7 @@
 #include "outcome.hpp"
 #include "support.hpp"
 #include "token.hpp"
+#include "version_text.hpp"
 
 namespace toolgate {
 namespace {
@@ -37,12 +38,12 @@ class Argument : public test::FixedDateTest {
 
   std::string release(std::string_view text) { return read(text, release::parse, release_text); }
   std::string date(std::string_view text) {
-    return read(text, date::parse, [](const Date& d) { return d.to_string(); });
+    return read(text, date::parse, [](const Date& d) { return to_string(d); });
   }
   std::string bound(std::string_view text) {
     return read(text, bound::parse, [](const Bound& b) {
       return b.kind == Bound::Kind::Stable ? "release " + release_text(b.release)
-                                           : "date " + b.date.to_string();
+                                           : "date " + to_string(b.date);
     });
   }
 };

@@ -92,7 +92,7 @@ TEST_F(Cursor, CollectAndExtendStartWithThePeekedTree) {
   EXPECT_EQ(collected.peek(), nullptr);
 
   IterImpl extended(rust("x «y» z"));
-  ASSERT_NE(extended.next(), std::nullopt);
+  ASSERT_NE(extended.next(), kNone);
   ASSERT_NE(extended.peek(), nullptr);
   TokenStream into = rust("w");
   extended.extend_with_rest(into);

@@ -9,6 +9,7 @@
 #include "expr.hpp"
 #include "iter.hpp"
 #include "lib.hpp"
+#include "version_text.hpp"
 #include "outcome.hpp"
 #include "support.hpp"
 #include "token.hpp"
@@ -165,12 +166,12 @@ std::string shape(const Expr& e) {
     case Expr::Kind::Stable: return "stable";
     case Expr::Kind::Beta: return "beta";
     case Expr::Kind::Nightly: return "nightly";
-    case Expr::Kind::Date: return "nightly(" + e.date.to_string() + ")";
+    case Expr::Kind::Date: return "nightly(" + to_string(e.date) + ")";
     case Expr::Kind::Since:
     case Expr::Kind::Before: {
       const std::string arg =
           e.bound.kind == Bound::Kind::Nightly
-              ? e.bound.date.to_string()
+              ? to_string(e.bound.date)
               : "1." + std::to_string(e.bound.release.minor) +
                     (e.bound.release.patch ? "." + std::to_string(*e.bound.release.patch) : "");
       return (e.kind == Expr::Kind::Since ? "since(" : "before(") + arg + ")";

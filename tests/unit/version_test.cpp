@@ -138,10 +138,10 @@ TEST(Date, OrderAndText) {
   EXPECT_GT((Date{2025, 2, 1}), (Date{2025, 1, 31}));
   EXPECT_EQ((Date{2025, 1, 1}), (Date{2025, 1, 1}));
   EXPECT_FALSE((Date{2025, 1, 1}) < (Date{2025, 1, 1}));
-  EXPECT_EQ((Date{2025, 1, 1}).to_string(), "2025-01-01");
-  EXPECT_EQ((Date{999, 1, 5}).to_string(), "0999-01-05");
-  EXPECT_EQ((Date{2025, 2, 25}).to_string(), "2025-02-25");
-  EXPECT_EQ((Date{65535, 255, 255}).to_string(), "65535-255-255");
+  EXPECT_EQ(to_string(Date{2025, 1, 1}), "2025-01-01");
+  EXPECT_EQ(to_string(Date{999, 1, 5}), "0999-01-05");
+  EXPECT_EQ(to_string(Date{2025, 2, 25}), "2025-02-25");
+  EXPECT_EQ(to_string(Date{65535, 255, 255}), "65535-255-255");
 }
 
 constexpr std::int64_t at(int days_since_march_2016, int seconds = 0) {
@@ -168,9 +168,9 @@ TEST(Calendar, DateAtInstants) {
       {4102444800, "2100-01-01"},
   };
   for (const Case& c : cases) {
-    const std::optional<Date> d = time::date_at(c.unix_seconds);
+    const Option<Date> d = time::date_at(c.unix_seconds);
     ASSERT_TRUE(d) << c.unix_seconds;
-    EXPECT_EQ(d->to_string(), c.expected) << c.unix_seconds;
+    EXPECT_EQ(to_string(*d), c.expected) << c.unix_seconds;
   }
 }
 
@@ -184,42 +184,42 @@ TEST(Calendar, NoDateBeforeMarch2016) {
 
 TEST(Calendar, EveryDayFollowsTheOneBefore) {
   // Walks 40 years a day at a time: each date is the day after the previous.
-  std::optional<Date> previous = time::date_at(at(0));
+  Option<Date> previous = time::date_at(at(0));
   for (int day = 1; day < 40 * 366; ++day) {
-    const std::optional<Date> d = time::date_at(at(day, day % 86400));
+    const Option<Date> d = time::date_at(at(day, day % 86400));
     ASSERT_TRUE(d);
     ASSERT_LT(*previous, *d);
     const bool same_month = d->year == previous->year && d->month == previous->month;
     if (same_month) {
       ASSERT_EQ(d->day, previous->day + 1);
     } else {
-      ASSERT_EQ(d->day, 1) << d->to_string();
+      ASSERT_EQ(d->day, 1) << to_string(*d);
     }
     previous = d;
   }
 }
 
 TEST(Today, FixedForTheTestPackage) {
-  EXPECT_FALSE(time::try_today_from(std::string_view("toolgate-tests"), at(3000)));
-  EXPECT_EQ(time::try_today_from(std::string_view("toolgate"), at(0))->to_string(), "2016-03-01");
-  EXPECT_EQ(time::try_today_from(std::nullopt, at(0))->to_string(), "2016-03-01");
-  EXPECT_FALSE(time::try_today_from(std::nullopt, at(0) - 1));
+  EXPECT_FALSE(time::try_today_from(Str("toolgate-tests"), at(3000)));
+  EXPECT_EQ(to_string(*time::try_today_from(Str("toolgate"), at(0))), "2016-03-01");
+  EXPECT_EQ(to_string(*time::try_today_from(kNone, at(0))), "2016-03-01");
+  EXPECT_FALSE(time::try_today_from(kNone, at(0) - 1));
 
   ::setenv("CARGO_PKG_NAME", "toolgate-tests", 1);
-  EXPECT_EQ(time::today().to_string(), "2025-02-25");
+  EXPECT_EQ(to_string(time::today()), "2025-02-25");
   ::setenv("CARGO_PKG_NAME", "toolgate-tests-not", 1);
-  EXPECT_NE(time::try_today(), std::nullopt);
+  EXPECT_NE(time::try_today(), kNone);
   ::setenv("CARGO_PKG_NAME", "\xff", 1);  // not Unicode: some other package
-  EXPECT_NE(time::try_today(), std::nullopt);
+  EXPECT_NE(time::try_today(), kNone);
   ::unsetenv("CARGO_PKG_NAME");
-  EXPECT_NE(time::try_today(), std::nullopt);
+  EXPECT_NE(time::try_today(), kNone);
 }
 
 TEST(Bound, OrderOfEveryChannelAgainstBothKinds) {
   const Date jan1{2025, 1, 1};
-  const Bound r1_40 = Bound::stable(Release{40, std::nullopt});
+  const Bound r1_40 = Bound::stable(Release{40, kNone});
   const Bound r1_40_1 = Bound::stable(Release{40, 1});
-  const Bound r1_41 = Bound::stable(Release{41, std::nullopt});
+  const Bound r1_41 = Bound::stable(Release{41, kNone});
   const Bound d_jan1 = Bound::nightly(jan1);
   struct Case {
     Version version;

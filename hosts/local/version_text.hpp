@@ -10,6 +10,11 @@
 
 #include "version.hpp"
 
+namespace toolgate {
+// "2025-02-25"; the year padded to four digits, month and day to two.
+std::string to_string(Date d);
+}  // namespace toolgate
+
 namespace toolgate::version {
 
 // On failure: "cannot read the rustc version `TEXT`: expected a release like …".

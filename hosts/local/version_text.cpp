@@ -2,7 +2,7 @@
 
 namespace toolgate {
 
-std::string Date::to_string() const { return std::string(date::format(*this).view()); }
+std::string to_string(Date d) { return std::string(date::format(d).view()); }
 
 namespace version {
 namespace {
@@ -30,7 +30,7 @@ std::string describe(const Version& v) {
     case Channel::Kind::Stable: return "stable " + numbers;
     case Channel::Kind::Beta: return "beta " + numbers;
     case Channel::Kind::Nightly:
-      return "nightly " + numbers + " (" + v.channel.date.to_string() + ")";
+      return "nightly " + numbers + " (" + to_string(v.channel.date) + ")";
     case Channel::Kind::Dev: return "dev " + numbers;
   }
   return numbers;

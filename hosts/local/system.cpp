@@ -1,0 +1,56 @@
+#include "system.hpp"
+
+#include <cstdlib>
+#include <ctime>
+#include <new>
+
+#include "base.hpp"
+
+namespace toolgate {
+namespace {
+
+struct Allocations {
+  std::size_t count = 0;
+  std::size_t fail_at = 0;
+  std::size_t failed = 0;
+  bool out_of_memory = false;
+};
+thread_local Allocations state;
+
+}  // namespace
+
+bool local::out_of_memory() { return state.out_of_memory; }
+void local::clear_out_of_memory() { state.out_of_memory = false; }
+void local::fail_allocation(std::size_t n) {
+  state.count = 0;
+  state.failed = 0;
+  state.fail_at = n;
+}
+std::size_t local::allocations() { return state.count; }
+std::size_t local::failed_allocations() { return state.failed; }
+
+void* system::allocate(usize size, usize align) noexcept {
+  ++state.count;
+  void* block = nullptr;
+  if (state.count == state.fail_at) {
+    ++state.failed;
+  } else {
+    block = ::operator new(size, std::align_val_t(align), std::nothrow);
+  }
+  if (block == nullptr) state.out_of_memory = true;
+  return block;
+}
+
+void system::deallocate(void* block, usize, usize align) noexcept {
+  if (block != nullptr) ::operator delete(block, std::align_val_t(align));
+}
+
+i64 system::unix_seconds() noexcept { return static_cast<i64>(std::time(nullptr)); }
+
+system::EnvValue system::env(const char* name) noexcept {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return EnvValue{false, "", 0};
+  return EnvValue{true, value, Str(value).size()};
+}
+
+}  // namespace toolgate
