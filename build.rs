@@ -19,8 +19,8 @@ fn main() {
     }
     let host = root.clone() + "/hosts/compiler";
     let includes = [root.clone() + "/src/value", root + "/src/macro", host.clone()];
-    // The library still needs the C++ runtime, linked with it.
-    let build = cxx::Build::new(&mut cargo, &cxx::optimisation("-O0"), &includes, false);
+    // The library needs no C++ runtime, so none is linked, whatever the compiler's own is.
+    let build = cxx::Build::new(&mut cargo, &cxx::optimisation("-O0"), &includes, true);
     let (release, commit_date) = rustc::version_lines(&mut cargo);
     let defines = [
         cxx::define("TOOLGATE_RUSTC_RELEASE", release.as_bytes()),
