@@ -1,7 +1,6 @@
 #include "command_line.hpp"
 
 #include <utility>
-#include <variant>
 
 #include "compiler.hpp"
 #include "console.hpp"
@@ -13,14 +12,14 @@ namespace toolgate::cli {
 
 std::optional<Version> compiler_for(const Parsed& p, std::string_view command, int* code) {
   if (const std::string* text = option(p, "--rustc")) {
-    std::variant<Version, std::string> v = parse_compiler(*text, today());
-    if (std::holds_alternative<Version>(v)) return std::get<Version>(v);
-    *code = usage("--rustc: " + std::get<std::string>(v), std::string(command) + " ");
+    Result<Version, std::string> v = parse_compiler(*text, today());
+    if (v.ok()) return v.value();
+    *code = usage("--rustc: " + v.error(), std::string(command) + " ");
     return std::nullopt;
   }
-  std::variant<Version, std::string> v = detect_compiler();
-  if (std::holds_alternative<Version>(v)) return std::get<Version>(v);
-  err(render(std::get<std::string>(v), std::nullopt, color_err()));
+  Result<Version, std::string> v = detect_compiler();
+  if (v.ok()) return v.value();
+  err(render(v.error(), std::nullopt, color_err()));
   *code = kFinding;
   return std::nullopt;
 }

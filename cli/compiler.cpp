@@ -49,12 +49,9 @@ std::string release_text(const ReleaseArg& r) {
   return s;
 }
 
-std::variant<Version, std::string> parse_compiler(std::string_view text, std::int64_t today_day) {
+Result<Version, std::string> parse_compiler(std::string_view text, std::int64_t today_day) {
   const std::string_view t = trim(text);
-  const auto fail = [&] {
-    return std::variant<Version, std::string>("cannot read the compiler `" + std::string(t) +
-                                              "`: " + kForms);
-  };
+  const auto fail = [&] { return "cannot read the compiler `" + std::string(t) + "`: " + kForms; };
   // Pasted output of the compiler itself.
   if (t.find('\n') != std::string_view::npos || t.substr(0, 6) == "rustc " ||
       t.find("release:") != std::string_view::npos) {
@@ -88,12 +85,12 @@ std::variant<Version, std::string> parse_compiler(std::string_view text, std::in
   if (t.find('.', 2) == std::string_view::npos && t.find('-') == std::string_view::npos) {
     release += ".0";
   }
-  std::variant<Version, std::string> v = version::from_release(release, "");
-  if (std::holds_alternative<std::string>(v)) return fail();
+  Result<Version, std::string> v = version::from_release(release, "");
+  if (!v.ok()) return fail();
   return v;
 }
 
-std::variant<Version, std::string> detect_compiler() {
+Result<Version, std::string> detect_compiler() {
   const char* env = std::getenv("RUSTC");
   const bool from_env = env != nullptr && *env != '\0';
   const std::string program = from_env ? env : "rustc";
@@ -140,14 +137,14 @@ std::variant<Version, std::string> detect_compiler() {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     return "`" + program + " -vV` failed; name the compiler with --rustc";
   }
-  std::variant<Version, std::string> v = version::parse_output(out);
-  if (std::holds_alternative<std::string>(v)) {
+  Result<Version, std::string> v = version::parse_output(out);
+  if (!v.ok()) {
     // Quote the line that failed, not the whole output.
     const std::size_t at = out.find("release:");
     const std::string_view from =
         at == std::string::npos ? std::string_view(out) : std::string_view(out).substr(at);
     const std::string_view line = trim(from.substr(0, from.find('\n')));
-    return "`" + program + " -vV`: " + std::get<std::string>(version::parse_output(line));
+    return "`" + program + " -vV`: " + version::parse_output(line).error();
   }
   return v;
 }

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "values.hpp"
 #include "version_text.hpp"
@@ -17,11 +16,11 @@ namespace toolgate::cli {
 // COMPILER as written on the command line: what `rustc --version` or
 // `rustc -vV` prints, `1.N`, `1.N.P`, `1.N.P-beta.K`, `nightly-YYYY-MM-DD`
 // or `dev`. On failure, a message.
-std::variant<Version, std::string> parse_compiler(std::string_view text, std::int64_t today);
+Result<Version, std::string> parse_compiler(std::string_view text, std::int64_t today);
 
 // The compiler a build would use, `$RUSTC` or else `rustc` on PATH, asked
 // with `-vV`. On failure, a message that says what is missing.
-std::variant<Version, std::string> detect_compiler();
+Result<Version, std::string> detect_compiler();
 
 // `1.N` or `1.N.P` as in --msrv and rust-version: minor, and patch if written.
 struct ReleaseArg {

@@ -8,16 +8,6 @@
 namespace toolgate::cli {
 namespace {
 
-// The code point of the well-formed sequence at `at` and its length.
-std::pair<char32_t, std::size_t> decode(std::string_view s, std::size_t at) {
-  const auto c = static_cast<unsigned char>(s[at]);
-  const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-  char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1FU) : n == 3 ? (c & 0x0FU) : (c & 0x07U);
-  for (std::size_t k = 1; k < n; ++k)
-    cp = (cp << 6U) | (static_cast<unsigned char>(s[at + k]) & 0x3FU);
-  return {cp, n};
-}
-
 bool hidden_control(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
          (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029;
@@ -52,7 +42,7 @@ std::string escaped_name(std::string_view name) {
     const Option<usize> bad = invalid_utf8(name.substr(i));
     const std::size_t good_end = bad ? i + *bad : name.size();
     while (i < good_end) {
-      const auto [cp, n] = decode(name, i);
+      const auto [cp, n] = text::decode(name, i);
       if (cp == '\\') {
         out += "\\\\";
       } else if (cp == '\t' || cp == '\n' || cp == '\r') {

@@ -60,3 +60,94 @@ fn the_rust_constants_are_those_of_abi_h() {
         assert!(rust.iter().any(|(n, _)| n == name), "abi.rs has no {}", name);
     }
 }
+
+/// The fields of `typedef struct NAME { ... } NAME;` in abi.h, in order, as (name, Rust type):
+/// the C types spelled as abi.rs spells them.
+fn c_fields(name: &str) -> Vec<(String, String)> {
+    let header = include_str!("../hosts/compiler/abi.h");
+    let start = header.find(&format!("typedef struct {} {{", name)).expect(name);
+    let body = &header[start..header[start..].find('}').unwrap() + start];
+    // Comments go first: a field's comment may hold parentheses and semicolons.
+    let mut text = String::new();
+    let mut rest = body;
+    while let Some(open) = rest.find("/*") {
+        text.push_str(&rest[..open]);
+        rest = &rest[open + rest[open..].find("*/").unwrap() + 2..];
+    }
+    text.push_str(rest);
+    let text = &text[text.find('{').unwrap() + 1..];
+    text.split(';')
+        .map(|field| field.split_whitespace().collect::<Vec<_>>().join(" "))
+        .filter(|field| !field.is_empty())
+        .map(|field| match field.find("(*") {
+            // `RET (*NAME)(TYPE NAME, ...)`
+            Some(open) => {
+                let close = open + field[open..].find(')').unwrap();
+                let params: Vec<String> = field[close + 2..field.len() - 1]
+                    .split(',')
+                    .map(|p| {
+                        let p = p.trim();
+                        let ty = p[..p.rfind(|c: char| c == ' ' || c == '*').unwrap() + 1].trim();
+                        if p.ends_with(" ctx") { "Ctx".to_string() } else { rust_type(ty) }
+                    })
+                    .collect();
+                let ret = rust_type(field[..open].trim());
+                let ret = if ret == "()" { String::new() } else { format!(" -> {}", ret) };
+                let ty = format!("extern \"C\" fn({}){}", params.join(", "), ret);
+                (field[open + 2..close].to_string(), ty)
+            }
+            None => {
+                let split = field.rfind(|c: char| c == ' ' || c == '*').unwrap() + 1;
+                (field[split..].to_string(), rust_type(field[..split].trim()))
+            }
+        })
+        .collect()
+}
+
+fn rust_type(c: &str) -> String {
+    let c = c.replace(" *", "*");
+    match c.as_str() {
+        "void" => "()",
+        "void*" => "*mut c_void",
+        "const tg_u8*" => "*const u8",
+        "tg_u8" => "u8",
+        "tg_u32" => "u32",
+        "tg_i32" => "i32",
+        "tg_i64" => "i64",
+        "tg_usize" => "usize",
+        "tg_handle" => "Handle",
+        "tg_str" => "Str",
+        "tg_tree_info*" => "*mut TreeInfo",
+        other => panic!("abi.h type with no Rust spelling here: {}", other),
+    }
+    .to_string()
+}
+
+/// The fields of `pub struct NAME { ... }` in abi.rs, in order, with `Ctx` spelled out where
+/// the struct uses the alias.
+fn rust_fields(name: &str) -> Vec<(String, String)> {
+    let source = include_str!("../hosts/compiler/abi.rs");
+    let start = source.find(&format!("pub struct {} {{", name)).expect(name);
+    let body = &source[start..start + source[start..].find("\n}").unwrap()];
+    body.lines()
+        .skip(1)
+        .filter_map(|line| line.trim().strip_prefix("pub "))
+        .map(|field| {
+            let (name, ty) = field.split_once(": ").unwrap();
+            let ty = ty.trim_end_matches(',');
+            let ty = if ty == "Ctx" { "*mut c_void" } else { ty };
+            (name.to_string(), ty.to_string())
+        })
+        .collect()
+}
+
+// Two callbacks of one type swapped, or a field added on one side only, would pass the size
+// check the library makes: the fields are compared one by one, in order.
+#[test]
+fn the_rust_structs_have_the_fields_of_abi_h_in_its_order() {
+    for (c, rust) in [("tg_str", "Str"), ("tg_tree_info", "TreeInfo"), ("tg_host", "Host")] {
+        let header = c_fields(c);
+        assert!(header.len() >= 2, "{} has fields", c);
+        assert_eq!(rust_fields(rust), header, "{} against {}", rust, c);
+    }
+}

@@ -1,7 +1,8 @@
 //! Cases whose source is written at test time, each a small crate that depends on toolgate and
 //! is checked by the cargo running these tests: selectors nested 10,000 deep (valid and
 //! malformed), selectors naming the exact compiler in use, and the README's pitfalls (where
-//! rustc takes no attribute macro, and an attribute written below `#[test]`).
+//! rustc takes no attribute macro, an attribute written below `#[test]`, a derive above a
+//! selector, a glob import of toolgate, and documentation built by one compiler).
 
 mod common;
 
@@ -241,4 +242,101 @@ fn toolgate_attributes_below_test_come_too_late() {
     let (ok, _, stderr) = cargo(&dir, &["check", "--tests"]);
     let message = "error[E0425]: cannot find function `dropped_below_test` in this scope";
     assert!(!ok && stderr.contains(message), "{}", stderr);
+}
+
+/// The README's pitfalls of attribute order and of glob imports: each fails with exactly the
+/// errors that the README quotes (where rustc's wording changed after 1.63, either form), and
+/// the way around it builds.
+#[test]
+fn derive_order_and_glob_imports() {
+    const GONE: &[&str] = &[
+        "error[E0425]: cannot find type `Gone` in this scope",
+        "error[E0412]: cannot find type `Gone` in this scope",
+    ];
+    const DEBUG: &[&str] = &[
+        "error[E0119]: conflicting implementations of trait `Debug` for type `Id`",
+        "error[E0119]: conflicting implementations of trait `std::fmt::Debug` for type `Id`",
+    ];
+    const CLONE: &[&str] = &[
+        "error[E0119]: conflicting implementations of trait `Clone` for type `Id`",
+        "error[E0119]: conflicting implementations of trait `std::clone::Clone` for type `Id`",
+    ];
+    const SELECTOR: &[&str] = &["error: expected one of `stable`, `beta`, `nightly`, `since`, \
+                                 `before`, `not`, `any`, `all`"];
+    const AMBIGUOUS: &[&str] = &["error[E0659]: `cfg` is ambiguous"];
+    let cases: [(&str, &str, &[&[&str]]); 6] = [
+        (
+            "derive-above-a-removing-selector",
+            "#[derive(Debug)]\n#[toolgate::before(1.0)]\npub struct Gone {\n    pub a: u8,\n}\n",
+            &[GONE],
+        ),
+        (
+            "derive-below-a-removing-selector",
+            "#[toolgate::before(1.0)]\n#[derive(Debug)]\npub struct Gone {\n    pub a: u8,\n}\n",
+            &[],
+        ),
+        (
+            "same-derive-above-two-alternatives",
+            "#[derive(Debug, Clone)]\n#[toolgate::since(1.80)]\npub struct Id(pub u64);\n\
+             #[derive(Debug, Clone)]\n#[toolgate::before(1.80)]\npub struct Id(pub u32);\n",
+            &[DEBUG, CLONE],
+        ),
+        (
+            "same-derive-below-two-alternatives",
+            "#[toolgate::since(1.80)]\n#[derive(Debug, Clone)]\npub struct Id(pub u64);\n\
+             #[toolgate::before(1.80)]\n#[derive(Debug, Clone)]\npub struct Id(pub u32);\n\
+             pub fn shown() -> String { format!(\"{:?}\", Id(1).clone()) }\n",
+            &[],
+        ),
+        (
+            "glob-import",
+            "use toolgate::*;\n#[since(1.0)]\npub fn kept() {}\n\
+             pub fn unix() -> bool { cfg!(unix) }\n",
+            &[SELECTOR, AMBIGUOUS],
+        ),
+        (
+            "named-imports",
+            "use toolgate::{before, since};\n#[since(1.0)]\npub fn kept() {}\n\
+             #[before(1.0)]\npub fn dropped() {}\n\
+             pub fn unix() -> bool { cfg!(unix) && toolgate::cfg!(since(1.0)) }\n",
+            &[],
+        ),
+    ];
+    let mut wrong = Vec::new();
+    for (name, source, expected) in &cases {
+        let (ok, stderr) = check(&write_crate(&format!("pitfall-{}", name), source));
+        let errors: Vec<&str> = stderr
+            .lines()
+            .filter(|l| l.starts_with("error") && !l.starts_with("error: could not compile"))
+            .collect();
+        let as_expected = ok == expected.is_empty()
+            && errors.len() == expected.len()
+            && errors.iter().zip(expected.iter()).all(|(got, forms)| forms.contains(got));
+        if !as_expected {
+            wrong.push(format!("{} (expected {:?}):\n{}\n{}", name, expected, source, stderr));
+        }
+    }
+    assert!(wrong.is_empty(), "{}", wrong.join("\n"));
+}
+
+/// The README's pitfall with documentation: a crate's docs show the items of the compiler that
+/// builds them, and an item that the compiler's selector removes has no page; a public item
+/// whose body calls gated private helpers has its page on every compiler.
+#[test]
+fn docs_show_the_items_of_the_compiler_that_builds_them() {
+    let source = "/// On 1.81 and later.\n#[toolgate::since(1.81)]\npub fn newer() {}\n\n\
+                  /// Before 1.81.\n#[toolgate::before(1.81)]\npub fn older() {}\n\n\
+                  /// On every compiler.\npub fn api() -> u8 { imp() }\n\
+                  #[toolgate::since(1.81)]\nfn imp() -> u8 { 1 }\n\
+                  #[toolgate::before(1.81)]\nfn imp() -> u8 { 0 }\n";
+    let dir = write_crate("pitfall-docs", source);
+    let (ok, _, stderr) = cargo(&dir, &["doc", "--no-deps"]);
+    assert!(ok, "{}", stderr);
+    let docs = tmp().join("generated-target").join("doc").join("pitfall_docs");
+    let newer = common::expected().at_least(81, 0);
+    let pages = [("newer", newer), ("older", !newer), ("api", true)];
+    for (name, shown) in pages {
+        let page = docs.join(format!("fn.{}.html", name));
+        assert_eq!(page.exists(), shown, "{}: {:?}", page.display(), common::expected());
+    }
 }

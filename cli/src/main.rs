@@ -1,15 +1,10 @@
 //! `cargo toolgate`: hands its arguments to the tool's C++ entry, as cargo runs subcommands
 //! (`cargo toolgate gates` runs `cargo-toolgate toolgate gates`).
 
-use std::env;
-use std::ffi::{CString, OsString};
-use std::os::raw::{c_char, c_int};
-use std::os::unix::ffi::OsStringExt;
-use std::process;
+mod run;
 
-extern "C" {
-    fn toolgate_cli_main(argc: c_int, argv: *mut *mut c_char) -> c_int;
-}
+use std::env;
+use std::ffi::OsString;
 
 fn main() {
     let mut args: Vec<OsString> = env::args_os().collect();
@@ -20,20 +15,5 @@ fn main() {
         args.remove(1);
         args[0] = OsString::from("cargo toolgate");
     }
-    let mut owned = Vec::new();
-    for arg in args {
-        // The bytes as they are: a path need not be UTF-8.
-        match CString::new(arg.into_vec()) {
-            Ok(c) => owned.push(c),
-            Err(_) => {
-                eprintln!("error: an argument holds a NUL byte");
-                process::exit(2);
-            }
-        }
-    }
-    let mut argv: Vec<*mut c_char> = owned.iter().map(|a| a.as_ptr() as *mut c_char).collect();
-    argv.push(std::ptr::null_mut());
-    // SAFETY: argv holds argc NUL-terminated strings that live across the call, then a null.
-    let status = unsafe { toolgate_cli_main(owned.len() as c_int, argv.as_mut_ptr()) };
-    process::exit(status);
+    run::run(args);
 }

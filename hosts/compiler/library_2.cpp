@@ -3,3 +3,4 @@
 #include "../../src/macro/error.cpp"
 #include "../../src/macro/expand.cpp"
 #include "../../src/macro/lib.cpp"
+#include "../../src/macro/msrv.cpp"

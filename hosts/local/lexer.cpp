@@ -7,6 +7,7 @@
 
 #include "literal.hpp"
 #include "nfc.hpp"
+#include "text.hpp"
 #include "unicode.hpp"
 
 namespace toolgate::local {
@@ -101,19 +102,6 @@ std::string normalized(std::string_view text) {
   return out;
 }
 
-std::optional<std::size_t> invalid_utf8(std::string_view text) {
-  for (std::size_t p = 0; p < text.size();) {
-    if (static_cast<unsigned char>(text[p]) < 0x80) {
-      ++p;
-      continue;
-    }
-    const std::size_t n = unicode::decode(text, p).size;
-    if (n == 0) return p;
-    p += n;
-  }
-  return std::nullopt;
-}
-
 // Doc comments, told from plain ones by what follows `//` or `/*` at `p`.
 bool is_line_doc(std::string_view t, std::size_t p) {
   const char c = p + 2 < t.size() ? t[p + 2] : '\0';
@@ -149,7 +137,7 @@ std::size_t shebang_length(std::string_view t) {
   if (t.substr(0, 2) != "#!") return 0;
   std::size_t p = 2;
   while (p < t.size()) {
-    const unicode::Decoded d = unicode::decode(t, p);
+    const toolgate::text::Decoded d = toolgate::text::decode(t, p);
     if (d.size != 0 && whitespace(d.ch)) {
       p += d.size;
     } else if (t.compare(p, 2, "//") == 0 && !is_line_doc(t, p)) {
@@ -170,7 +158,7 @@ class Lexer {
       : s_(session), source_(source), text_(session.source_text(source)), options_(options) {}
 
   LexResult run() {
-    if (std::optional<std::size_t> bad = invalid_utf8(text_)) {
+    if (const Option<usize> bad = toolgate::text::invalid_utf8(text_)) {
       return make_error("stream did not contain valid UTF-8", *bad, *bad + 1);
     }
     frames_.push_back(Frame{Delimiter::None, 0, 0, 0});
@@ -206,12 +194,12 @@ class Lexer {
     if (p >= text_.size()) return kEof;
     const auto b = static_cast<unsigned char>(text_[p]);
     if (b < 0x80) return b;
-    return unicode::decode(text_, p).ch;
+    return toolgate::text::decode(text_, p).ch;
   }
   std::size_t after(std::size_t p) const {
     if (p >= text_.size()) return p;
     if (static_cast<unsigned char>(text_[p]) < 0x80) return p + 1;
-    return p + unicode::decode(text_, p).size;
+    return p + toolgate::text::decode(text_, p).size;
   }
   char32_t first() const { return at(pos_); }
   char32_t second() const { return at(after(pos_)); }

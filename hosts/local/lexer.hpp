@@ -27,9 +27,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "host.hpp"
+#include "result.hpp"
 #include "session.hpp"
 
 namespace toolgate::local {
@@ -45,20 +45,8 @@ struct LexError {
 // "file:line:column: message"
 std::string describe(const LexError& error);
 
-class [[nodiscard]] LexResult {
- public:
-  LexResult(TokenStream&& stream) : v_(std::in_place_index<0>, std::move(stream)) {}  // NOLINT
-  LexResult(LexError&& error) : v_(std::in_place_index<1>, std::move(error)) {}       // NOLINT
-
-  bool ok() const { return v_.index() == 0; }
-  // Only when ok().
-  TokenStream take() { return std::move(std::get<0>(v_)); }
-  // Only when !ok().
-  const LexError& error() const { return std::get<1>(v_); }
-
- private:
-  std::variant<TokenStream, LexError> v_;
-};
+// The tokens, or why the text is not Rust.
+using LexResult = Result<TokenStream, LexError>;
 
 // The edition whose lexical rules a source follows. 2021 reserves prefixes
 // (`k#x`, `k"x"`, `k'x'`, `'a#`) that 2015 and 2018 read as separate

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "session.hpp"
+#include "text.hpp"
 #include "unicode.hpp"
 
 namespace toolgate::local::literal {
@@ -51,7 +52,8 @@ std::string quote(std::string_view value, bool single_quote) {
   out.reserve(value.size() + 2);
   for (std::size_t i = 0; i < value.size();) {
     const auto b = static_cast<unsigned char>(value[i]);
-    const unicode::Decoded d = b < 0x80 ? unicode::Decoded{b, 1} : unicode::decode(value, i);
+    const toolgate::text::Decoded d =
+        b < 0x80 ? toolgate::text::Decoded{b, 1} : toolgate::text::decode(value, i);
     if (d.size == 0) {
       const auto byte = static_cast<std::uint8_t>(value[i]);
       out += "\\x";
@@ -103,7 +105,7 @@ class Unescaper {
     std::size_t units = 0;
     while (pos_ < body_.size()) {
       const std::size_t start = pos_;
-      const unicode::Decoded d = unicode::decode(body_, pos_);
+      const toolgate::text::Decoded d = toolgate::text::decode(body_, pos_);
       if (d.size == 0) return problem("invalid UTF-8", start, 1);
       pos_ += d.size;
       std::optional<Problem> p;
@@ -161,7 +163,7 @@ class Unescaper {
   }
 
   std::optional<Problem> escape(std::size_t start, bool& produced) {
-    const unicode::Decoded d = unicode::decode(body_, pos_);
+    const toolgate::text::Decoded d = toolgate::text::decode(body_, pos_);
     if (d.size == 0) return problem("unknown character escape", start, 1);
     pos_ += d.size;
     const std::size_t len = pos_ - start;
@@ -206,7 +208,7 @@ class Unescaper {
       if (pos_ >= body_.size()) {
         return problem("numeric character escape is too short", start, pos_ - start);
       }
-      const unicode::Decoded d = unicode::decode(body_, pos_);
+      const toolgate::text::Decoded d = toolgate::text::decode(body_, pos_);
       const int h = hex_digit(d.ch);
       if (h < 0) {
         return problem("invalid character in numeric character escape: `" + shown(d.ch) + "`", pos_,
@@ -250,7 +252,7 @@ class Unescaper {
         if (c == '"' || c == '\'') {
           return problem("unterminated unicode escape", start, pos_ - 1 - start);
         }
-        const unicode::Decoded d = unicode::decode(body_, pos_ - 1);
+        const toolgate::text::Decoded d = toolgate::text::decode(body_, pos_ - 1);
         return problem("invalid character in unicode escape: `" + shown(d.ch) + "`", pos_ - 1,
                        d.size);
       }

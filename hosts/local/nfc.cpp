@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "text.hpp"
 #include "unicode.hpp"
 
 namespace toolgate::local::unicode {
@@ -118,7 +119,7 @@ void recompose(std::vector<char32_t>& cs) {
 std::string nfc(std::string_view text) {
   std::vector<char32_t> cs;
   for (std::size_t i = 0; i < text.size();) {
-    const Decoded d = decode(text, i);
+    const toolgate::text::Decoded d = toolgate::text::decode(text, i);
     if (d.size == 0) return std::string(text);  // not UTF-8: nothing to normalise
     decompose(d.ch, cs);
     i += d.size;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "session.hpp"
+#include "text.hpp"
 #include "unicode.hpp"
 
 namespace toolgate::local {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "text.hpp"
+
 namespace toolgate::local::unicode {
 namespace {
 
@@ -67,53 +69,9 @@ bool is_emoji(char32_t c) {
          (c >= 0x2B00 && c <= 0x2BFF) || c == 0x200D || c == 0xFE0F;
 }
 
-Decoded decode(std::string_view text, std::size_t pos) {
-  if (pos >= text.size()) return {0, 0};
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  const std::uint8_t b0 = byte(pos);
-  if (b0 < 0x80) return {b0, 1};
-  std::size_t size = 0;
-  std::uint32_t c = 0;
-  std::uint32_t min = 0;
-  if ((b0 & 0xE0U) == 0xC0U) {
-    size = 2, c = b0 & 0x1FU, min = 0x80;
-  } else if ((b0 & 0xF0U) == 0xE0U) {
-    size = 3, c = b0 & 0x0FU, min = 0x800;
-  } else if ((b0 & 0xF8U) == 0xF0U) {
-    size = 4, c = b0 & 0x07U, min = 0x10000;
-  } else {
-    return {0, 0};
-  }
-  if (pos + size > text.size()) return {0, 0};
-  for (std::size_t i = 1; i < size; ++i) {
-    const std::uint8_t b = byte(pos + i);
-    if ((b & 0xC0U) != 0x80U) return {0, 0};
-    c = (c << 6) | (b & 0x3FU);
-  }
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0, 0};
-  return {static_cast<char32_t>(c), size};
-}
-
 void append_utf8(std::string& out, char32_t ch) {
-  const auto c = static_cast<std::uint32_t>(ch);
-  const auto put = [&](std::uint32_t b) {
-    out += static_cast<char>(static_cast<unsigned char>(b));
-  };
-  if (c < 0x80) {
-    put(c);
-  } else if (c < 0x800) {
-    put(0xC0U | (c >> 6));
-    put(0x80U | (c & 0x3FU));
-  } else if (c < 0x10000) {
-    put(0xE0U | (c >> 12));
-    put(0x80U | ((c >> 6) & 0x3FU));
-    put(0x80U | (c & 0x3FU));
-  } else {
-    put(0xF0U | (c >> 18));
-    put(0x80U | ((c >> 12) & 0x3FU));
-    put(0x80U | ((c >> 6) & 0x3FU));
-    put(0x80U | (c & 0x3FU));
-  }
+  char bytes[4] = {};
+  out.append(bytes, text::encode(ch, bytes));
 }
 
 }  // namespace toolgate::local::unicode

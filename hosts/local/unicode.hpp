@@ -23,13 +23,7 @@ bool is_printable(char32_t c);
 // appears inside an identifier.
 bool is_emoji(char32_t c);
 
-// One decoded character: its value and the number of bytes it took; `size`
-// is 0 when the bytes at `pos` are not valid UTF-8 (or `pos` is at the end).
-struct Decoded {
-  char32_t ch;
-  std::size_t size;
-};
-Decoded decode(std::string_view text, std::size_t pos);
+// `c` as UTF-8 at the end of `out` (the core's encoding, text::encode).
 void append_utf8(std::string& out, char32_t c);
 
 }  // namespace toolgate::local::unicode

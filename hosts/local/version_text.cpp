@@ -7,7 +7,7 @@ std::string to_string(Date d) { return std::string(date::format(d).view()); }
 namespace version {
 namespace {
 
-std::variant<Version, std::string> result(const Parsed& p, std::string_view text) {
+Result<Version, std::string> result(const Parsed& p, std::string_view text) {
   if (p.ok()) return p.version;
   return "cannot read the rustc version `" + std::string(text::trim(text)) +
          "`: expected a release like 1.85.0, 1.86.0-beta.3, 1.87.0-nightly or 1.87.0-dev";
@@ -15,12 +15,11 @@ std::variant<Version, std::string> result(const Parsed& p, std::string_view text
 
 }  // namespace
 
-std::variant<Version, std::string> parse_output(std::string_view text) {
+Result<Version, std::string> parse_output(std::string_view text) {
   return result(read_output(text), text);
 }
 
-std::variant<Version, std::string> from_release(std::string_view release,
-                                                std::string_view commit_date) {
+Result<Version, std::string> from_release(std::string_view release, std::string_view commit_date) {
   return result(read_release(release, commit_date), release);
 }
 

@@ -6,8 +6,8 @@
 
 #include <string>
 #include <string_view>
-#include <variant>
 
+#include "result.hpp"
 #include "version.hpp"
 
 namespace toolgate {
@@ -18,9 +18,8 @@ std::string to_string(Date d);
 namespace toolgate::version {
 
 // On failure: "cannot read the rustc version `TEXT`: expected a release like …".
-std::variant<Version, std::string> parse_output(std::string_view text);
-std::variant<Version, std::string> from_release(std::string_view release,
-                                                std::string_view commit_date);
+Result<Version, std::string> parse_output(std::string_view text);
+Result<Version, std::string> from_release(std::string_view release, std::string_view commit_date);
 
 // "stable 1.95.0", "nightly 1.97.0 (2026-05-20)": for people.
 std::string describe(const Version& version);

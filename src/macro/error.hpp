@@ -4,6 +4,7 @@
 
 #include "base.hpp"
 #include "host.hpp"
+#include "result.hpp"
 
 namespace toolgate {
 
@@ -33,95 +34,8 @@ struct Error {
 // `compile_error!{"msg"}`, spanning the error's tokens.
 TokenStream into_compile_error(Error&& error);
 
-// A value or the Error that stopped it.
-template <class T>
-class [[nodiscard]] Result {
- public:
-  TOOLGATE_INLINE Result(T&& value) : ok_(true) {
-    new (&value_, kPlace) T(toolgate::move(value));
-  }  // NOLINT
-  TOOLGATE_INLINE Result(Error&& error) : ok_(false) {
-    new (&error_, kPlace) Error(toolgate::move(error));
-  }  // NOLINT
-  TOOLGATE_INLINE Result(Result&& other) noexcept : ok_(other.ok_) {
-    if (ok_) {
-      new (&value_, kPlace) T(toolgate::move(other.value_));
-    } else {
-      new (&error_, kPlace) Error(toolgate::move(other.error_));
-    }
-  }
-  Result(const Result&) = delete;
-  Result& operator=(const Result&) = delete;
-  Result& operator=(Result&&) = delete;
-  TOOLGATE_INLINE ~Result() {
-    if (ok_) {
-      value_.~T();
-    } else {
-      error_.~Error();
-    }
-  }
-
-  TOOLGATE_INLINE bool ok() const { return ok_; }
-  TOOLGATE_INLINE T& value() {
-    TOOLGATE_ASSERT(ok_);
-    return value_;
-  }
-  TOOLGATE_INLINE T take() {
-    TOOLGATE_ASSERT(ok_);
-    return toolgate::move(value_);
-  }
-  TOOLGATE_INLINE Error take_error() {
-    TOOLGATE_ASSERT(!ok_);
-    return toolgate::move(error_);
-  }
-  TOOLGATE_INLINE const Error& error() const {
-    TOOLGATE_ASSERT(!ok_);
-    return error_;
-  }
-
- private:
-  union {
-    T value_;
-    Error error_;
-  };
-  bool ok_;
-};
-
-template <>
-class [[nodiscard]] Result<void> {
- public:
-  Result() = default;
-  TOOLGATE_INLINE Result(Error&& error) : error_(toolgate::move(error)) {}  // NOLINT
-
-  TOOLGATE_INLINE bool ok() const { return !error_.has_value(); }
-  TOOLGATE_INLINE Error take_error() {
-    TOOLGATE_ASSERT(!ok());
-    return error_.take();
-  }
-  TOOLGATE_INLINE const Error& error() const {
-    TOOLGATE_ASSERT(!ok());
-    return *error_;
-  }
-
- private:
-  Option<Error> error_;
-};
+// The macros' steps fail with an Error: Result<T> is Result<T, Error>.
+template <class T, class E = Error>
+class Result;
 
 }  // namespace toolgate
-
-// `TOOLGATE_TRY(Type name, expression);` declares `name` with the value of a
-// Result, or returns its Error from the enclosing function.
-// `TOOLGATE_CHECK(expression);` does the same for a Result<void>.
-#define TOOLGATE_TRY(declaration, ...) \
-  TOOLGATE_TRY_AS_(TOOLGATE_TRY_NAME_(__LINE__), declaration, __VA_ARGS__)
-#define TOOLGATE_TRY_AS_(result, declaration, ...) \
-  auto result = (__VA_ARGS__);                     \
-  if (!result.ok()) return result.take_error();    \
-  declaration = result.take()
-#define TOOLGATE_TRY_NAME_(line) TOOLGATE_TRY_JOIN_(toolgate_try_, line)
-#define TOOLGATE_TRY_JOIN_(a, b) a##b
-#define TOOLGATE_CHECK(...)                                          \
-  do {                                                               \
-    if (auto toolgate_check_ = (__VA_ARGS__); !toolgate_check_.ok()) \
-      return toolgate_check_.take_error();                           \
-  } while (false)

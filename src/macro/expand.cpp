@@ -20,13 +20,24 @@ TokenStream outer_attribute(Str name, TokenStream&& args) {
 }  // namespace
 
 Result<TokenStream> try_cfg(expr::Keyword keyword, TokenStream&& args, TokenStream&& item,
-                            Version version) {
+                            Version version, Option<msrv::Minor> crate_msrv) {
   Option<Group> paren;
   if (!args.is_empty()) paren.emplace(Delimiter::Parenthesis, toolgate::move(args));
   TOOLGATE_TRY(const Expr selector,
                expr::parse_keyword(keyword, Span::call_site(), toolgate::move(paren)));
-  if (selector.eval(version)) return allow_incompatible_msrv(toolgate::move(item));
+  if (selector.eval(version)) return kept(toolgate::move(item), selector, crate_msrv);
   return TokenStream();
+}
+
+Result<TokenStream> try_cfg(expr::Keyword keyword, TokenStream&& args, TokenStream&& item,
+                            Version version) {
+  return try_cfg(keyword, toolgate::move(args), toolgate::move(item), version, msrv::crate_msrv());
+}
+
+TokenStream kept(TokenStream&& item, const Expr& selector, Option<msrv::Minor> crate_msrv) {
+  const Option<msrv::Minor> floor = msrv::floor(selector);
+  if (!floor) return allow_incompatible_msrv(toolgate::move(item));
+  return msrv::raise(toolgate::move(item), *floor, crate_msrv);
 }
 
 TokenStream allow_incompatible_msrv(TokenStream&& stream) {
@@ -40,11 +51,12 @@ TokenStream allow_incompatible_msrv(TokenStream&& stream) {
   return out;
 }
 
-Result<TokenStream> try_attr(Args&& args, TokenStream&& item, Version version) {
+Result<TokenStream> try_attr(Args&& args, TokenStream&& item, Version version,
+                             Option<msrv::Minor> crate_msrv) {
   if (!args.selector.eval(version)) return toolgate::move(item);
   if (args.const_span) {
     TOOLGATE_TRY(TokenStream with_const, insert_const(toolgate::move(item), *args.const_span));
-    return allow_incompatible_msrv(toolgate::move(with_const));
+    return kept(toolgate::move(with_const), args.selector, crate_msrv);
   }
   TokenStream predicate;
   predicate.push(Ident("all", Span::call_site()));
@@ -53,7 +65,11 @@ Result<TokenStream> try_attr(Args&& args, TokenStream&& item, Version version) {
   predicate.extend(toolgate::move(args.attrs));
   TokenStream out = outer_attribute("cfg_attr", toolgate::move(predicate));
   out.extend(toolgate::move(item));
-  return allow_incompatible_msrv(toolgate::move(out));
+  return out;
+}
+
+Result<TokenStream> try_attr(Args&& args, TokenStream&& item, Version version) {
+  return try_attr(toolgate::move(args), toolgate::move(item), version, msrv::crate_msrv());
 }
 
 }  // namespace toolgate::expand

@@ -9,6 +9,21 @@
 namespace toolgate::lib {
 namespace {
 
+// The first eight entries are the selector attributes, numbered as the
+// keywords they are named after, so that one converts to the other.
+template <Entry E, expr::Keyword K>
+constexpr bool kSame = static_cast<u8>(E) == static_cast<u8>(K);
+static_assert(kSame<Entry::Stable, expr::Keyword::Stable> &&
+                  kSame<Entry::Beta, expr::Keyword::Beta> &&
+                  kSame<Entry::Nightly, expr::Keyword::Nightly> &&
+                  kSame<Entry::Since, expr::Keyword::Since> &&
+                  kSame<Entry::Before, expr::Keyword::Before> &&
+                  kSame<Entry::Not, expr::Keyword::Not> && kSame<Entry::Any, expr::Keyword::Any> &&
+                  kSame<Entry::All, expr::Keyword::All>,
+              "the selector attributes and their keywords");
+static_assert(static_cast<u8>(Entry::Attr) == static_cast<u8>(expr::Keyword::All) + 1,
+              "every keyword has its selector attribute, and only those come first");
+
 // The body of `cfg`: the whole input is one selector.
 Result<TokenStream> cfg(TokenStream&& input, Version version) {
   IterImpl cursor(toolgate::move(input));
@@ -48,7 +63,7 @@ Result<TokenStream> expand(Entry entry, TokenStream&& args, TokenStream&& item, 
     case Entry::Cfg: return cfg(toolgate::move(args), version);
     default: break;
   }
-  // The selector attributes are numbered as their keywords.
+  // The selector attributes are numbered as their keywords (checked above).
   return expand::try_cfg(static_cast<expr::Keyword>(entry), toolgate::move(args),
                          toolgate::move(item), version);
 }

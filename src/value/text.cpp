@@ -3,55 +3,19 @@
 namespace toolgate::text {
 
 String utf8(char32_t ch) {
-  const auto c = static_cast<u32>(ch);
-  char bytes[4];
-  usize n = 0;
-  if (c < 0x80) {
-    bytes[n++] = static_cast<char>(c);
-  } else if (c < 0x800) {
-    bytes[n++] = static_cast<char>(0xC0 | (c >> 6));
-    bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    bytes[n++] = static_cast<char>(0xE0 | (c >> 12));
-    bytes[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    bytes[n++] = static_cast<char>(0xF0 | (c >> 18));
-    bytes[n++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    bytes[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return String(Str(bytes, n));
+  char bytes[4] = {};
+  return String(Str(bytes, encode(ch, bytes)));
 }
 
 Option<usize> invalid_utf8(Str text) {
-  usize i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    usize n = 0;
-    u32 cp = 0;
-    if (c < 0x80) {
+  for (usize i = 0; i < text.size();) {
+    if (static_cast<u8>(text[i]) < 0x80) {
       ++i;
       continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      n = 1;
-      cp = c & 0x1FU;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 2;
-      cp = c & 0x0FU;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 3;
-      cp = c & 0x07U;
-    } else {
-      return i;
     }
-    for (usize k = 1; k <= n; ++k) {
-      if (i + k >= text.size() || !is_continuation(text[i + k])) return i;
-      cp = (cp << 6U) | (static_cast<unsigned char>(text[i + k]) & 0x3FU);
-    }
-    const bool overlong = (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000);
-    if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return i;
-    i += n + 1;
+    const usize n = decode(text, i).size;
+    if (n == 0) return i;
+    i += n;
   }
   return kNone;
 }

@@ -41,15 +41,76 @@ constexpr Option<u64> parse_decimal(Str s, u64 max = kU64Max) {
   return value;
 }
 
+// ---- UTF-8: the one reading and writing of it, for every layer --------------
+
+// A byte that continues a UTF-8 sequence rather than starting a character.
+constexpr bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U; }
+
+// One character read from UTF-8: its value and the bytes it took. `size` is 0
+// where the bytes are not well-formed UTF-8 (an overlong form, a surrogate, a
+// value past U+10FFFF, a sequence cut short) or at the end of the text.
+struct Decoded {
+  char32_t ch;
+  usize size;
+};
+constexpr Decoded decode(Str text, usize pos) {
+  if (pos >= text.size()) return {0, 0};
+  const u32 b0 = static_cast<u8>(text[pos]);
+  if (b0 < 0x80) return {static_cast<char32_t>(b0), 1};
+  usize size = 0;
+  u32 c = 0;
+  u32 min = 0;
+  if ((b0 & 0xE0U) == 0xC0U) {
+    size = 2, c = b0 & 0x1FU, min = 0x80;
+  } else if ((b0 & 0xF0U) == 0xE0U) {
+    size = 3, c = b0 & 0x0FU, min = 0x800;
+  } else if ((b0 & 0xF8U) == 0xF0U) {
+    size = 4, c = b0 & 0x07U, min = 0x10000;
+  } else {
+    return {0, 0};
+  }
+  if (size > text.size() - pos) return {0, 0};
+  for (usize i = 1; i < size; ++i) {
+    const u32 b = static_cast<u8>(text[pos + i]);
+    if ((b & 0xC0U) != 0x80U) return {0, 0};
+    c = (c << 6) | (b & 0x3FU);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0, 0};
+  return {static_cast<char32_t>(c), size};
+}
+
+// `ch` (a Unicode scalar value) as UTF-8 in `out`; the number of bytes, 1 to 4.
+constexpr usize encode(char32_t ch, char (&out)[4]) {
+  const auto c = static_cast<u32>(ch);
+  const auto byte = [](u32 b) { return static_cast<char>(static_cast<u8>(b)); };
+  if (c < 0x80) {
+    out[0] = byte(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = byte(0xC0U | (c >> 6));
+    out[1] = byte(0x80U | (c & 0x3FU));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = byte(0xE0U | (c >> 12));
+    out[1] = byte(0x80U | ((c >> 6) & 0x3FU));
+    out[2] = byte(0x80U | (c & 0x3FU));
+    return 3;
+  }
+  out[0] = byte(0xF0U | (c >> 18));
+  out[1] = byte(0x80U | ((c >> 12) & 0x3FU));
+  out[2] = byte(0x80U | ((c >> 6) & 0x3FU));
+  out[3] = byte(0x80U | (c & 0x3FU));
+  return 4;
+}
+
 // `ch` as UTF-8.
 String utf8(char32_t ch);
 
 // The offset of the first byte of `text` that is not part of well-formed
-// UTF-8 (no overlong forms, no surrogates); none when all of it is.
+// UTF-8; none when all of it is.
 Option<usize> invalid_utf8(Str text);
-
-// A byte that continues a UTF-8 sequence rather than starting a character.
-constexpr bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U; }
 
 // 1-based line, and column in characters.
 struct LineCol {

@@ -58,7 +58,13 @@ TEST(Allocation, EveryFailureEndsInTheInternalError) {
       // A mistake: the failures must not be confused with its message.
       {lib::Entry::Nightly, "2025-13-01", "fn f() {}"},
       {lib::Entry::Any, "stable, nope", "fn f() {}"},
+      // Kept items that get #[clippy::msrv] in a crate of MSRV 1.63: added, and put in the
+      // place of the item's own.
+      {lib::Entry::Any, "nightly, since(1.80)", "#[inline] fn f() {}"},
+      {lib::Entry::Since, "1.80", "#[clippy::msrv = \"1.70\"] #[inline] fn f() {}"},
+      {lib::Entry::Attr, "since(1.83), const", "pub fn f() {}"},
   };
+  ::setenv("CARGO_PKG_RUST_VERSION", "1.63", 1);
   std::size_t failed_in_all = 0;
   for (const Call& call : calls) {
     const Expansion plain = expand(call, 0);
@@ -76,6 +82,7 @@ TEST(Allocation, EveryFailureEndsInTheInternalError) {
     EXPECT_EQ(again.failed, 0u) << call.args;
     EXPECT_EQ(again.printed, plain.printed) << call.args;
   }
+  ::unsetenv("CARGO_PKG_RUST_VERSION");
   // Every allocation point of these calls was failed once.
   EXPECT_GE(failed_in_all, std::size(calls));
 }

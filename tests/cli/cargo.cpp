@@ -47,8 +47,15 @@ const Installed& installed() {
                            i->root.path(), "--config", "source.crates-io.replace-with=\"debian\"",
                            "--config", "source.debian.directory=\"/usr/share/cargo/registry\""},
                           how);
-    if (o.code != 0 || access((i->root.path() + "/bin/cargo-toolgate").c_str(), X_OK) != 0) {
+    if (o.code != 0) {
       i->failure = "cargo install --path cli failed:\n" + o.err;
+      return i;
+    }
+    for (const char* program : {"cargo-toolgate", "toolgate"}) {
+      if (access((i->root.path() + "/bin/" + program).c_str(), X_OK) != 0) {
+        i->failure =
+            std::string("cargo install --path cli installed no ") + program + ":\n" + o.err;
+      }
     }
     return i;
   }();
@@ -100,12 +107,14 @@ void expect_fix_keeps_output(const Tool& tool, const Args& fix, const Args& audi
   EXPECT_EQ(after.out, before.out);
 }
 
-std::string cargo_toolgate_program() {
+std::string installed_program(const std::string& name) {
   const Installed& i = installed();
-  if (!i.failure) return i.root.path() + "/bin/cargo-toolgate";
+  if (!i.failure) return i.root.path() + "/bin/" + name;
   ADD_FAILURE() << *i.failure;
   return "";
 }
+
+std::string cargo_toolgate_program() { return installed_program("cargo-toolgate"); }
 
 Outcome cargo_toolgate(const Args& args, const std::string& cwd) {
   const Installed& i = installed();

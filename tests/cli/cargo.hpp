@@ -35,8 +35,10 @@ void expect_fix_keeps_output(const Tool& tool, const Args& fix, const Args& audi
 // test when it cannot be installed.
 Outcome cargo_toolgate(const Args& args, const std::string& cwd);
 
-// The installed cargo-toolgate itself, to run by hand; empty (and the test
-// failed) when it cannot be installed.
+// A program that `cargo install --path cli` installed (`cargo-toolgate`, or
+// the tool under its own name, `toolgate`), to run by hand; empty (and the
+// test failed) when they cannot be installed.
+std::string installed_program(const std::string& name);
 std::string cargo_toolgate_program();
 
 }  // namespace toolgate::cli::test

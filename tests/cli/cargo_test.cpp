@@ -89,6 +89,49 @@ TEST(CargoToolgate, NamesItselfWhereItSaysHowToGetHelp) {
   EXPECT_EQ(own.code, 2);
 }
 
+// `cargo install --path cli` installs the tool under its own name as well:
+// it is the tool that CMake builds, and takes its arguments as they come (a
+// first `toolgate` is no subcommand's name to drop, as it is for
+// `cargo-toolgate`).
+TEST(CargoToolgate, InstallsTheToolUnderItsOwnName) {
+  if (!cargo_program()) GTEST_SKIP() << "no cargo on PATH: the cargo install is not tested";
+  TempDir links;
+  TempDir nowhere;
+  const std::string package = here() + "/fix_fixture";
+  const std::string link = links.path() + "/toolgate";
+  fs::create_symlink(TOOLGATE_BIN, link);
+  const struct {
+    const char* what;
+    std::string cwd;
+    Args args;
+  } cases[] = {
+      {"eval", nowhere.path(), {"eval", "--rustc", "1.80", "all(since(1.34), not(nightly))"}},
+      {"expand", nowhere.path(), {"expand", "attr", "since(1.32), const", "pub unsafe fn f() {}"}},
+      {"gates of a package", package, {"gates", "--until", "1.90"}},
+      {"a usage error that names the program", nowhere.path(), {"gates"}},
+      {"a first argument `toolgate`", nowhere.path(), {"toolgate", "--version"}},
+      {"the version", nowhere.path(), {"--version"}},
+      {"help", nowhere.path(), {"--help"}},
+  };
+  How installed;
+  installed.binary = installed_program("toolgate");
+  ASSERT_FALSE(installed.binary.empty());
+  How built;
+  built.binary = link;
+  for (const auto& c : cases) {
+    installed.cwd = built.cwd = c.cwd;
+    const Outcome got = run(c.args, installed);
+    const Outcome want = run(c.args, built);
+    EXPECT_EQ(got.out, want.out) << c.what;
+    EXPECT_EQ(got.err, want.err) << c.what;
+    EXPECT_EQ(got.code, want.code) << c.what;
+    EXPECT_FALSE(got.out.empty() && got.err.empty()) << c.what;
+  }
+  const Outcome usage = run({"gates"}, installed);
+  EXPECT_NE(usage.err.find("\nRun `toolgate gates --help` for usage.\n"), std::string::npos)
+      << usage.err;
+}
+
 TEST(CargoToolgate, FixKeepsWhatTheProgramPrints) {
   if (!cargo_program()) GTEST_SKIP() << "no cargo on PATH: the cargo subcommand is not tested";
   expect_fix_keeps_output(cargo_toolgate, {"gates", "--msrv", "1.80", "--fix"},

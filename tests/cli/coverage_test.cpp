@@ -178,14 +178,14 @@ TEST(Compiler, EveryForm) {
   };
   for (const Form& f : forms) {
     const auto v = parse_compiler(f.text, today);
-    ASSERT_TRUE(std::holds_alternative<Version>(v)) << f.text << std::get<std::string>(v);
-    EXPECT_EQ(std::get<Version>(v).minor, f.minor) << f.text;
-    EXPECT_EQ(std::get<Version>(v).patch, f.patch) << f.text;
-    EXPECT_TRUE(std::get<Version>(v).channel == f.channel) << f.text;
+    ASSERT_TRUE(v.ok()) << f.text << (v.ok() ? "" : v.error());
+    EXPECT_EQ(v.value().minor, f.minor) << f.text;
+    EXPECT_EQ(v.value().patch, f.patch) << f.text;
+    EXPECT_TRUE(v.value().channel == f.channel) << f.text;
   }
   for (const char* bad : {"", "1", "1.", "1.x", "1.40.", "1.65536", "nightly-2025-1-1",
                           "nightly-2025-13-01", "nightly", "beta", "1.40.0-rc.1"}) {
-    EXPECT_TRUE(std::holds_alternative<std::string>(parse_compiler(bad, today))) << bad;
+    EXPECT_TRUE(!parse_compiler(bad, today).ok()) << bad;
   }
 }
 

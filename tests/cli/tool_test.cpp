@@ -211,28 +211,28 @@ struct ExpandCase {
 };
 
 const ExpandCase kExpand[] = {
-    // A selector attribute keeps its item behind the allow attribute, or drops it.
-    {"1.40", {"since", "1.34", "fn f() {}"}, "#[allow(clippy::incompatible_msrv)] fn f() {}\n"},
+    // A selector attribute keeps its item (in a crate without an MSRV, as it
+    // is; behind the allow attribute where only nightlies are left), or drops it.
+    {"1.40", {"since", "1.34", "fn f() {}"}, "fn f() {}\n"},
     {"1.33", {"since", "1.34", "fn f() {}"}, ""},
     {"nightly-2025-01-01",
      {"toolgate::nightly", "2025-01-01", "fn f() {}"},
      "#[allow(clippy::incompatible_msrv)] fn f() {}\n"},
-    {"1.40", {"stable", "", "struct S;"}, "#[allow(clippy::incompatible_msrv)] struct S;\n"},
+    {"1.40", {"stable", "", "struct S;"}, "struct S;\n"},
     // attr with attributes, where the selector holds and where it does not.
     {"1.32",
      {"attr", "before(1.33), repr(packed)", "struct Six(i16, i32);"},
-     "#[allow(clippy::incompatible_msrv)] #[cfg_attr(all(), repr(packed))] struct Six(i16, "
-     "i32);\n"},
+     "#[cfg_attr(all(), repr(packed))] struct Six(i16, i32);\n"},
     {"1.33",
      {"attr", "before(1.33), repr(packed)", "struct Six(i16, i32);"},
      "struct Six(i16, i32);\n"},
     {"1.40",
      {"attr", "stable, inline, cold", "fn f() {}"},
-     "#[allow(clippy::incompatible_msrv)] #[cfg_attr(all(), inline, cold)] fn f() {}\n"},
+     "#[cfg_attr(all(), inline, cold)] fn f() {}\n"},
     // attr with const.
     {"1.32",
      {"attr", "since(1.32), const", "pub unsafe fn answer() -> u32 { 42 }"},
-     "#[allow(clippy::incompatible_msrv)] pub const unsafe fn answer() -> u32 { 42 }\n"},
+     "pub const unsafe fn answer() -> u32 { 42 }\n"},
     {"1.31",
      {"attr", "since(1.32), const", "pub fn answer() -> u32 { 42 }"},
      "pub fn answer() -> u32 { 42 }\n"},
@@ -257,8 +257,20 @@ TEST(Expand, ItemFromStandardInput) {
   How how;
   how.input = "#[inline]\npub fn f() -> u8 {\n    1\n}\n";
   const Outcome o = run({"expand", "--rustc", "1.40", "not", "nightly", "-"}, how);
-  EXPECT_EQ(o.out, "#[allow(clippy::incompatible_msrv)] #[inline] pub fn f() -> u8 { 1 }\n");
+  EXPECT_EQ(o.out, "#[inline] pub fn f() -> u8 { 1 }\n");
   EXPECT_EQ(o.code, 0);
+}
+
+TEST(Expand, TheCratesMsrvFromCargosVariable) {
+  // As cargo runs it for a crate with `rust-version = "1.63"`: a gate above
+  // that tells clippy its floor.
+  How how;
+  how.env = {{"CARGO_PKG_RUST_VERSION", "1.63"}};
+  const Outcome o = run({"expand", "--rustc", "1.95", "since", "1.80", "fn f() {}"}, how);
+  EXPECT_EQ(o.out, "#[clippy::msrv = \"1.80\"] fn f() {}\n");
+  EXPECT_EQ(o.code, 0);
+  const Outcome below = run({"expand", "--rustc", "1.95", "since", "1.60", "fn f() {}"}, how);
+  EXPECT_EQ(below.out, "fn f() {}\n");
 }
 
 TEST(Expand, DroppedItemSaysSo) {
@@ -330,7 +342,7 @@ TEST(Expand, ArgumentsThatAreNotRustTokens) {
   // A comment or a stray delimiter in ARGS cannot change where the
   // attribute ends: ARGS are lexed on their own first.
   const Outcome comment = run({"expand", "--rustc", "1.40", "since", "1.34 // why", "fn f() {}"});
-  EXPECT_EQ(comment.out, "#[allow(clippy::incompatible_msrv)] fn f() {}\n");
+  EXPECT_EQ(comment.out, "fn f() {}\n");
   const Outcome stray = run({"expand", "--rustc", "1.40", "since", "1.34), x(", "fn f() {}"});
   EXPECT_EQ(stray.code, 1);
   EXPECT_EQ(stray.out, "");

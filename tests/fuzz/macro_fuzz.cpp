@@ -10,13 +10,16 @@
 //        - a compile_error! of exactly three trees whose spans lie in ARGS or
 //          at the call site (no trace of the item), with one of the
 //          library's messages;
-//        - for a selector attribute: the allow attribute followed by the item
-//          untouched (kept), or nothing (dropped);
+//        - for a selector attribute: the item untouched, after nothing, the
+//          allow attribute or `#[clippy::msrv = "1.N"]` (the last with the
+//          item's own leading `#[clippy::msrv]`s taken out), all kept; or
+//          nothing (dropped, and no telling from kept for an empty item);
 //        - for cfg: the one identifier `true` or `false`;
 //        - for attr: the item untouched (compared tree by tree, spans too);
-//          the allow attribute, `#[cfg_attr(all(), ATTRS)]` where ATTRS are
-//          the argument tokens after the first comma, and the item untouched;
-//          or the allow attribute and the item with exactly one token more,
+//          `#[cfg_attr(all(), ATTRS)]` where ATTRS are the argument tokens
+//          after the first comma, and the item untouched; or nothing, the
+//          allow attribute or `#[clippy::msrv = "1.N"]` (as above), and then
+//          the item with exactly one token more,
 //          the identifier `const` from ARGS, put before the rising run of
 //          qualifiers (async, unsafe, extern and its ABI) that reaches the
 //          item's first top-level `fn`.
@@ -455,6 +458,10 @@ struct Facts {
   Roots item_flat;  // ITEM with invisible groups opened
   bool item_has_fn = false;
   Roots allow;  // the allow attribute, `#` and its brackets, at the call site
+  // ITEM without its leading `#[clippy::msrv …]`s, as a new one replaces
+  // them, and that with invisible groups opened.
+  Roots item_without_msrv;
+  Roots item_without_msrv_flat;
 };
 
 // `#[allow(clippy::incompatible_msrv)]` as the library writes it: every tree
@@ -474,6 +481,26 @@ Roots allow_attribute(Session& s) {
   return s.stream(attribute.handle());
 }
 
+// `item` without the `#[clippy::msrv …]`s among its leading attributes.
+Roots without_msrv(const Session& s, const Roots& item) {
+  Roots out;
+  std::size_t i = 0;
+  while (i + 1 < item.size() && is_punct(s, item[i], '#') &&
+         is_group(s, item[i + 1], Delimiter::Bracket)) {
+    const Roots inside = flattened(s, s.stream(s.tree(item[i + 1]).stream));
+    const bool msrv = inside.size() >= 4 && is_ident(s, inside[0], "clippy") &&
+                      is_punct(s, inside[1], ':') && s.tree(inside[1]).spacing == Spacing::Joint &&
+                      is_punct(s, inside[2], ':') && is_ident(s, inside[3], "msrv");
+    if (!msrv) {
+      out.push_back(item[i]);
+      out.push_back(item[i + 1]);
+    }
+    i += 2;
+  }
+  for (; i < item.size(); ++i) out.push_back(item[i]);
+  return out;
+}
+
 // False when ARGS or ITEM does not lex.
 bool gather(Session& s, const Input& in, Facts* facts) {
   std::optional<Roots> args = lex(s, "args", in.args);
@@ -486,6 +513,8 @@ bool gather(Session& s, const Input& in, Facts* facts) {
   facts->item_flat = flattened(s, facts->item);
   for (const Handle h : facts->item_flat) facts->item_has_fn |= is_ident(s, h, "fn");
   facts->allow = allow_attribute(s);
+  facts->item_without_msrv = without_msrv(s, facts->item);
+  facts->item_without_msrv_flat = flattened(s, facts->item_without_msrv);
   return true;
 }
 
@@ -513,6 +542,8 @@ struct Outcome {
   // changes once the call has returned it.
   const Roots* out = nullptr;
   std::string message;  // errors only
+  // An empty output for an empty item: kept and dropped look alike.
+  bool kept_or_dropped = false;
 };
 
 std::string outcome_text(const Session& s, const Outcome& o) {
@@ -598,14 +629,46 @@ bool is_hash(const Session& s, Handle h, const Facts& facts) {
   return same(s, Trees{&h, 1}, s, Trees{facts.allow.data(), 1}, Spans::Compared);
 }
 
-// attr's `#[cfg_attr(all(), ATTRS)]` at t[2], t[3], ATTRS being the tokens of
-// ARGS after the first comma.
-bool is_cfg_attr(const Session& s, const Roots& t, const Facts& facts) {
-  if (t.size() < 4 || !is_hash(s, t[2], facts) || !is_group(s, t[3], Delimiter::Bracket) ||
-      !at_call_site(s, t[3])) {
+// `#[clippy::msrv = "1.N"]` as the library writes it, at t[at], t[at + 1].
+bool is_msrv_at(const Session& s, const Roots& t, std::size_t at, const Facts& facts) {
+  if (t.size() < at + 2 || !is_hash(s, t[at], facts) ||
+      !is_group(s, t[at + 1], Delimiter::Bracket) || !at_call_site(s, t[at + 1])) {
     return false;
   }
-  const Roots& inside = s.stream(s.tree(t[3]).stream);
+  const Roots& p = s.stream(s.tree(t[at + 1]).stream);
+  if (p.size() != 6) return false;
+  for (const Handle h : p) {
+    if (!at_call_site(s, h)) return false;
+  }
+  if (!is_ident(s, p[0], "clippy") || !is_punct(s, p[1], ':') ||
+      s.tree(p[1]).spacing != Spacing::Joint || !is_punct(s, p[2], ':') ||
+      s.tree(p[2]).spacing != Spacing::Alone || !is_ident(s, p[3], "msrv") ||
+      !is_punct(s, p[4], '=') || s.tree(p[4]).spacing != Spacing::Alone ||
+      s.tree(p[5]).kind != TreeKind::Literal) {
+    return false;
+  }
+  const std::string_view text = s.text(s.tree(p[5]).text);
+  if (text.size() < 5 || text.substr(0, 3) != "\"1." || text.back() != '"') return false;
+  for (const char c : text.substr(3, text.size() - 4)) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// t from t[first] on is exactly `rest`, spans too.
+bool is_rest(const Session& s, const Roots& t, std::size_t first, const Roots& rest) {
+  return t.size() >= first && t.size() - first == rest.size() &&
+         same(s, from_index(t, first), s, all(rest), Spans::Compared);
+}
+
+// attr's `#[cfg_attr(all(), ATTRS)]` at t[0], t[1], ATTRS being the tokens of
+// ARGS after the first comma.
+bool is_cfg_attr(const Session& s, const Roots& t, const Facts& facts) {
+  if (t.size() < 2 || !is_hash(s, t[0], facts) || !is_group(s, t[1], Delimiter::Bracket) ||
+      !at_call_site(s, t[1])) {
+    return false;
+  }
+  const Roots& inside = s.stream(s.tree(t[1]).stream);
   if (inside.size() != 2 || !is_ident(s, inside[0], "cfg_attr") || !at_call_site(s, inside[0]) ||
       !is_group(s, inside[1], Delimiter::Parenthesis) || !at_call_site(s, inside[1])) {
     return false;
@@ -637,17 +700,18 @@ int qualifier_level(const Session& s, Handle h) {
   return 0;
 }
 
-// attr's const form: after the allow attribute, the item with its invisible
-// groups opened and one `const` from ARGS put before the qualifiers of its
-// first top-level `fn`.
-void check_const(const Session& s, const Where& w, const Roots& t, const Facts& facts) {
+// attr's const form: from t[first] on, the item with its invisible groups
+// opened (`item_flat`) and one `const` from ARGS put before the qualifiers of
+// its first top-level `fn`.
+void check_const(const Session& s, const Where& w, const Roots& t, std::size_t first,
+                 const Roots& item_flat) {
   const auto wrong = [&](const std::string& what) {
     fail(w, "const goes in before the qualifiers of the item's first top-level fn",
          "  " + what + "\n  output: " + shown(shape(s, t)));
   };
   std::optional<std::size_t> inserted;
   Roots rest;
-  for (std::size_t i = 2; i < t.size(); ++i) {
+  for (std::size_t i = first; i < t.size(); ++i) {
     const From f = from(s, s.tree(t[i]).span);
     if (f == From::Item) {
       rest.push_back(t[i]);
@@ -657,17 +721,17 @@ void check_const(const Session& s, const Where& w, const Roots& t, const Facts& 
     if (f != From::Args || !is_ident(s, t[i], "const") || s.snippet(s.tree(t[i]).span) != "const") {
       wrong("a new tree that is not the `const` of ARGS");
     }
-    inserted = i - 2;
+    inserted = i - first;
   }
   if (!inserted) wrong("no `const` inserted");
-  if (rest.size() != facts.item_flat.size()) wrong("not one tree more than the item");
+  if (rest.size() != item_flat.size()) wrong("not one tree more than the item");
   for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (!same(s, Trees{&rest[i], 1}, s, Trees{&facts.item_flat[i], 1}, Spans::Compared)) {
+    if (!same(s, Trees{&rest[i], 1}, s, Trees{&item_flat[i], 1}, Spans::Compared)) {
       wrong("the item changed at tree " + std::to_string(i));
     }
   }
   std::size_t first_fn = 0;
-  while (first_fn < rest.size() && !is_ident(s, facts.item_flat[first_fn], "fn")) ++first_fn;
+  while (first_fn < rest.size() && !is_ident(s, item_flat[first_fn], "fn")) ++first_fn;
   if (first_fn == rest.size()) wrong("the item has no top-level fn");
   // The qualifiers that go after `const`: the rising run (async, unsafe,
   // extern, its ABI literal) that reaches the fn; any other token, or a
@@ -675,7 +739,7 @@ void check_const(const Session& s, const Where& w, const Roots& t, const Facts& 
   std::size_t run = 0;
   int level = 0;
   for (std::size_t i = 0; i < first_fn; ++i) {
-    const Handle h = facts.item_flat[i];
+    const Handle h = item_flat[i];
     const int l = s.tree(h).kind == TreeKind::Literal && level == 3 ? 4 : qualifier_level(s, h);
     if (l > level) {
       level = l;
@@ -720,25 +784,35 @@ Outcome classify(const Session& s, const Where& w, Entry entry, TokenStream&& ou
   if (entry != Entry::Attr) {
     if (t.empty()) {
       o.kind = Kind::Dropped;
-    } else if (has_allow(s, t, facts) && is_item(s, t, 2, facts)) {
+      o.kept_or_dropped = facts.item.empty();
+    } else if (is_item(s, t, 0, facts) || (has_allow(s, t, facts) && is_item(s, t, 2, facts)) ||
+               (is_msrv_at(s, t, 0, facts) && is_rest(s, t, 2, facts.item_without_msrv))) {
       o.kind = Kind::Kept;
     } else {
-      fail(w, "a selector attribute keeps the item after the allow attribute, or drops it",
+      fail(w,
+           "a selector attribute keeps the item, after nothing, the allow attribute or one "
+           "#[clippy::msrv], or drops it",
            "  output: " + shown(shape(s, t)) + "\n  item:   " + shown(shape(s, facts.item)));
     }
     return o;
   }
   if (is_item(s, t, 0, facts)) {
     o.kind = Kind::Untouched;
-  } else if (has_allow(s, t, facts) && t.size() >= 4 && is_hash(s, t[2], facts) &&
-             is_item(s, t, 4, facts)) {
+  } else if (t.size() >= 2 && is_hash(s, t[0], facts) && is_item(s, t, 2, facts) &&
+             !has_allow(s, t, facts) && !is_msrv_at(s, t, 0, facts)) {
     if (!is_cfg_attr(s, t, facts)) {
       fail(w, "attr applies ARGS after the first comma through #[cfg_attr(all(), ...)]",
            "  output: " + shown(shape(s, t)) + "\n  ARGS:   " + shown(shape(s, facts.args_flat)));
     }
     o.kind = Kind::Applied;
-  } else if (has_allow(s, t, facts) && facts.item_has_fn) {
-    check_const(s, w, t, facts);
+  } else if (facts.item_has_fn) {
+    if (has_allow(s, t, facts)) {
+      check_const(s, w, t, 2, facts.item_flat);
+    } else if (is_msrv_at(s, t, 0, facts)) {
+      check_const(s, w, t, 2, facts.item_without_msrv_flat);
+    } else {
+      check_const(s, w, t, 0, facts.item_flat);
+    }
     o.kind = Kind::ConstInserted;
   } else {
     fail(w, "attr gives the item untouched, with cfg_attr, with const, or an error",
@@ -798,8 +872,7 @@ Outcome run_entry_in_fragment(Ctx& c, Entry e, const NamedVersion& v) {
       kArgsSource, 0, static_cast<std::uint32_t>(c.s.source_text(kArgsSource).size())});
   TokenStream args;
   args.push(Group(Delimiter::None, copy(c.s, c.facts.args), whole));
-  TokenStream out =
-      toolgate::local::expand(e, std::move(args), copy(c.s, c.facts.item), v.version);
+  TokenStream out = toolgate::local::expand(e, std::move(args), copy(c.s, c.facts.item), v.version);
   return classify(c.s, Where{c.in, call_name(e), v.name, kInFragment}, e, std::move(out), c.facts);
 }
 
@@ -814,8 +887,7 @@ TokenStream keyword_call(std::string_view name, TokenStream&& args) {
 
 // cfg!(INPUT) for an input built from ARGS.
 Outcome run_cfg(Ctx& c, std::string_view call_text, TokenStream&& input, const NamedVersion& v) {
-  TokenStream out =
-      toolgate::local::expand(Entry::Cfg, std::move(input), TokenStream(), v.version);
+  TokenStream out = toolgate::local::expand(Entry::Cfg, std::move(input), TokenStream(), v.version);
   return classify(c.s, Where{c.in, call_text, v.name}, Entry::Cfg, std::move(out), c.facts);
 }
 
@@ -849,16 +921,19 @@ void check_version_attributes(const Ctx& c, const NamedVersion& v, const Row& r)
   if (!c.facts.args.empty()) {
     const Outcome& since = r[kSince];
     const Outcome& before = r[kBefore];
-    const bool agree = alike(
-        c.s, since, before, before.kind == (since.kind == Kind::Kept ? Kind::Dropped : Kind::Kept));
+    const bool agree =
+        alike(c.s, since, before,
+              since.kept_or_dropped || before.kept_or_dropped ||
+                  before.kind == (since.kind == Kind::Kept ? Kind::Dropped : Kind::Kept));
     expect(agree, c, Where{c.in, "before(ARGS)", v.name}, "before(X) is the negation of since(X)",
            since, "since(ARGS)", before, "before(ARGS)");
   }
   const Outcome& s = r[kCfg];
   if (is_value(s)) {
     const Outcome& n = r[kNot];
-    expect(n.kind == kept_where(negated(s.kind)), c, Where{c.in, "not(ARGS)", v.name},
-           "not(S) is the negation of S", s, "cfg!(ARGS)", n, "not(ARGS)");
+    expect(n.kept_or_dropped || n.kind == kept_where(negated(s.kind)), c,
+           Where{c.in, "not(ARGS)", v.name}, "not(S) is the negation of S", s, "cfg!(ARGS)", n,
+           "not(ARGS)");
   }
 }
 
@@ -887,9 +962,10 @@ void check_version_cfg(Ctx& c, const NamedVersion& v, const Row& r, const Chosen
         run_cfg(c, as_cfg, keyword_call(toolgate::lib::name(e), copy(c.s, c.facts.args)), v);
     const Outcome& got = r[i];
     const Outcome& cf = via_cfg[i];
-    const bool agree = got.kind == Kind::Error
-                           ? cf.kind == Kind::Error && same(c.s, *cf.out, *got.out)
-                           : cf.kind != Kind::Error && got.kind == kept_where(cf.kind);
+    const bool agree =
+        got.kind == Kind::Error
+            ? cf.kind == Kind::Error && same(c.s, *cf.out, *got.out)
+            : cf.kind != Kind::Error && (got.kept_or_dropped || got.kind == kept_where(cf.kind));
     expect(agree, c, Where{c.in, call_name(e), v.name},
            "a selector attribute does what cfg!(NAME(ARGS)) says", got, call_name(e), cf, as_cfg);
   }
@@ -1056,6 +1132,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Messages then show the fixed date 2025-02-25, so that outputs compare
   // equal whenever the clock stands.
   ::setenv("CARGO_PKG_NAME", "toolgate-tests", 1);
+  // A crate of MSRV 1.63, so that kept items get `#[clippy::msrv]` too.
+  ::setenv("CARGO_PKG_RUST_VERSION", "1.63", 1);
   for (const KnownLiteral& k : known_literals()) {
     if (local::literal::string_value(k.text) != std::string(k.message)) {
       std::fprintf(stderr, "toolgate_macro_fuzz: the literal %s does not read back as \"%s\"\n",

@@ -21,7 +21,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "shown.hpp"
 #include "version_text.hpp"
@@ -33,11 +32,14 @@ namespace {
 using toolgate::Channel;
 using toolgate::Date;
 using toolgate::Version;
-using Parsed = std::variant<Version, std::string>;
+using Parsed = toolgate::Result<Version, std::string>;
+
+const Version* version_of(const Parsed& p) { return p.ok() ? &p.value() : nullptr; }
+const std::string* message_of(const Parsed& p) { return p.ok() ? nullptr : &p.error(); }
 
 std::string describe(const Parsed& p) {
-  if (const Version* v = std::get_if<Version>(&p)) return toolgate::version::describe(*v);
-  return "error: " + std::get<std::string>(p);
+  if (const Version* v = version_of(p)) return toolgate::version::describe(*v);
+  return "error: " + p.error();
 }
 
 [[noreturn]] void fail(std::string_view property, std::string_view input,
@@ -53,8 +55,8 @@ bool same(const Version& a, const Version& b) {
 }
 
 bool same(const Parsed& a, const Parsed& b) {
-  const Version* va = std::get_if<Version>(&a);
-  const Version* vb = std::get_if<Version>(&b);
+  const Version* va = version_of(a);
+  const Version* vb = version_of(b);
   if (va == nullptr || vb == nullptr) return va == vb;
   return same(*va, *vb);
 }
@@ -98,7 +100,7 @@ std::string_view trimmed(std::string_view s) {
 }
 
 void check_message(const Parsed& p, std::string_view quoted, std::string_view input) {
-  const std::string* message = std::get_if<std::string>(&p);
+  const std::string* message = message_of(p);
   if (message == nullptr) return;
   const std::string expected =
       "cannot read the rustc version `" + std::string(trimmed(quoted)) +
@@ -165,7 +167,7 @@ void check_round_trip(const Version& v, std::string_view input) {
       "rustc " + release + (commit_date.empty() ? "" : " (0123456789 " + commit_date + ")");
   for (const std::string& text : {vv, line}) {
     const Parsed again = toolgate::version::parse_output(text);
-    const Version* w = std::get_if<Version>(&again);
+    const Version* w = version_of(again);
     if (w == nullptr || !same(v, *w)) {
       fail("what describe says parses back to the same version", input,
            "  describe: " + said + "\n  text:     " + shown(text) +
@@ -270,7 +272,7 @@ Reading read(std::string_view release, std::string_view commit_date) {
 void check_reading(const Parsed& got, std::string_view release, std::string_view commit_date,
                    std::string_view input) {
   const Reading expected = read(release, commit_date);
-  const Version* v = std::get_if<Version>(&got);
+  const Version* v = version_of(got);
   bool agrees = true;
   switch (expected.answer) {
     case Reading::Answer::Accept: agrees = v != nullptr && same(*v, expected.version); break;
@@ -290,7 +292,7 @@ void check_reading(const Parsed& got, std::string_view release, std::string_view
 void check(std::string_view text) {
   const Parsed p = toolgate::version::parse_output(text);
   check_message(p, text, text);
-  if (const Version* v = std::get_if<Version>(&p)) {
+  if (const Version* v = version_of(p)) {
     if (v->channel.kind == Channel::Kind::Nightly && !calendar_day(v->channel.date)) {
       fail("a nightly's date is a calendar day", text, "  gives: " + describe(p));
     }
@@ -305,7 +307,7 @@ void check(std::string_view text) {
   const Parsed from = toolgate::version::from_release(release, commit_date);
   check_message(from, release, text);
   check_reading(from, release, commit_date, text);
-  if (const Version* v = std::get_if<Version>(&from)) check_round_trip(*v, text);
+  if (const Version* v = version_of(from)) check_round_trip(*v, text);
 
   if (commit_date.find('\n') != std::string_view::npos) return;
   // `release:` and `commit-date:` lines; the release line first, so that a

@@ -12,6 +12,7 @@
 #include "host.hpp"
 #include "support.hpp"
 #include "system.hpp"
+#include "text.hpp"
 
 namespace toolgate {
 namespace {
@@ -184,6 +185,44 @@ TEST(Str, SubstringsFindsAndOrder) {
   EXPECT_TRUE(Str("z") < Str("\xC3\xA9"));
   EXPECT_FALSE(Str("abc") < Str("abc"));
   static_assert(Str("1.95").find('.') == 1, "usable in constant expressions");
+}
+
+// ---- UTF-8 ---------------------------------------------------------------------
+
+TEST(Utf8, EachSequenceReadOrRefused) {
+  struct Case {
+    std::string_view bytes;
+    char32_t ch;
+    usize size;  // 0: refused
+  };
+  const Case cases[] = {
+      {"a", U'a', 1},
+      {"\xC3\xA9", U'\u00E9', 2},
+      {"\xE2\x82\xAC", U'\u20AC', 3},
+      {"\xF0\x9F\xA6\x80", U'\U0001F980', 4},
+      {"\xF4\x8F\xBF\xBF", U'\U0010FFFF', 4},
+      {"\xC0\xAF", 0, 0},          // overlong
+      {"\xE0\x80\xAF", 0, 0},      // overlong
+      {"\xF0\x80\x80\xAF", 0, 0},  // overlong
+      {"\xED\xA0\x80", 0, 0},      // a surrogate
+      {"\xF4\x90\x80\x80", 0, 0},  // past U+10FFFF
+      {"\xE2\x82", 0, 0},          // cut short
+      {"\xE2\x28\xA1", 0, 0},      // not a continuation
+      {"\x80", 0, 0},              // a continuation alone
+      {"\xFF", 0, 0},
+      {"", 0, 0},  // the end
+  };
+  for (const Case& c : cases) {
+    const text::Decoded d = text::decode(Str(c.bytes), 0);
+    EXPECT_EQ(d.size, c.size) << testing::PrintToString(std::string(c.bytes));
+    if (c.size == 0) continue;
+    EXPECT_EQ(static_cast<std::uint32_t>(d.ch), static_cast<std::uint32_t>(c.ch));
+    // And back: what was read is written as it was.
+    char out[4] = {};
+    EXPECT_EQ(std::string_view(out, text::encode(d.ch, out)), c.bytes);
+    EXPECT_EQ(text::invalid_utf8(Str(c.bytes)), kNone);
+  }
+  EXPECT_EQ(*text::invalid_utf8("ok \xC3\xA9 \xC0\xAF"), 6u);
 }
 
 // ---- preconditions -----------------------------------------------------------

@@ -21,8 +21,17 @@ const Version kNightly{86, 0, Channel::nightly(Date{2025, 1, 1})};
 
 constexpr const char* kAllow = "#[allow(clippy::incompatible_msrv)] ";
 
+// As cargo compiles a crate with `rust-version = "1.63"`.
 class Macro : public test::FixedDateTest {
  protected:
+  void SetUp() override {
+    test::FixedDateTest::SetUp();
+    ::setenv("CARGO_PKG_RUST_VERSION", "1.63", 1);
+  }
+  void TearDown() override {
+    ::unsetenv("CARGO_PKG_RUST_VERSION");
+    test::FixedDateTest::TearDown();
+  }
   TokenStream run(Entry entry, std::string_view args, std::string_view item, Version v) {
     return local::expand(entry, test::rust(args), test::rust(item), v);
   }
@@ -41,32 +50,34 @@ TEST_F(Macro, SelectorAttributesKeepOrDrop) {
     Entry entry;
     const char* args;
     Version version;
-    bool kept;
+    const char* expected;  // on `fn f() {}`; "" where it is dropped
   } cases[] = {
-      {Entry::Since, "1.34", kStable, true},
-      {Entry::Before, "1.34", kStable, false},
-      {Entry::Nightly, "", kStable, false},
-      {Entry::Nightly, "", kNightly, true},
-      {Entry::Nightly, "2025-01-01", kNightly, true},
-      {Entry::Not, "nightly", kStable, true},
-      {Entry::Stable, "", kStable, true},
-      {Entry::Stable, "1.99", kStable, true},
-      {Entry::Stable, "1.98", kStable, false},
-      {Entry::Beta, "", kStable, false},
-      {Entry::Any, "stable, beta", kStable, true},
-      {Entry::All, "since(1.31), before(1.34)", kStable, false},
-      {Entry::Since, "2025-01-01", kNightly, true},
+      {Entry::Since, "1.34", kStable, "fn f() {}"},
+      {Entry::Since, "1.80", kStable, "#[clippy::msrv = \"1.80\"] fn f() {}"},
+      {Entry::Before, "1.34", kStable, ""},
+      {Entry::Nightly, "", kStable, ""},
+      {Entry::Nightly, "", kNightly, "#[allow(clippy::incompatible_msrv)] fn f() {}"},
+      {Entry::Nightly, "2025-01-01", kNightly, "#[allow(clippy::incompatible_msrv)] fn f() {}"},
+      {Entry::Not, "nightly", kStable, "fn f() {}"},
+      {Entry::Stable, "", kStable, "fn f() {}"},
+      {Entry::Stable, "1.99", kStable, "#[clippy::msrv = \"1.99\"] fn f() {}"},
+      {Entry::Stable, "1.98", kStable, ""},
+      {Entry::Beta, "", kStable, ""},
+      {Entry::Any, "stable, beta", kStable, "fn f() {}"},
+      {Entry::All, "since(1.31), before(1.34)", kStable, ""},
+      {Entry::Since, "2025-01-01", kNightly, "#[allow(clippy::incompatible_msrv)] fn f() {}"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(expand(c.entry, c.args, "fn f() {}", c.version),
-              c.kept ? std::string(kAllow) + "fn f() {}" : "")
+    EXPECT_EQ(expand(c.entry, c.args, "fn f() {}", c.version), c.expected)
         << lib::name(c.entry) << "(" << c.args << ")";
   }
 }
 
 TEST_F(Macro, KeptItemFollowsTheAllowAttributeUntouched) {
   const char* item = "#[inline] «pub» fn f(«x»: u8) -> «u8» { «x * 2» }";
-  TokenStream out = run(Entry::Since, "1.34", item, kStable);
+  // Where the crate's MSRV says all, the item alone, as it came.
+  EXPECT_EQ(test::dump(run(Entry::Since, "1.34", item, kStable)), test::dump(test::rust(item)));
+  TokenStream out = run(Entry::Nightly, "", item, kNightly);
   const std::string got = test::dump(out);
   const std::string allow =
       "Punct('#' Alone @<call site>) Group(Bracket @<call site> [Ident(allow @<call site>) "
@@ -109,15 +120,19 @@ TEST_F(Macro, SelectorAttributeMessages) {
 
 TEST_F(Macro, EmptyArgumentsMeanTheBareKeyword) {
   // `#[toolgate::stable]` and `#[toolgate::stable()]` both arrive as no tokens.
-  EXPECT_EQ(expand(Entry::Stable, "", "fn f() {}"), std::string(kAllow) + "fn f() {}");
+  EXPECT_EQ(expand(Entry::Stable, "", "fn f() {}"), "fn f() {}");
+  EXPECT_EQ(expand(Entry::Stable, "", "fn f() {}", kNightly), "");
   // An empty fragment is still a token: the argument is there, and malformed.
   EXPECT_EQ(expand(Entry::Stable, "«»", "fn f() {}"),
             "expected rustc release number, like 1.31 @ [[«»]]");
 }
 
 TEST_F(Macro, ArgumentsInAnInvisibleGroup) {
-  EXPECT_EQ(expand(Entry::Since, "«1.34»", "fn f() {}"), std::string(kAllow) + "fn f() {}");
-  EXPECT_EQ(expand(Entry::Any, "«stable», beta", "fn f() {}"), std::string(kAllow) + "fn f() {}");
+  EXPECT_EQ(expand(Entry::Since, "«1.34»", "fn f() {}"), "fn f() {}");
+  EXPECT_EQ(expand(Entry::Any, "«stable», beta", "fn f() {}"), "fn f() {}");
+  EXPECT_EQ(expand(Entry::Since, "«1.80»", "fn f() {}"), "#[clippy::msrv = \"1.80\"] fn f() {}");
+  EXPECT_EQ(expand(Entry::Any, "«nightly», since(1.70)", "fn f() {}"),
+            "#[clippy::msrv = \"1.70\"] fn f() {}");
 }
 
 TEST_F(Macro, Cfg) {
@@ -155,15 +170,15 @@ TEST_F(Macro, AttrAppliesAttributesThroughCfgAttr) {
       {"stable, «inline»", "«pub» fn f() {}", "#[cfg_attr(all(), inline)] «pub» fn f() {}"},
       {"stable, «»inline", "fn f() {}", "#[cfg_attr(all(), inline)] fn f() {}"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(expand(Entry::Attr, c.args, c.item), std::string(kAllow) + c.expected) << c.args;
-  }
+  // The item is there on every compiler: clippy checks it against the
+  // crate's MSRV, so nothing else is added.
+  for (const Case& c : cases) EXPECT_EQ(expand(Entry::Attr, c.args, c.item), c.expected) << c.args;
   TokenStream out = run(Entry::Attr, "stable, inline", "fn f() {}", kStable);
   std::vector<TokenTree> t = test::trees(std::move(out));
-  ASSERT_EQ(t.size(), 8U);
-  EXPECT_EQ(test::dump(t[2]), "Punct('#' Alone @<call site>)");
+  ASSERT_EQ(t.size(), 6U);
+  EXPECT_EQ(test::dump(t[0]), "Punct('#' Alone @<call site>)");
   EXPECT_EQ(
-      test::dump(t[3]),
+      test::dump(t[1]),
       "Group(Bracket @<call site> [Ident(cfg_attr @<call site>) Group(Parenthesis @<call site> "
       "[Ident(all @<call site>) Group(Parenthesis @<call site> []) Punct(',' Alone @<call site>) "
       "Ident(inline)])])");
@@ -227,7 +242,9 @@ TEST_F(Macro, ConstGoesBeforeTheQualifiers) {
       {"pub fn f() -> «u8» {} «0»", "pub const fn f() -> u8 {} 0"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(expand(Entry::Attr, "stable, const", c.item), std::string(kAllow) + c.expected)
+    EXPECT_EQ(expand(Entry::Attr, "stable, const", c.item), c.expected) << c.item;
+    EXPECT_EQ(expand(Entry::Attr, "nightly, const", c.item, kNightly),
+              kAllow + std::string(c.expected))
         << c.item;
   }
 }

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <variant>
 
 #include "argument.hpp"
 #include "date.hpp"
@@ -27,8 +26,8 @@ Version dev(std::uint16_t minor = 97) { return Version{minor, 0, Channel::dev()}
 
 std::string read(std::string_view text) {
   const auto parsed = version::parse_output(text);
-  if (const auto* err = std::get_if<std::string>(&parsed)) return "error: " + *err;
-  return version::describe(std::get<Version>(parsed));
+  if (!parsed.ok()) return "error: " + parsed.error();
+  return version::describe(parsed.value());
 }
 
 TEST(VersionOutput, ReadsWhatCompilersPrint) {
@@ -81,11 +80,11 @@ TEST(VersionOutput, RefusesAnythingElseQuotingIt) {
   };
   for (const char* text : refused) {
     const auto parsed = version::parse_output(text);
-    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << text;
-    const std::string& message = std::get<std::string>(parsed);
+    ASSERT_FALSE(parsed.ok()) << text;
+    const std::string& message = parsed.error();
     EXPECT_EQ(message.rfind("cannot read the rustc version `", 0), 0U) << message;
   }
-  EXPECT_EQ(std::get<std::string>(version::parse_output("rustc 2.0.0\n")),
+  EXPECT_EQ(version::parse_output("rustc 2.0.0\n").error(),
             "cannot read the rustc version `rustc 2.0.0`: expected a release like 1.85.0, "
             "1.86.0-beta.3, 1.87.0-nightly or 1.87.0-dev");
 }
@@ -118,7 +117,7 @@ TEST(VersionOutput, NumbersOfAnyLengthNeverOverflow) {
   for (int digits = 1; digits < 60; ++digits) {
     const std::string n(static_cast<std::size_t>(digits), '9');
     const auto parsed = version::parse_output("rustc 1." + n + ".0");
-    EXPECT_EQ(std::holds_alternative<Version>(parsed), digits <= 4) << n;
+    EXPECT_EQ(parsed.ok(), digits <= 4) << n;
   }
 }
 

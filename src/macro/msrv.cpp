@@ -1,0 +1,237 @@
+#include "msrv.hpp"
+
+#include "iter.hpp"
+#include "text.hpp"
+
+namespace toolgate::msrv {
+namespace {
+
+// A stable release as the floor's search walks them; betas are the `.0`s.
+struct Point {
+  Minor minor;
+  u16 patch;
+};
+
+bool earlier(Point a, Point b) {
+  return a.minor < b.minor || (a.minor == b.minor && a.patch < b.patch);
+}
+
+// A point lost to a failed allocation changes nothing that counts: the call
+// has been marked out of memory and ends in the internal error.
+void add(Vec<Point>& points, u32 minor, u32 patch) {
+  if (minor > kU16Max || patch > kU16Max) return;
+  static_cast<void>(points.push_back(Point{static_cast<Minor>(minor), static_cast<u16>(patch)}));
+}
+
+// A selector's value over the releases changes only where one of its release
+// numbers begins or ends a range: at the number itself, the patch after it
+// (`stable(1.75.2)` holds on one patch), and the next minor (`stable(1.75)`
+// holds on all of 1.75, and betas have no patches).
+void add_release(Vec<Point>& points, const Release& r) {
+  const u32 patch = r.patch ? *r.patch : 0U;
+  add(points, r.minor, patch);
+  if (r.patch) add(points, r.minor, patch + 1U);
+  add(points, r.minor + 1U, 0);
+}
+
+// What one leading attribute is to clippy's MSRV.
+enum class Kind : u8 { Other, Readable, Unreadable };
+struct Reading {
+  Kind kind = Kind::Other;
+  Minor minor = 0;
+};
+
+bool is_word(const Option<TokenTree>& tree, Str word) {
+  return tree && tree->is_ident() && tree->text() == word;
+}
+
+// The text of a string literal without escapes, plain or raw; none for any
+// other literal.
+Option<Str> plain_string(Str literal) {
+  usize hashes = 0;
+  if (!literal.empty() && literal.front() == 'r') {
+    literal.remove_prefix(1);
+    while (!literal.empty() && literal.front() == '#') {
+      literal.remove_prefix(1);
+      ++hashes;
+    }
+  }
+  if (literal.size() < 2 + hashes || literal.front() != '"') return kNone;
+  for (usize i = 0; i < hashes; ++i) {
+    if (literal.back() != '#') return kNone;
+    literal.remove_suffix(1);
+  }
+  if (literal.back() != '"') return kNone;
+  return literal.substr(1, literal.size() - 2);
+}
+
+// The contents of an attribute's brackets: `clippy::msrv = "1.N"` is
+// readable, any other `clippy::msrv…` is clippy's own mistake to report.
+Reading read_attribute(const Group& brackets) {
+  IterImpl inside(brackets.stream());
+  if (!is_word(inside.next(), "clippy")) return Reading{};
+  const Option<TokenTree> first = inside.next();
+  if (!first || !first->is_punct(':') || first->spacing() != Spacing::Joint) return Reading{};
+  const Option<TokenTree> second = inside.next();
+  if (!second || !second->is_punct(':') || !is_word(inside.next(), "msrv")) return Reading{};
+  const Reading unreadable{Kind::Unreadable, 0};
+  const Option<TokenTree> equals = inside.next();
+  if (!equals || !equals->is_punct('=')) return unreadable;
+  const Option<TokenTree> value = inside.next();
+  if (!value || !value->is_literal() || inside.peek() != nullptr) return unreadable;
+  const Option<Str> text = plain_string(value->text());
+  if (!text) return unreadable;
+  const Option<Minor> minor = parse_rust_version(*text);
+  if (!minor) return unreadable;
+  return Reading{Kind::Readable, *minor};
+}
+
+// The `#[clippy::msrv]` attributes among the item's leading attributes.
+struct Leading {
+  bool unreadable = false;
+  Option<Minor> highest;
+};
+
+Leading scan(TokenStream&& item) {
+  Leading out;
+  StreamIter trees(toolgate::move(item));
+  while (Option<TokenTree> hash = trees.next()) {
+    if (!hash->is_punct('#')) break;
+    Option<TokenTree> brackets = trees.next();
+    if (!brackets || !brackets->is_group(Delimiter::Bracket)) break;
+    const Reading r = read_attribute(toolgate::move(*brackets).into_group());
+    if (r.kind == Kind::Unreadable) out.unreadable = true;
+    if (r.kind == Kind::Readable && (!out.highest || *out.highest < r.minor)) out.highest = r.minor;
+  }
+  return out;
+}
+
+// `out` followed by the item without its leading `#[clippy::msrv]`s, every
+// other tree as it came.
+TokenStream append_without_msrv(TokenStream&& out, TokenStream&& item) {
+  StreamIter trees(toolgate::move(item));
+  bool leading = true;
+  while (Option<TokenTree> tree = trees.next()) {
+    if (leading && tree->is_punct('#')) {
+      Option<TokenTree> next = trees.next();
+      if (next && next->is_group(Delimiter::Bracket)) {
+        Group brackets = toolgate::move(*next).into_group();
+        if (read_attribute(brackets).kind != Kind::Other) continue;
+        out.push(toolgate::move(*tree));
+        out.push(toolgate::move(brackets));
+        continue;
+      }
+      leading = false;
+      out.push(toolgate::move(*tree));
+      if (next) out.push(toolgate::move(*next));
+      continue;
+    }
+    leading = false;
+    out.push(toolgate::move(*tree));
+  }
+  return toolgate::move(out);
+}
+
+}  // namespace
+
+Option<Minor> floor(const Expr& selector) {
+  Vec<Point> points;
+  Vec<const Expr*> stack;
+  if (!points.push_back(Point{0, 0}) || !stack.push_back(&selector)) return kNone;
+  while (!stack.empty()) {
+    const Expr* e = stack.back();
+    stack.pop_back();
+    switch (e->kind) {
+      case Expr::Kind::Since:
+      case Expr::Kind::Before:
+        if (e->bound.kind == Bound::Kind::Stable) add_release(points, e->bound.release);
+        break;
+      case Expr::Kind::Release: add_release(points, e->release); break;
+      default: break;
+    }
+    for (const Expr& child : e->children) {
+      if (!stack.push_back(&child)) return kNone;
+    }
+  }
+  bool found = false;
+  Point lowest{0, 0};
+  for (const Point& p : points) {
+    if (found && !earlier(p, lowest)) continue;
+    if (selector.eval(Version{p.minor, p.patch, Channel::stable()}) ||
+        (p.patch == 0 && selector.eval(Version{p.minor, 0, Channel::beta()}))) {
+      found = true;
+      lowest = p;
+    }
+  }
+  if (!found) return kNone;
+  return lowest.minor;
+}
+
+Option<Minor> parse_rust_version(Str s) {
+  if (s.substr(0, 2) != "1.") return kNone;
+  s.remove_prefix(2);
+  const Option<u64> minor = text::take_decimal(s, kU16Max);
+  if (!minor) return kNone;
+  if (!s.empty()) {
+    if (s.front() != '.') return kNone;
+    s.remove_prefix(1);
+    if (!text::parse_decimal(s, kU16Max)) return kNone;
+  }
+  return static_cast<Minor>(*minor);
+}
+
+Option<Str> rust_version_variable() {
+  const system::EnvValue value = system::env("CARGO_PKG_RUST_VERSION");
+  if (!value.found) return kNone;
+  return Str(value.data, value.size);
+}
+
+Option<Minor> crate_msrv() {
+  const Option<Str> value = rust_version_variable();
+  if (!value) return kNone;
+  return parse_rust_version(*value);
+}
+
+TokenStream attribute(Minor minor) {
+  char digits[8];
+  usize n = sizeof digits;
+  do {
+    digits[--n] = static_cast<char>('0' + minor % 10);
+    minor = static_cast<Minor>(minor / 10);
+  } while (minor != 0);
+  String version("1.");
+  version += Str(digits + n, sizeof digits - n);
+
+  TokenStream inside;
+  inside.push(Ident("clippy", Span::call_site()));
+  inside.push(Punct(':', Spacing::Joint));
+  inside.push(Punct(':', Spacing::Alone));
+  inside.push(Ident("msrv", Span::call_site()));
+  inside.push(Punct('=', Spacing::Alone));
+  inside.push(Literal::string(version));
+  TokenStream out;
+  out.push(Punct('#', Spacing::Alone));
+  out.push(Group(Delimiter::Bracket, toolgate::move(inside)));
+  return out;
+}
+
+TokenStream raise(TokenStream&& item, Minor floor, Option<Minor> crate_msrv) {
+  // Every compiler is 1.0 or later: nothing to say.
+  if (floor == 0) return toolgate::move(item);
+  // The item is read through copies of its stream, so that it can still go
+  // back whole: a group's stream is the very stream it holds.
+  const Group holder(Delimiter::None, toolgate::move(item));
+  const Leading leading = scan(holder.stream());
+  const Option<Minor> checked = leading.highest ? leading.highest : crate_msrv;
+  // An attribute clippy cannot read is clippy's to report; a second one
+  // would only add a worse error.
+  if (leading.unreadable || !checked || floor <= *checked) return holder.stream();
+  if (!leading.highest) {
+    TokenStream out = attribute(floor);
+    out.extend(holder.stream());
+    return out;
+  }
+  return append_without_msrv(attribute(floor), holder.stream());
+}
+
+}  // namespace toolgate::msrv

@@ -1,0 +1,102 @@
+// A value or the error that stopped it: the one shape of failure for every
+// layer. The macros fail with an Error (their default, given in error.hpp),
+// our host's lexer with a LexError, the tool with a message.
+#pragma once
+
+#include "base.hpp"
+
+namespace toolgate {
+
+template <class T, class E>
+class [[nodiscard]] Result {
+ public:
+  TOOLGATE_INLINE Result(T&& value) : ok_(true) {  // NOLINT: implicit by design
+    new (&value_, kPlace) T(toolgate::move(value));
+  }
+  TOOLGATE_INLINE Result(const T& value) : ok_(true) {  // NOLINT
+    new (&value_, kPlace) T(value);
+  }
+  TOOLGATE_INLINE Result(E&& error) : ok_(false) {  // NOLINT
+    new (&error_, kPlace) E(toolgate::move(error));
+  }
+  TOOLGATE_INLINE Result(Result&& other) noexcept : ok_(other.ok_) {
+    if (ok_) {
+      new (&value_, kPlace) T(toolgate::move(other.value_));
+    } else {
+      new (&error_, kPlace) E(toolgate::move(other.error_));
+    }
+  }
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+  Result& operator=(Result&&) = delete;
+  TOOLGATE_INLINE ~Result() {
+    if (ok_) {
+      value_.~T();
+    } else {
+      error_.~E();
+    }
+  }
+
+  TOOLGATE_INLINE bool ok() const { return ok_; }
+  TOOLGATE_INLINE T& value() {
+    TOOLGATE_ASSERT(ok_);
+    return value_;
+  }
+  TOOLGATE_INLINE const T& value() const {
+    TOOLGATE_ASSERT(ok_);
+    return value_;
+  }
+  TOOLGATE_INLINE T take() {
+    TOOLGATE_ASSERT(ok_);
+    return toolgate::move(value_);
+  }
+  TOOLGATE_INLINE E take_error() {
+    TOOLGATE_ASSERT(!ok_);
+    return toolgate::move(error_);
+  }
+  TOOLGATE_INLINE const E& error() const {
+    TOOLGATE_ASSERT(!ok_);
+    return error_;
+  }
+
+ private:
+  union {
+    T value_;
+    E error_;
+  };
+  bool ok_;
+};
+
+// Nothing, or the error.
+template <class E>
+class [[nodiscard]] Result<void, E> {
+ public:
+  Result() = default;
+  TOOLGATE_INLINE Result(E&& error) : error_(toolgate::move(error)) {}  // NOLINT
+
+  TOOLGATE_INLINE bool ok() const { return !error_.has_value(); }
+  TOOLGATE_INLINE E take_error() { return error_.take(); }
+  TOOLGATE_INLINE const E& error() const { return *error_; }
+
+ private:
+  Option<E> error_;
+};
+
+}  // namespace toolgate
+
+// `TOOLGATE_TRY(Type name, expression);` declares `name` with the value of a
+// Result, or returns its error from the enclosing function.
+// `TOOLGATE_CHECK(expression);` does the same for a Result<void, E>.
+#define TOOLGATE_TRY(declaration, ...) \
+  TOOLGATE_TRY_AS_(TOOLGATE_TRY_NAME_(__LINE__), declaration, __VA_ARGS__)
+#define TOOLGATE_TRY_AS_(result, declaration, ...) \
+  auto result = (__VA_ARGS__);                     \
+  if (!result.ok()) return result.take_error();    \
+  declaration = result.take()
+#define TOOLGATE_TRY_NAME_(line) TOOLGATE_TRY_JOIN_(toolgate_try_, line)
+#define TOOLGATE_TRY_JOIN_(a, b) a##b
+#define TOOLGATE_CHECK(...)                                          \
+  do {                                                               \
+    if (auto toolgate_check_ = (__VA_ARGS__); !toolgate_check_.ok()) \
+      return toolgate_check_.take_error();                           \
+  } while (false)
