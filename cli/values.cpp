@@ -1,9 +1,11 @@
 #include "values.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+
+#include "system.hpp"
+#include "time.hpp"
 
 namespace toolgate::cli {
 namespace {
@@ -18,11 +20,10 @@ bool hidden_control(char32_t c) {
 std::int64_t today() {
   if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
     if (const std::optional<std::uint32_t> s = decimal(epoch, UINT32_MAX)) {
-      return static_cast<std::int64_t>(*s) / 86400;
+      return time::day_of(static_cast<std::int64_t>(*s));
     }
   }
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  return date::floor_div(std::chrono::duration_cast<std::chrono::seconds>(now).count(), 86400);
+  return time::day_of(system::unix_seconds());
 }
 
 std::string valid_utf8(std::string text) {

@@ -6,13 +6,12 @@ namespace toolgate::time {
 namespace {
 
 constexpr i64 kMarch2016 = 1456790400;  // 2016-03-01 00:00:00 UTC
-constexpr i64 kSecondsPerDay = 86400;
 
 }  // namespace
 
 Option<Date> date_at(i64 unix_seconds) {
   if (unix_seconds < kMarch2016) return kNone;
-  const i64 day = unix_seconds / kSecondsPerDay;
+  const i64 day = day_of(unix_seconds);
   if (day > date::day_number(Date{kU16Max, 12, 31})) return kNone;
   return date::from_day_number(day);
 }

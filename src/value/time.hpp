@@ -15,6 +15,11 @@ Option<Date> try_today();
 // try_today, or kFixedDate.
 Date today();
 
+// The day (since 1970-01-01) of an instant given as whole seconds since the
+// Unix epoch, in UTC: the one reading of the clock that the macros and the
+// tool share.
+constexpr i64 day_of(i64 unix_seconds) { return date::floor_div(unix_seconds, 86400); }
+
 // The UTC date of an instant given as whole seconds since the Unix epoch;
 // none before 2016-03-01.
 Option<Date> date_at(i64 unix_seconds);
