@@ -19,33 +19,18 @@ fn main() {
     }
     let host = root.clone() + "/hosts/compiler";
     let includes = [root.clone() + "/src/value", root + "/src/macro", host.clone()];
-    let build = cxx::Build::new(&mut cargo, &cxx::optimisation("-O0"), &includes);
-    // The library as one unit on one core, its halves side by side with two jobs, its
-    // quarters with four or more. Only the last unit needs the compiler's version, so the
-    // others start before the compiler is asked for it.
-    let units: Vec<String> = match cxx::jobs() {
-        0 | 1 => vec!["library.cpp"],
-        2 | 3 => vec!["library_a.cpp", "library_b.cpp"],
-        _ => vec!["library_1.cpp", "library_2.cpp", "library_3.cpp", "library_4.cpp"],
-    }
-    .into_iter()
-    .map(|unit| host.clone() + "/" + unit)
-    .collect();
-    let (last, first) = match units.split_last() {
-        Some(split) => split,
-        None => cargo.fail("no C++ units"),
-    };
-    let mut running = Vec::new();
-    for unit in first {
-        running.push(build.spawn(&mut cargo, "toolgate_cpp", unit, &[]));
-    }
+    // The library needs no C++ runtime, so none is linked, whatever the compiler's own is.
+    let build = cxx::Build::new(&mut cargo, &cxx::optimisation("-O0"), &includes, true);
     let (release, commit_date) = rustc::version_lines(&mut cargo);
     let defines = [
         cxx::define("TOOLGATE_RUSTC_RELEASE", release.as_bytes()),
         cxx::define("TOOLGATE_RUSTC_COMMIT_DATE", commit_date.as_bytes()),
     ];
-    running.push(build.spawn(&mut cargo, "toolgate_cpp", last, &defines));
-    if let Err(failures) = build.finish(&mut cargo, "toolgate_cpp", &units, running, String::new()) {
+    let units = [host + "/library.cpp"];
+    let mut failures = String::new();
+    let compile = build.spawn(&mut cargo, "toolgate_cpp", &units[0], &defines);
+    cxx::wait(&units[0], compile, &mut failures);
+    if !failures.is_empty() {
         // A version line the library cannot read stops its compile at an assertion that
         // names the line and the fault; that is the user's whole problem, said plainly.
         if let Some(message) = rustc::version_fault(&failures, &release, &commit_date) {
@@ -53,6 +38,7 @@ fn main() {
         }
         build.report(&mut cargo, &failures);
     }
+    build.archive(&mut cargo, "toolgate_cpp", &units);
     cargo.print();
 }
 
@@ -157,6 +143,126 @@ mod tests {
         ];
         for (target, os, target_env, expected) in cases {
             assert_eq!(cxx::cxx_runtime(target, os, target_env), expected, "{}", target);
+        }
+    }
+
+    fn strings(words: &[&str]) -> Vec<String> {
+        words.iter().map(|w| w.to_string()).collect()
+    }
+
+    // As cc reads CC and CXX: a value naming an existing file is that program, spaces and
+    // all; any other is the program and its words.
+    #[test]
+    fn tool_variables_are_a_program_or_its_words() {
+        let dir = env::temp_dir().join(format!("toolgate-words-{}", process::id()));
+        fs::create_dir_all(dir.join("my tools")).unwrap();
+        let spaced = dir.join("my tools").join("g++").to_string_lossy().into_owned();
+        fs::write(&spaced, "").unwrap();
+        let missing = dir.join("no tools").join("g++").to_string_lossy().into_owned();
+        let cases: Vec<(&str, Vec<&str>)> = vec![
+            ("g++", vec!["g++"]),
+            ("ccache g++", vec!["ccache", "g++"]),
+            ("  clang++\t-m32\n --target=x ", vec!["clang++", "-m32", "--target=x"]),
+            ("", vec![]),
+            (&spaced, vec![&spaced]),
+            // A path that does not exist is not taken whole.
+            (&missing, missing.split(' ').collect()),
+        ];
+        let results: Vec<Vec<String>> = cases.iter().map(|(value, _)| cxx::words(value)).collect();
+        fs::remove_dir_all(&dir).unwrap();
+        for ((value, expected), got) in cases.iter().zip(results) {
+            assert_eq!(got, strings(expected), "{:?}", value);
+        }
+    }
+
+    #[test]
+    fn msvc_compilers_are_known_by_name() {
+        let cases: &[(&[&str], bool)] = &[
+            (&["cl.exe"], true),
+            (&["CL.EXE"], true),
+            (&["cl"], true),
+            (&[r"C:\Program Files\Microsoft Visual Studio\VC\bin\Hostx64\x64\cl.exe"], true),
+            (&["clang-cl"], true),
+            (&["clang-cl-14", "--target=x86_64-pc-windows-msvc"], true),
+            (&["/usr/lib/llvm-14/bin/clang-cl"], true),
+            (&["ccache", "clang-cl"], true),
+            (&[r"C:\tools\sccache.exe", "cl.exe"], true),
+            (&["g++"], false),
+            (&["c++"], false),
+            (&["clang++"], false),
+            (&["clang"], false),
+            (&["x86_64-w64-mingw32-g++"], false),
+            (&["ccache", "g++"], false),
+            // Only a compiler cache stands before the compiler.
+            (&["cl.exe-wrapper", "g++"], false),
+            (&["env", "cl.exe"], false),
+            (&[], false),
+        ];
+        for (words, expected) in cases {
+            assert_eq!(cxx::is_msvc(&strings(words)), *expected, "{:?}", words);
+        }
+    }
+
+    #[test]
+    fn the_archiver_comes_from_beside_an_msvc_compiler() {
+        let dir = env::temp_dir().join(format!("toolgate-archiver-{}", process::id()));
+        let with = dir.join("with");
+        let without = dir.join("without");
+        fs::create_dir_all(&with).unwrap();
+        fs::create_dir_all(&without).unwrap();
+        let llvm_lib = if cfg!(windows) { "llvm-lib.exe" } else { "llvm-lib" };
+        for file in ["lib.exe", llvm_lib] {
+            fs::write(with.join(file), "").unwrap();
+        }
+        let at = |folder: &std::path::Path, file: &str| {
+            folder.join(file).to_string_lossy().into_owned()
+        };
+        let cases = [
+            (vec![at(&with, "cl.exe")], true, at(&with, "lib.exe")),
+            (vec![at(&with, "clang-cl")], true, at(&with, llvm_lib)),
+            (vec!["ccache".to_string(), at(&with, "clang-cl-14")], true, at(&with, llvm_lib)),
+            (vec![at(&without, "cl.exe")], true, "lib.exe".to_string()),
+            (vec![at(&without, "clang-cl")], true, llvm_lib.to_string()),
+            (vec!["cl.exe".to_string()], true, "lib.exe".to_string()),
+            (vec!["clang-cl".to_string()], true, llvm_lib.to_string()),
+            (vec![at(&with, "g++")], false, "ar".to_string()),
+        ];
+        let results: Vec<String> =
+            cases.iter().map(|(cxx, msvc, _)| cxx::default_archiver(cxx, *msvc)).collect();
+        fs::remove_dir_all(&dir).unwrap();
+        for ((cxx, _, expected), got) in cases.iter().zip(results) {
+            assert_eq!(&got, expected, "{:?}", cxx);
+        }
+    }
+
+    #[test]
+    fn text_is_cut_into_lines_trimmed_and_searched() {
+        let cases: &[(&str, &[&str])] = &[
+            ("", &[]),
+            ("a", &["a"]),
+            ("a\n", &["a"]),
+            ("a\r\nb", &["a", "b"]),
+            ("\n", &[""]),
+            ("\n\nx\r", &["", "", "x"]),
+            ("a\rb\n", &["a\rb"]),
+        ];
+        for (text, expected) in cases {
+            assert_eq!(cxx::lines(text), *expected, "{:?}", text);
+        }
+        let trimmed = [("", ""), (" \t", ""), (" a b\r\n", "a b"), ("a", "a"), ("\u{a0}a", "\u{a0}a")];
+        for (text, expected) in trimmed {
+            assert_eq!(cxx::trim(text), expected, "{:?}", text);
+        }
+        for (text, needle, expected) in [
+            ("abc", "", Some(0)),
+            ("", "", Some(0)),
+            ("", "a", None),
+            ("abcabc", "ca", Some(2)),
+            ("ab", "abc", None),
+            ("aab", "ab", Some(1)),
+            ("x: y: z", ": ", Some(1)),
+        ] {
+            assert_eq!(cxx::find(text, needle), expected, "{:?} in {:?}", needle, text);
         }
     }
 }

@@ -8,7 +8,9 @@ mod cxx;
 #[path = "../compile/rustc.rs"]
 mod rustc;
 
+use std::ffi::OsString;
 use std::fs;
+use std::process::Child;
 
 use cxx::Cargo;
 
@@ -28,13 +30,29 @@ fn main() {
         includes.push(dir);
     }
     let (release, commit_date) = rustc::version_lines(&mut cargo);
-    let build = cxx::Build::new(&mut cargo, &cxx::optimisation("-O2"), &includes);
+    // The tool stands above the library and uses the C++ standard library: its runtime is
+    // linked, and with MSVC it needs the include and library folders of MSVC and the SDK.
+    let mut build = cxx::Build::new(&mut cargo, &cxx::optimisation("-O2"), &includes, false);
+    build.env = msvc_environment(&mut cargo);
     let defines = [
         cxx::define("TOOLGATE_RUSTC_RELEASE", release.as_bytes()),
         cxx::define("TOOLGATE_RUSTC_COMMIT_DATE", commit_date.as_bytes()),
         cxx::define("TOOLGATE_VERSION", cargo.required("CARGO_PKG_VERSION").as_bytes()),
     ];
-    if let Err(failures) = build.library(&mut cargo, "toolgate_tool", &sources, &defines, cxx::jobs()) {
+    // The sources side by side, as many at once as cargo has jobs.
+    let mut running: Vec<(&String, Child)> = Vec::new();
+    let mut failures = String::new();
+    for source in &sources {
+        if running.len() >= cxx::jobs().max(1) {
+            let (done, child) = running.remove(0);
+            cxx::wait(done, child, &mut failures);
+        }
+        running.push((source, build.spawn(&mut cargo, "toolgate_tool", source, &defines)));
+    }
+    for (source, child) in running {
+        cxx::wait(source, child, &mut failures);
+    }
+    if !failures.is_empty() {
         if let Some(message) = rustc::version_fault(&failures, &release, &commit_date) {
             cargo.fail(&message);
         }
@@ -47,6 +65,7 @@ fn main() {
         }
         build.report(&mut cargo, &failures);
     }
+    build.archive(&mut cargo, "toolgate_tool", &sources);
     cargo.print();
 }
 
@@ -67,4 +86,26 @@ fn cpp_files(cargo: &mut Cargo, folder: &str) -> Vec<String> {
     }
     files.sort();
     files
+}
+
+/// What MSVC's compiler and `lib.exe` need to build code that includes standard headers
+/// (`INCLUDE`, `LIB` and `PATH` for MSVC and the Windows SDK), as the `cc` crate finds them:
+/// a developer prompt's own, or those of the Visual Studio installation it finds. Nothing
+/// for other compilers, and nothing off Windows, where MSVC targets are cross builds whose
+/// environment is the user's.
+#[cfg(windows)]
+fn msvc_environment(cargo: &mut Cargo) -> Vec<(OsString, OsString)> {
+    let target = cargo.required("TARGET");
+    if !target.ends_with("-msvc") {
+        return Vec::new();
+    }
+    match cc::windows_registry::find_tool(&target, "cl.exe") {
+        Some(tool) => tool.env().to_vec(),
+        None => Vec::new(),
+    }
+}
+
+#[cfg(not(windows))]
+fn msvc_environment(_: &mut Cargo) -> Vec<(OsString, OsString)> {
+    Vec::new()
 }

@@ -2,18 +2,24 @@
 //! compiler, its flags and the archiver come from the usual variables (`CXX`, `CXXFLAGS`,
 //! `AR`, each also as `NAME_<target>`, `NAME_<target with underscores>` and `HOST_NAME`, or
 //! `TARGET_NAME` when cargo cross-compiles, the narrowest one set winning); every variable
-//! read is declared to cargo, so changing one rebuilds. Shared by the crate's build script and
-//! the command-line tool's.
+//! read is declared to cargo, so changing one rebuilds. Two kinds of compiler: GCC's (g++,
+//! clang++, c++, MinGW's) and MSVC's (`cl.exe`, `clang-cl`), told apart by the compiler's
+//! name; without `CXX`, `cl.exe` for an MSVC target (found as Visual Studio installs it) and
+//! `c++` elsewhere. Shared by the crate's build script and the command-line tool's.
 //!
-//! Written plainly, with few types, generics and formatting macros: every user of the crate
-//! compiles this file before anything else of theirs can start.
+//! Written plainly, with few types and no closures, iterator chains or text patterns of std's:
+//! every user of the crate compiles this file before anything else of theirs can start, and
+//! each generic of std that it instantiates is compiled there too.
 
 // Each build script that includes this uses a part of it.
 #![allow(dead_code)]
 
 use std::env;
+use std::ffi::OsString;
 use std::fs;
-use std::process::{self, Child, Command, Stdio};
+use std::path::Path;
+use std::process::{self, Child, Command, Output, Stdio};
+use std::time::{Duration, SystemTime};
 
 /// The lines for cargo, printed together.
 pub struct Cargo {
@@ -38,7 +44,7 @@ impl Cargo {
     pub fn var(&mut self, name: &str) -> Option<String> {
         self.add("rerun-if-env-changed", name);
         match env::var(name) {
-            Ok(value) if !value.trim().is_empty() => Some(value),
+            Ok(value) if !trim(&value).is_empty() => Some(value),
             _ => None,
         }
     }
@@ -63,21 +69,36 @@ impl Cargo {
 pub struct Build {
     /// The C++ compiler and the words that come with it (`CXX="ccache g++"`).
     pub cxx: Vec<String>,
+    /// The archiver and its words: `ar`, or MSVC's `lib.exe` or LLVM's `llvm-lib`.
     pub ar: Vec<String>,
+    /// Whether the compiler takes MSVC's options (`cl.exe`, `clang-cl`).
+    pub msvc: bool,
     pub flags: Vec<String>,
+    /// Variables the compiler and the archiver run with (MSVC's include and library folders).
+    pub env: Vec<(OsString, OsString)>,
+    /// Whether the code needs no C++ runtime: then none is linked.
+    pub freestanding: bool,
     pub out_dir: String,
+    /// When this build began: every object archived was written since.
+    pub started: SystemTime,
 }
 
-/// The first of NAME_<target>, NAME_<target_underscores>, HOST_NAME (or TARGET_NAME), NAME
-/// that is set and not blank, split into words; `default` when none is. Each name is declared.
-fn tool_words(cargo: &mut Cargo, name: &str, default: &str) -> Vec<String> {
+/// The value of the first of NAME_<target>, NAME_<target_underscores>, HOST_NAME (or
+/// TARGET_NAME), NAME that is set and not blank. Each name is declared.
+fn tool_var(cargo: &mut Cargo, name: &str) -> Option<String> {
     let target = cargo.required("TARGET");
     // A proc-macro is built for the machine that runs cargo: TARGET is HOST unless cargo
     // itself cross-compiles it, and `HOST_CXX` names its compiler, not `TARGET_CXX`.
     let kind = if env::var("HOST").unwrap_or_default() == target { "HOST_" } else { "TARGET_" };
+    let mut underscores = target.clone().into_bytes();
+    for i in 0..underscores.len() {
+        if underscores[i] == b'-' {
+            underscores[i] = b'_';
+        }
+    }
     let keys = [
         name.to_string() + "_" + &target,
-        name.to_string() + "_" + &target.replace('-', "_"),
+        name.to_string() + "_" + &String::from_utf8_lossy(&underscores),
         kind.to_string() + name,
         name.to_string(),
     ];
@@ -88,8 +109,138 @@ fn tool_words(cargo: &mut Cargo, name: &str, default: &str) -> Vec<String> {
             found = value;
         }
     }
-    let value = found.unwrap_or_else(|| default.to_string());
-    value.split_whitespace().map(String::from).collect()
+    found
+}
+
+/// A tool's variable as the `cc` crate reads it: a value that names an existing file is the
+/// program itself (a path with spaces); any other is split into words (`ccache g++`).
+pub fn words(value: &str) -> Vec<String> {
+    let mut words = Vec::new();
+    if Path::new(value).is_file() {
+        words.push(value.to_string());
+    } else {
+        push_words(&mut words, value);
+    }
+    words
+}
+
+/// Pushes the words of `text`, split at blanks.
+fn push_words(list: &mut Vec<String>, text: &str) {
+    let bytes = text.as_bytes();
+    let mut start = 0;
+    for i in 0..bytes.len() + 1 {
+        if i == bytes.len() || bytes[i].is_ascii_whitespace() {
+            if start < i {
+                list.push(text[start..i].to_string());
+            }
+            start = i + 1;
+        }
+    }
+}
+
+/// `text` without blanks around it.
+pub fn trim(text: &str) -> &str {
+    let bytes = text.as_bytes();
+    let (mut start, mut end) = (0, bytes.len());
+    while start < end && bytes[start].is_ascii_whitespace() {
+        start += 1;
+    }
+    while end > start && bytes[end - 1].is_ascii_whitespace() {
+        end -= 1;
+    }
+    &text[start..end]
+}
+
+/// Where `needle` first begins in `text`.
+pub fn find(text: &str, needle: &str) -> Option<usize> {
+    let (text, needle) = (text.as_bytes(), needle.as_bytes());
+    let mut at = 0;
+    while at + needle.len() <= text.len() {
+        if &text[at..at + needle.len()] == needle {
+            return Some(at);
+        }
+        at += 1;
+    }
+    None
+}
+
+/// The lines of `text`, without their line ends.
+pub fn lines(text: &str) -> Vec<&str> {
+    let mut lines = Vec::new();
+    let bytes = text.as_bytes();
+    let mut start = 0;
+    for i in 0..bytes.len() + 1 {
+        if i == bytes.len() || bytes[i] == b'\n' {
+            let mut end = i;
+            if end > start && bytes[end - 1] == b'\r' {
+                end -= 1;
+            }
+            if i < bytes.len() || start < i {
+                lines.push(&text[start..end]);
+            }
+            start = i + 1;
+        }
+    }
+    lines
+}
+
+/// A path's last part: `cl.exe` of `C:\VS\cl.exe`, `clang++` of `/usr/bin/clang++`.
+fn file_name(path: &str) -> &str {
+    let bytes = path.as_bytes();
+    let mut start = bytes.len();
+    while start > 0 && bytes[start - 1] != b'/' && bytes[start - 1] != b'\\' {
+        start -= 1;
+    }
+    &path[start..]
+}
+
+/// A program's name without its folder or `.exe`, in lower case: `cl`, `clang-cl-14`, `g++`.
+fn stem(program: &str) -> String {
+    let mut name = file_name(program).to_ascii_lowercase();
+    if name.ends_with(".exe") {
+        name.truncate(name.len() - 4);
+    }
+    name
+}
+
+/// The compiler among `words`: the first, or the second after a compiler cache.
+fn compiler(words: &[String]) -> &str {
+    if words.is_empty() {
+        return "";
+    }
+    if words.len() > 1 {
+        let first = stem(&words[0]);
+        if first == "ccache" || first == "sccache" || first == "distcc" || first == "icecc" {
+            return &words[1];
+        }
+    }
+    &words[0]
+}
+
+/// Whether `words` run a compiler with MSVC's options: `cl.exe` or `clang-cl` by any path,
+/// version suffix or compiler cache.
+pub fn is_msvc(words: &[String]) -> bool {
+    let name = stem(compiler(words));
+    name == "cl" || name.starts_with("clang-cl")
+}
+
+/// The archiver for a compiler without `AR`: MSVC's `lib.exe` for `cl.exe`, LLVM's
+/// `llvm-lib` for `clang-cl`, from the compiler's folder where it has one, else by name;
+/// `ar` for the others.
+pub fn default_archiver(cxx: &[String], msvc: bool) -> String {
+    if !msvc {
+        return "ar".to_string();
+    }
+    let compiler = compiler(cxx);
+    let mut name = "lib.exe";
+    if stem(compiler).starts_with("clang") {
+        name = if cfg!(windows) { "llvm-lib.exe" } else { "llvm-lib" };
+    }
+    let folder = &compiler[..compiler.len() - file_name(compiler).len()];
+    if !folder.is_empty() && Path::new(&(folder.to_string() + name)).is_file() {
+        return folder.to_string() + name;
+    }
+    name.to_string()
 }
 
 /// cargo's optimisation level as the C++ compiler spells it; `debug` for a debug build.
@@ -102,149 +253,300 @@ pub fn optimisation(debug: &str) -> String {
 }
 
 impl Build {
-    /// Position-independent code with hidden symbols, line tables in debug builds, `-Werror`
-    /// where `TOOLGATE_WERROR=1`, the include folders given. The user's flags come after ours,
-    /// so they override them, except that objects are always machine code: link-time-
-    /// optimisation bytecode would leave rustc's linker with nothing to link.
-    pub fn new(cargo: &mut Cargo, opt: &str, includes: &[String]) -> Build {
-        let mut cxx = tool_words(cargo, "CXX", "c++");
-        let mut ar = tool_words(cargo, "AR", "ar");
+    /// Warnings on (errors where `TOOLGATE_WERROR=1`), line tables in debug builds, the
+    /// include folders given; GCC's kind makes position-independent code with hidden symbols.
+    /// `freestanding` code is built without exceptions or RTTI and, with MSVC, names no C
+    /// runtime (`/Zl`), so it links with whichever one Rust chooses (`crt-static` or not);
+    /// other code gets C++ exceptions and, with MSVC, the C runtime `crt-static` chooses. The
+    /// user's flags come after ours, so they override them, except that objects are always
+    /// machine code: link-time-optimisation bytecode would leave rustc's linker with nothing
+    /// to link.
+    pub fn new(cargo: &mut Cargo, opt: &str, includes: &[String], freestanding: bool) -> Build {
+        let target_env = env::var("CARGO_CFG_TARGET_ENV").unwrap_or_default();
+        let mut cxx = match tool_var(cargo, "CXX") {
+            Some(value) => words(&value),
+            None if target_env == "msvc" => words(&find_msvc(cargo)),
+            None => Vec::new(),
+        };
         if cxx.is_empty() {
             cxx.push("c++".to_string());
         }
-        if ar.is_empty() {
-            ar.push("ar".to_string());
-        }
-        let mut flags: Vec<String> = Vec::new();
-        for flag in [opt, "-std=c++17", "-fPIC", "-fvisibility=hidden", "-ffunction-sections",
-                     "-fdata-sections", "-Wall", "-Wextra"] {
-            flags.push(flag.to_string());
-        }
-        if cargo.var("TOOLGATE_WERROR").as_deref() == Some("1") {
-            flags.push("-Werror".to_string());
-        }
-        if !matches!(env::var("DEBUG").unwrap_or_default().as_str(), "" | "false" | "0" | "none") {
-            flags.push("-g1".to_string());
-        }
-        for dir in includes {
-            flags.push("-I".to_string() + dir);
-        }
-        flags.extend(tool_words(cargo, "CXXFLAGS", ""));
-        flags.push("-fno-lto".to_string());
-        let out_dir = cargo.required("OUT_DIR");
-        Build { cxx, ar, flags, out_dir }
-    }
-
-    /// Compiles the sources side by side, at most `jobs` at once (each with the `extra`
-    /// flags), into `lib<name>.a`, linked into the crate with the C++ runtime. On a failed
-    /// compile, the messages of every failing compiler, each after a line naming its source.
-    pub fn library(
-        &self,
-        cargo: &mut Cargo,
-        name: &str,
-        sources: &[String],
-        extra: &[String],
-        jobs: usize,
-    ) -> Result<(), String> {
-        let mut running: Vec<(String, Child)> = Vec::new();
-        let mut failures = String::new();
-        for source in sources {
-            if running.len() >= jobs.max(1) {
-                let (done, child) = running.remove(0);
-                wait(&done, child, &mut failures);
+        let msvc = is_msvc(&cxx);
+        let ar = match tool_var(cargo, "AR") {
+            Some(value) => words(&value),
+            None => words(&default_archiver(&cxx, msvc)),
+        };
+        let werror = cargo.var("TOOLGATE_WERROR").as_deref() == Some("1");
+        let debug = env::var("DEBUG").unwrap_or_default();
+        let debug = !matches!(debug.as_str(), "" | "false" | "0" | "none");
+        let mut flags = Vec::new();
+        let mut ours = String::new();
+        if msvc {
+            ours.push_str("/nologo /c /std:c++17 /W4 /utf-8 ");
+            ours.push_str(match opt {
+                "-O0" => "/Od ",
+                "-Os" => "/O1 ",
+                _ => "/O2 ",
+            });
+            if freestanding {
+                ours.push_str("/EHs-c- /GR- /Zl ");
+            } else {
+                let features = env::var("CARGO_CFG_TARGET_FEATURE").unwrap_or_default();
+                let crt_static = find(&(",".to_string() + &features + ","), ",crt-static,");
+                ours.push_str(if crt_static.is_some() { "/EHsc /MT " } else { "/EHsc /MD " });
             }
-            running.push(self.spawn(cargo, name, source, extra));
+            ours.push_str(if werror { "/WX " } else { "" });
+            ours.push_str(if debug { "/Z7 " } else { "" });
+        } else {
+            ours.push_str(opt);
+            ours.push_str(" -std=c++17 -fPIC -fvisibility=hidden -ffunction-sections");
+            ours.push_str(" -fdata-sections -Wall -Wextra ");
+            if freestanding {
+                ours.push_str("-fno-exceptions -fno-rtti -pedantic-errors ");
+            }
+            ours.push_str(if werror { "-Werror " } else { "" });
+            ours.push_str(if debug { "-g1 " } else { "" });
         }
-        self.finish(cargo, name, sources, running, failures)
+        push_words(&mut flags, &ours);
+        for dir in includes {
+            flags.push(if msvc { "/I" } else { "-I" }.to_string() + dir);
+        }
+        if let Some(value) = tool_var(cargo, "CXXFLAGS") {
+            push_words(&mut flags, &value);
+        }
+        // `cl.exe` makes whole-program objects of `/GL`, which only its own linker reads;
+        // clang-cl ignores `/GL` but not `-flto`.
+        let cl = msvc && !stem(compiler(&cxx)).starts_with("clang");
+        flags.push(if cl { "/GL-" } else { "-fno-lto" }.to_string());
+        let out_dir = cargo.required("OUT_DIR");
+        let started = SystemTime::now();
+        Build { cxx, ar, msvc, flags, env: Vec::new(), freestanding, out_dir, started }
     }
 
-    /// Starts the compile of one source of library `name`.
-    pub fn spawn(&self, cargo: &mut Cargo, name: &str, source: &str, extra: &[String]) -> (String, Child) {
-        let mut cmd = Command::new(&self.cxx[0]);
-        cmd.args(&self.cxx[1..]).args(&self.flags).args(extra);
-        cmd.args(["-c", source, "-o", &self.object(name, source)]);
-        cmd.stdin(Stdio::null()).stdout(Stdio::piped()).stderr(Stdio::piped());
+    /// Starts the compile of one source of library `name`, its old object removed first.
+    pub fn spawn(&self, cargo: &mut Cargo, name: &str, source: &str, extra: &[String]) -> Child {
+        let object = self.object(name, source);
+        remove(cargo, &object);
+        let mut cmd = self.command(&self.cxx);
+        for flag in &self.flags {
+            cmd.arg(flag.as_str());
+        }
+        for flag in extra {
+            cmd.arg(flag.as_str());
+        }
+        if self.msvc {
+            // `/Tp` names the source as C++ whatever its path: clang-cl off Windows would take
+            // `/work/x.cpp` for its option `/wo`.
+            cmd.arg("/Tp".to_string() + source).arg("/Fo".to_string() + &object);
+        } else {
+            cmd.arg("-c").arg(source).arg("-o").arg(object.as_str());
+        }
         match cmd.spawn() {
-            Ok(child) => (source.to_string(), child),
+            Ok(child) => child,
             Err(e) => cargo.fail(
-                &("cannot run the C++ compiler `".to_string() + &self.cxx.join(" ") + "` ("
+                &("cannot run the C++ compiler `".to_string() + &joined(&self.cxx) + "` ("
                     + &e.to_string() + "); a C++17 compiler is needed: set CXX to name one"),
             ),
         }
     }
 
-    /// Where the object of `source` goes: named by the source's file name, which is unique
-    /// within each library here.
-    fn object(&self, name: &str, source: &str) -> String {
-        let file = source.rsplit(&['/', '\\'][..]).next().unwrap_or(source);
-        self.out_dir.clone() + "/" + name + "-" + file + ".o"
+    /// `words` as a command with no input, its output taken, in this build's variables.
+    fn command(&self, words: &[String]) -> Command {
+        let mut cmd = Command::new(words[0].as_str());
+        for word in &words[1..] {
+            cmd.arg(word.as_str());
+        }
+        for (key, value) in &self.env {
+            cmd.env(key, value);
+        }
+        cmd.stdin(Stdio::null()).stdout(Stdio::piped()).stderr(Stdio::piped());
+        cmd
     }
 
-    /// Waits for the compiles still `running` and archives the objects of all `sources` as
-    /// `lib<name>.a`, linked into the crate with the C++ runtime; or gives every failing
-    /// compiler's messages (added to `failures`, those of compiles waited for before).
-    pub fn finish(
-        &self,
-        cargo: &mut Cargo,
-        name: &str,
-        sources: &[String],
-        running: Vec<(String, Child)>,
-        mut failures: String,
-    ) -> Result<(), String> {
-        for (source, child) in running {
-            wait(&source, child, &mut failures);
+    /// Where the object of `source` goes: named by the source's file name, which is unique
+    /// within each library here.
+    pub fn object(&self, name: &str, source: &str) -> String {
+        let extension = if self.msvc { ".obj" } else { ".o" };
+        self.out_dir.clone() + "/" + name + "-" + file_name(source) + extension
+    }
+
+    /// Whether `file` exists and was written since this build began (with two seconds of
+    /// slack for file systems that keep coarse times).
+    fn written(&self, file: &str) -> bool {
+        match fs::metadata(file) {
+            Ok(metadata) => match metadata.modified() {
+                Ok(modified) => modified + Duration::from_secs(2) >= self.started,
+                Err(_) => true,
+            },
+            Err(_) => false,
         }
-        let objects: Vec<String> = sources.iter().map(|source| self.object(name, source)).collect();
-        if !failures.is_empty() {
-            return Err(failures);
+    }
+
+    /// Archives the objects of `sources`, each first checked to be one this build wrote,
+    /// afresh as the static library `name` (`lib<name>.a`, or `<name>.lib` with MSVC), and
+    /// tells cargo to link it, with the C++ runtime unless the code is freestanding.
+    pub fn archive(&self, cargo: &mut Cargo, name: &str, sources: &[String]) {
+        let archive = if self.msvc {
+            self.out_dir.clone() + "/" + name + ".lib"
+        } else {
+            self.out_dir.clone() + "/lib" + name + ".a"
+        };
+        remove(cargo, &archive);
+        let archiver = stem(compiler(&self.ar));
+        let mut cmd = self.command(&self.ar);
+        if archiver == "lib" || archiver.starts_with("llvm-lib") {
+            cmd.arg("/NOLOGO").arg("/OUT:".to_string() + &archive);
+        } else {
+            cmd.arg("crs").arg(archive.as_str());
         }
-        let archive = self.out_dir.clone() + "/lib" + name + ".a";
-        // `ar` adds to an existing archive; start afresh so no stale member stays.
-        let _ = fs::remove_file(&archive);
-        let archived = Command::new(&self.ar[0])
-            .args(&self.ar[1..])
-            .arg("crs")
-            .arg(&archive)
-            .args(&objects)
-            .status()
-            .map_or(false, |status| status.success());
-        if !archived {
-            cargo.fail(&("`".to_string() + &self.ar.join(" ") + " crs` failed; AR chooses it"));
+        for source in sources {
+            let object = self.object(name, source);
+            // A compiler that exits 0 without writing (a broken wrapper, a full disk) must
+            // not leave an older build's object to be archived.
+            if !self.written(&object) {
+                cargo.fail(
+                    &("the C++ compiler `".to_string() + &joined(&self.cxx)
+                        + "` exited without error but wrote no " + &object + " for " + source
+                        + "; CXX chooses the compiler"),
+                );
+            }
+            cmd.arg(object.as_str());
+        }
+        let problem = match cmd.output() {
+            Ok(output) if output.status.success() && self.written(&archive) => None,
+            Ok(output) => Some(said(&output)),
+            Err(e) => Some(e.to_string()),
+        };
+        if let Some(problem) = problem {
+            cargo.fail(
+                &("the archiver `".to_string() + &joined(&self.ar) + "` did not write " + &archive
+                    + " (AR chooses the archiver):\n" + &problem),
+            );
         }
         cargo.add("rustc-link-search", &("native=".to_string() + &self.out_dir));
         cargo.add("rustc-link-lib", &("static=".to_string() + name));
-        let target = env::var("TARGET").unwrap_or_default();
-        let os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
-        let target_env = env::var("CARGO_CFG_TARGET_ENV").unwrap_or_default();
-        if let Some(runtime) = cxx_runtime(&target, &os, &target_env) {
-            cargo.add("rustc-link-lib", runtime);
+        if !self.freestanding {
+            let target = env::var("TARGET").unwrap_or_default();
+            let os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
+            let target_env = env::var("CARGO_CFG_TARGET_ENV").unwrap_or_default();
+            if let Some(runtime) = cxx_runtime(&target, &os, &target_env) {
+                cargo.add("rustc-link-lib", runtime);
+            }
         }
-        Ok(())
     }
 
     /// Shows the compilers' messages as cargo warnings (which cargo shows for a failed build
     /// too) and stops the build, saying where to look.
     pub fn report(&self, cargo: &mut Cargo, failures: &str) -> ! {
-        for line in failures.lines() {
+        for line in lines(failures) {
             cargo.add("warning", line);
         }
         cargo.fail(
-            &("the C++ compile failed (compiler `".to_string() + &self.cxx.join(" ")
+            &("the C++ compile failed (compiler `".to_string() + &joined(&self.cxx)
                 + "`, which CXX chooses); its messages are in the warnings above"),
         )
     }
 }
 
+/// `words` with a space between each two.
+fn joined(words: &[String]) -> String {
+    let mut text = String::new();
+    for word in words {
+        if !text.is_empty() {
+            text.push(' ');
+        }
+        text.push_str(word);
+    }
+    text
+}
+
+/// Removes `file` if it is there: what this build archives, it wrote.
+fn remove(cargo: &mut Cargo, file: &str) {
+    if fs::symlink_metadata(file).is_ok() {
+        if let Err(e) = fs::remove_file(file) {
+            cargo.fail(&("cannot remove the old ".to_string() + file + ": " + &e.to_string()));
+        }
+    }
+}
+
+/// What a program printed, its errors first (MSVC's tools print theirs on stdout).
+fn said(output: &Output) -> String {
+    String::from_utf8_lossy(&output.stderr).into_owned() + &String::from_utf8_lossy(&output.stdout)
+}
+
 /// Waits for the compile of `source`; what it said goes to `failures` if it failed.
-fn wait(source: &str, child: Child, failures: &mut String) {
+pub fn wait(source: &str, child: Child, failures: &mut String) {
     match child.wait_with_output() {
         Ok(output) if output.status.success() => {}
         Ok(output) => {
             failures.push_str(&(source.to_string() + " failed:\n"));
-            failures.push_str(&String::from_utf8_lossy(&output.stderr));
-            failures.push_str(&String::from_utf8_lossy(&output.stdout));
+            failures.push_str(&said(&output));
         }
         Err(e) => failures.push_str(&(source.to_string() + ": " + &e.to_string() + "\n")),
+    }
+}
+
+/// MSVC's compiler where a Windows machine has it: `cl.exe` on PATH in a developer prompt
+/// (`VCINSTALLDIR` set), else in the newest Visual Studio with the C++ tools, as its
+/// installer's `vswhere.exe` reports it. The library needs no include folder or library of
+/// MSVC's, so the compiler's path is all it takes; `lib.exe` is beside it.
+#[cfg(windows)]
+fn find_msvc(cargo: &mut Cargo) -> String {
+    match find_cl(cargo) {
+        Some(cl) => cl,
+        None => cargo.fail(
+            "no C++ compiler for the MSVC target: install Visual Studio (or its Build Tools) with \
+             the C++ tools, build from its developer prompt, or set CXX",
+        ),
+    }
+}
+
+// Elsewhere an MSVC target is a cross build, and its compiler is named by CXX or on PATH.
+#[cfg(not(windows))]
+fn find_msvc(_: &mut Cargo) -> String {
+    "cl.exe".to_string()
+}
+
+#[cfg(windows)]
+fn find_cl(cargo: &mut Cargo) -> Option<String> {
+    if cargo.var("VCINSTALLDIR").is_some() {
+        for folder in env::split_paths(&env::var_os("PATH").unwrap_or_default()) {
+            if folder.join("cl.exe").is_file() {
+                return Some("cl.exe".to_string());
+            }
+        }
+    }
+    let programs = env::var_os("ProgramFiles(x86)")?;
+    let installer = Path::new(&programs).join("Microsoft Visual Studio").join("Installer");
+    let mut cmd = Command::new(installer.join("vswhere.exe"));
+    cmd.args(["-latest", "-products", "*", "-requires"]);
+    cmd.arg("Microsoft.VisualStudio.Component.VC.Tools.x86.x64");
+    cmd.args(["-property", "installationPath"]).stdin(Stdio::null()).stderr(Stdio::null());
+    let output = cmd.output().ok()?;
+    let installation = String::from_utf8_lossy(&output.stdout).into_owned();
+    let vc = Path::new(trim(lines(&installation).first()?)).join("VC");
+    let default = vc.join("Auxiliary").join("Build").join("Microsoft.VCToolsVersion.default.txt");
+    let version = fs::read_to_string(default).ok()?;
+    let host = msvc_arch(&env::var("HOST").unwrap_or_default());
+    let target = msvc_arch(&env::var("TARGET").unwrap_or_default());
+    let bin = vc.join("Tools").join("MSVC").join(trim(&version)).join("bin");
+    let cl = bin.join("Host".to_string() + host).join(target).join("cl.exe");
+    if cl.is_file() {
+        Some(cl.to_string_lossy().into_owned())
+    } else {
+        None
+    }
+}
+
+/// MSVC's name for the machine of a Rust target.
+#[cfg(windows)]
+fn msvc_arch(target: &str) -> &'static str {
+    if target.starts_with("i686") || target.starts_with("i586") {
+        "x86"
+    } else if target.starts_with("aarch64") {
+        "arm64"
+    } else {
+        "x64"
     }
 }
 
@@ -272,12 +574,13 @@ pub fn define(name: &str, value: &[u8]) -> String {
     arg
 }
 
-/// The C++ standard library to link, by target: libc++ where it is the system's, libstdc++
-/// elsewhere, nothing for MSVC (whose runtime comes on its own).
+/// The C++ standard library that code above the library links, by target: libc++ where it
+/// is the system's, libstdc++ elsewhere, nothing for MSVC (whose headers name their own).
 pub fn cxx_runtime(target: &str, os: &str, target_env: &str) -> Option<&'static str> {
     if target_env == "msvc" {
         None
-    } else if target.contains("apple") || matches!(os, "macos" | "ios" | "freebsd" | "openbsd") {
+    } else if find(target, "apple").is_some() || matches!(os, "macos" | "ios" | "freebsd" | "openbsd")
+    {
         Some("c++")
     } else {
         Some("stdc++")

@@ -4,7 +4,7 @@
 use std::env;
 use std::process::Command;
 
-use super::cxx::Cargo;
+use super::cxx::{self, Cargo};
 
 /// The `release:` and `commit-date:` values that `$RUSTC -vV` prints (the date empty when
 /// there is no such line).
@@ -33,18 +33,27 @@ pub fn version_lines(cargo: &mut Cargo) -> (String, String) {
 
 /// The rest of the first line that begins with `key`, without surrounding blanks.
 pub fn line_value(text: &str, key: &str) -> Option<String> {
-    let line = text.lines().find(|line| line.starts_with(key))?;
-    Some(line[key.len()..].trim_matches(&[' ', '\t', '\r'][..]).to_string())
+    for line in cxx::lines(text) {
+        if line.starts_with(key) {
+            return Some(cxx::trim(&line[key.len()..]).to_string());
+        }
+    }
+    None
 }
 
 /// The plain message for a compile stopped by the library's reading of the version lines:
 /// its assertion says `toolgate-version-fault: LINE: FAULT`.
 pub fn version_fault(messages: &str, release: &str, commit_date: &str) -> Option<String> {
     const MARK: &str = "toolgate-version-fault: ";
-    let rest = &messages[messages.find(MARK)? + MARK.len()..];
+    let rest = &messages[cxx::find(messages, MARK)? + MARK.len()..];
     // g++ quotes the assertion's text, clang does not; either way it ends the line.
-    let fault = &rest[..rest.find(&['"', '\n'][..]).unwrap_or(rest.len())];
-    let (line, what) = fault.split_once(": ")?;
+    let mut end = 0;
+    while end < rest.len() && rest.as_bytes()[end] != b'"' && rest.as_bytes()[end] != b'\n' {
+        end += 1;
+    }
+    let fault = &rest[..end];
+    let colon = cxx::find(fault, ": ")?;
+    let (line, what) = (&fault[..colon], &fault[colon + 2..]);
     let value = if line == "commit-date" { commit_date } else { release };
     Some(
         "cannot read the version of the Rust compiler: `rustc -vV` printed `".to_string()

@@ -1,5 +1,5 @@
 //! The build step's own tests (at the end of build.rs): finding the version lines, escaping
-//! them for the C++ compile, and choosing the C++ runtime.
+//! them for the C++ compile, choosing the C++ runtime, and reading the C++ tools' variables.
 
 #[allow(dead_code)]
 #[path = "../build.rs"]

@@ -41,8 +41,12 @@ const Installed& installed() {
     }
     How how = cargo_in(source_root());
     how.binary = *cargo;
-    const Outcome o = run(
-        {"install", "--offline", "--path", source_root() + "/cli", "--root", i->root.path()}, how);
+    // The tool's build-dependency for Windows is resolved on every host; no crates
+    // registry is reachable here, so it comes from Debian's sources of the crates.
+    const Outcome o = run({"install", "--offline", "--path", source_root() + "/cli", "--root",
+                           i->root.path(), "--config", "source.crates-io.replace-with=\"debian\"",
+                           "--config", "source.debian.directory=\"/usr/share/cargo/registry\""},
+                          how);
     if (o.code != 0) {
       i->failure = "cargo install --path cli failed:\n" + o.err;
       return i;

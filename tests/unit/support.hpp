@@ -44,6 +44,12 @@
 #include "printer.hpp"
 #include "session.hpp"
 
+#ifdef _WIN32
+// Windows has neither; there a variable set to nothing is removed.
+inline int setenv(const char* name, const char* value, int) { return _putenv_s(name, value); }
+inline int unsetenv(const char* name) { return _putenv_s(name, ""); }
+#endif
+
 namespace toolgate::test {
 
 // Every test over the host also checks that nothing used a handle that

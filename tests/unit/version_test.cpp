@@ -10,6 +10,7 @@
 #include "argument.hpp"
 #include "date.hpp"
 #include "expr.hpp"
+#include "support.hpp"
 #include "time.hpp"
 #include "version_text.hpp"
 
