@@ -1,8 +1,9 @@
 //! Builds the C++ library that the macros run, for the compiler that runs this script: asks
 //! that compiler (`RUSTC`, never a wrapper) for its version with `-vV`, hands the `release:`
 //! and `commit-date:` lines to the C++ compile, which reads them into `COMPILER_VERSION`, and
-//! compiles the library as one translation unit (`hosts/compiler/library.cpp`). The C++
-//! toolchain comes from the usual variables (see `compile/cxx.rs`).
+//! compiles the library (`hosts/compiler/library.cpp`, or its halves or quarters side by side
+//! by cargo's job count). The C++ toolchain comes from the usual variables (see
+//! `compile/cxx.rs`).
 
 #[path = "compile/cxx.rs"]
 mod cxx;
@@ -21,15 +22,36 @@ fn main() {
     let includes = [root.clone() + "/src/value", root + "/src/macro", host.clone()];
     // The library needs no C++ runtime, so none is linked, whatever the compiler's own is.
     let build = cxx::Build::new(&mut cargo, &cxx::optimisation("-O0"), &includes, true);
+    // The library as one unit on one core, its halves side by side with two or three jobs,
+    // its quarters with four or more: the whole unit takes three times a quarter's time, and
+    // cargo has nothing else to run meanwhile. Only the last unit needs the compiler's
+    // version, so the others start before the compiler is asked for it.
+    let units: Vec<String> = match cxx::jobs() {
+        0 | 1 => vec!["library.cpp"],
+        2 | 3 => vec!["library_a.cpp", "library_b.cpp"],
+        _ => vec!["library_1.cpp", "library_2.cpp", "library_3.cpp", "library_4.cpp"],
+    }
+    .into_iter()
+    .map(|unit| host.clone() + "/" + unit)
+    .collect();
+    let (last, first) = match units.split_last() {
+        Some(split) => split,
+        None => cargo.fail("no C++ units"),
+    };
+    let mut running = Vec::new();
+    for unit in first {
+        running.push((unit, build.spawn(&mut cargo, "toolgate_cpp", unit, &[])));
+    }
     let (release, commit_date) = rustc::version_lines(&mut cargo);
     let defines = [
         cxx::define("TOOLGATE_RUSTC_RELEASE", release.as_bytes()),
         cxx::define("TOOLGATE_RUSTC_COMMIT_DATE", commit_date.as_bytes()),
     ];
-    let units = [host + "/library.cpp"];
+    running.push((last, build.spawn(&mut cargo, "toolgate_cpp", last, &defines)));
     let mut failures = String::new();
-    let compile = build.spawn(&mut cargo, "toolgate_cpp", &units[0], &defines);
-    cxx::wait(&units[0], compile, &mut failures);
+    for (unit, compile) in running {
+        cxx::wait(unit, compile, &mut failures);
+    }
     if !failures.is_empty() {
         // A version line the library cannot read stops its compile at an assertion that
         // names the line and the fault; that is the user's whole problem, said plainly.

@@ -31,11 +31,11 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   for (const std::string& text : texts) {
     toolgate::local::Session session;
-    lexed += toolgate::local::lex("file.rs", text).ok() ? 1 : 0;
+    if (toolgate::local::lex("file.rs", text).ok()) ++lexed;
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("toolgate: %zu files, %zu lexed, %.1f MB in %.3f s: %.1f MB/s\n", texts.size(),
-              lexed, static_cast<double>(bytes) / 1e6, seconds,
+  std::printf("toolgate: %zu files, %zu lexed, %.1f MB in %.3f s: %.1f MB/s\n", texts.size(), lexed,
+              static_cast<double>(bytes) / 1e6, seconds,
               static_cast<double>(bytes) / 1e6 / seconds);
 }

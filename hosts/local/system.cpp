@@ -2,7 +2,13 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <new>
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "base.hpp"
 
@@ -47,10 +53,35 @@ void system::deallocate(void* block, usize, usize align) noexcept {
 
 i64 system::unix_seconds() noexcept { return static_cast<i64>(std::time(nullptr)); }
 
+#ifdef _WIN32
+// The process's own environment: the C runtime's copy cannot hold a variable
+// set to nothing, which cargo sets (CARGO_PKG_RUST_VERSION without a
+// rust-version). Each value stays where it is until its name is read again.
+system::EnvValue system::env(const char* name) noexcept {
+  thread_local std::map<std::string, std::string> values;
+  SetLastError(ERROR_SUCCESS);
+  const DWORD size = GetEnvironmentVariableA(name, nullptr, 0);
+  if (size == 0) {
+    if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return EnvValue{false, "", 0};
+    return EnvValue{true, "", 0};
+  }
+  // `size` counts the terminating NUL: an empty value needs 1.
+  std::string& value = values[name];
+  value.assign(size, '\0');
+  SetLastError(ERROR_SUCCESS);
+  const DWORD written = GetEnvironmentVariableA(name, value.data(), size);
+  if (written >= size || (written == 0 && GetLastError() != ERROR_SUCCESS)) {
+    return EnvValue{false, "", 0};
+  }
+  value.resize(written);
+  return EnvValue{true, value.data(), value.size()};
+}
+#else
 system::EnvValue system::env(const char* name) noexcept {
   const char* value = std::getenv(name);
   if (value == nullptr) return EnvValue{false, "", 0};
   return EnvValue{true, value, Str(value).size()};
 }
+#endif
 
 }  // namespace toolgate

@@ -19,11 +19,12 @@
 // The undefined symbols an object of the core may have, by object format;
 // anything else is a dependency on a runtime we do not link:
 //   ELF:    memcpy memmove memset memcmp (the compiler may emit calls to
-//           them for copies and loops), __tls_get_addr (the bridge's
-//           thread-local host pointer), __stack_chk_fail (where the
-//           toolchain enables the stack protector by default),
-//           _GLOBAL_OFFSET_TABLE_, and the host table's entry
-//           points that the crate root defines.
+//           them for copies and loops), __tls_get_addr (___tls_get_addr on
+//           i386: the bridge's thread-local host pointer), __stack_chk_fail
+//           (where the toolchain enables the stack protector by default),
+//           _GLOBAL_OFFSET_TABLE_, and on 32-bit targets the 64-bit division
+//           helpers of the compiler's own runtime library (__divdi3 __udivdi3
+//           __moddi3 __umoddi3), which every C program links.
 //   Mach-O: _memcpy _memmove _memset _memcmp __tlv_bootstrap
 //           ___stack_chk_fail ___stack_chk_guard
 //   COFF:   memcpy memmove memset memcmp _tls_index (thread-local storage),

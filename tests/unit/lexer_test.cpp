@@ -528,8 +528,10 @@ TEST_F(Lexer, InvisibleGroupNotationIsForTestsOnly) {
 }
 
 TEST_F(Lexer, ATokenCostsAFewWordsWhateverItsText) {
-  // A tree, a span and a place in a stream; texts stay in the source.
-  constexpr std::size_t kWordsPerToken = 4;
+  // A tree, a span and a place in a stream; texts stay in the source. They are
+  // made of 32-bit fields, not pointers, so a token costs as many bytes on a
+  // 32-bit target as on a 64-bit one.
+  constexpr std::size_t kBytesPerToken = 32;
   const std::string long_word(200, 'w');
   const struct {
     std::string unit;    // repeated to make the source
@@ -544,7 +546,7 @@ TEST_F(Lexer, ATokenCostsAFewWordsWhateverItsText) {
     for (std::size_t i = 0; i < kRepeats; ++i) text += c.unit;
     EXPECT_FALSE(rust(text).is_empty()) << c.unit;
     EXPECT_EQ(s.tree_count(), kRepeats * c.trees) << c.unit;
-    EXPECT_LE(s.token_bytes(), kRepeats * c.tokens * kWordsPerToken * sizeof(void*)) << c.unit;
+    EXPECT_LE(s.token_bytes(), kRepeats * c.tokens * kBytesPerToken) << c.unit;
   }
 }
 

@@ -45,9 +45,14 @@
 #include "session.hpp"
 
 #ifdef _WIN32
-// Windows has neither; there a variable set to nothing is removed.
-inline int setenv(const char* name, const char* value, int) { return _putenv_s(name, value); }
-inline int unsetenv(const char* name) { return _putenv_s(name, ""); }
+#include <windows.h>
+// Windows has neither. The C runtime's copy of the environment cannot hold a
+// variable set to nothing, so these work on the process's own, which our host
+// reads there (hosts/local/system.cpp).
+inline int setenv(const char* name, const char* value, int) {
+  return SetEnvironmentVariableA(name, value) ? 0 : -1;
+}
+inline int unsetenv(const char* name) { return SetEnvironmentVariableA(name, nullptr) ? 0 : -1; }
 #endif
 
 namespace toolgate::test {
