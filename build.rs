@@ -1,39 +1,46 @@
 //! Builds the C++ library that the macros run, for the compiler that runs this script: asks
 //! that compiler (`RUSTC`, never a wrapper) for its version with `-vV`, hands the `release:`
 //! and `commit-date:` lines to the C++ compile, which reads them into `COMPILER_VERSION`, and
-//! compiles the library (`hosts/compiler/library.cpp`, or its halves or quarters side by side
-//! by cargo's job count). The C++ toolchain comes from the usual variables (see
-//! `compile/cxx.rs`).
+//! compiles the library, in units made from the list of its sources (`src/units.txt`): whole,
+//! or its halves or quarters side by side by cargo's job count. The C++ toolchain comes from
+//! the usual variables (see `compile/cxx.rs`).
 
 #[path = "compile/cxx.rs"]
 mod cxx;
 #[path = "compile/rustc.rs"]
 mod rustc;
 
+use std::fs;
+
 use cxx::Cargo;
 
 fn main() {
     let mut cargo = Cargo { lines: String::new() };
     let root = cargo.required("CARGO_MANIFEST_DIR");
-    for path in ["build.rs", "compile", "src/value", "src/macro", "hosts/compiler"] {
+    for path in ["build.rs", "compile", "src/units.txt", "src/value", "src/macro", "hosts/compiler"] {
         cargo.add("rerun-if-changed", &(root.clone() + "/" + path));
     }
-    let host = root.clone() + "/hosts/compiler";
-    let includes = [root.clone() + "/src/value", root + "/src/macro", host.clone()];
+    let list = read_units(&mut cargo, &(root.clone() + "/src/units.txt"));
+    let includes = [
+        root.clone(),
+        root.clone() + "/src/value",
+        root.clone() + "/src/macro",
+        root + "/hosts/compiler",
+    ];
     // The library needs no C++ runtime, so none is linked, whatever the compiler's own is.
     let build = cxx::Build::new(&mut cargo, &cxx::optimisation("-O0"), &includes, true);
-    // The library as one unit on one core, its halves side by side with two or three jobs,
-    // its quarters with four or more: the whole unit takes three times a quarter's time, and
-    // cargo has nothing else to run meanwhile. Only the last unit needs the compiler's
-    // version, so the others start before the compiler is asked for it.
-    let units: Vec<String> = match cxx::jobs() {
-        0 | 1 => vec!["library.cpp"],
-        2 | 3 => vec!["library_a.cpp", "library_b.cpp"],
-        _ => vec!["library_1.cpp", "library_2.cpp", "library_3.cpp", "library_4.cpp"],
+    // The whole library takes three times a quarter's time to compile, and cargo has nothing
+    // else to run meanwhile: the units follow cargo's job count.
+    let groups: &[&[u8]] = match cxx::jobs() {
+        0 | 1 => &[b"1234"],
+        2 | 3 => &[b"12", b"34"],
+        _ => &[b"1", b"2", b"3", b"4"],
+    };
+    let mut units = Vec::new();
+    for quarters in groups {
+        units.push(write_unit(&mut cargo, &build.out_dir, quarters, &list));
     }
-    .into_iter()
-    .map(|unit| host.clone() + "/" + unit)
-    .collect();
+    // Only the last unit reads the compiler's version: the others start before it is asked.
     let (last, first) = match units.split_last() {
         Some(split) => split,
         None => cargo.fail("no C++ units"),
@@ -62,6 +69,41 @@ fn main() {
     }
     build.archive(&mut cargo, "toolgate_cpp", &units);
     cargo.print();
+}
+
+/// The `QUARTER PATH` lines of the list of the library's sources.
+fn read_units(cargo: &mut Cargo, file: &str) -> Vec<(u8, String)> {
+    let text = match fs::read_to_string(file) {
+        Ok(text) => text,
+        Err(e) => cargo.fail(&("cannot read ".to_string() + file + ": " + &e.to_string())),
+    };
+    let mut list = Vec::new();
+    for line in text.lines() {
+        let bytes = line.as_bytes();
+        if line.is_empty() || bytes[0] == b'#' {
+            continue;
+        }
+        if bytes.len() < 3 || !(b'1'..=b'4').contains(&bytes[0]) || bytes[1] != b' ' {
+            cargo.fail(&("not a line of the list of sources in ".to_string() + file + ": " + line));
+        }
+        list.push((bytes[0], line[2..].to_string()));
+    }
+    list
+}
+
+/// The unit of the sources in `quarters`, written to `out_dir`: its path.
+fn write_unit(cargo: &mut Cargo, out_dir: &str, quarters: &[u8], list: &[(u8, String)]) -> String {
+    let mut text = String::from("// Written by the build script from src/units.txt.\n");
+    for (quarter, path) in list {
+        if quarters.contains(quarter) {
+            text.push_str(&("#include \"".to_string() + path + "\"\n"));
+        }
+    }
+    let unit = out_dir.to_string() + "/toolgate-" + std::str::from_utf8(quarters).unwrap_or("") + ".cpp";
+    if let Err(e) = fs::write(&unit, text) {
+        cargo.fail(&("cannot write ".to_string() + &unit + ": " + &e.to_string()));
+    }
+    unit
 }
 
 // Run by tests/build_script.rs, which includes this file as a module.
