@@ -36,8 +36,8 @@ int run(const Parsed& p) {
 const Positional kPositionals[] = {
     {"SELECTOR",
      "stable, beta, nightly, stable(1.N[.P]), nightly(YYYY-MM-DD),\n"
-     "since(1.N[.P] | YYYY-MM-DD), before(...), not(s), any(s, ...),\n"
-     "all(s, ...)"},
+     "since(1.N[.P] | YYYY-MM-DD), before(...), not(s),\n"
+     "any(s, ...), all(s, ...)"},
 };
 
 const OptionDef kOptions[] = {kRustcOption};

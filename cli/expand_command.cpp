@@ -122,7 +122,9 @@ int run(const Parsed& p) {
 }
 
 const Positional kPositionals[] = {
-    {"MACRO", "stable, beta, nightly, since, before, not, any, all, attr or cfg"},
+    {"MACRO",
+     "stable, beta, nightly, since, before, not, any, all,\n"
+     "attr or cfg"},
     {"ARGS",
      "the text inside the attribute's or the invocation's\n"
      "parentheses; empty for none"},

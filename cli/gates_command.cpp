@@ -164,8 +164,8 @@ const OptionDef kOptions[] = {
 const Command kGates{
     "gates",
     "Every gate of a crate, and on which supported compilers it holds",
-    "[--msrv 1.N] [--until 1.N] [--deny-stale] [--format text|json|github]\n"
-    "         [--fix [--dry-run]] [PATH...]",
+    "[--msrv 1.N] [--until 1.N] [--deny-stale]\n"
+    "         [--format text|json|github] [--fix [--dry-run]] [PATH...]",
     "Finds every use of toolgate in the .rs files under each PATH (skipping target/\n"
     "and hidden folders; links to folders are followed, each folder walked once) and\n"
     "tells on which compilers of the supported range each selector holds, exactly:\n"
