@@ -11,6 +11,7 @@
 #include "commands.hpp"
 #include "compiler.hpp"
 #include "console.hpp"
+#include "date.hpp"
 #include "diagnostic.hpp"
 #include "manifest.hpp"
 #include "report.hpp"
