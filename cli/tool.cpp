@@ -119,8 +119,9 @@ std::string with_program(std::string_view text) {
 }
 
 std::string command_help(const Command& c) {
-  std::string s = "Usage: {program} " + std::string(c.name) + " " + std::string(c.usage) + "\n";
-  s += "\n";
+  std::string s = "Usage: {program} " + std::string(c.name);
+  if (!c.usage.empty()) s += " " + std::string(c.usage);
+  s += "\n\n";
   s += c.description;
   s += "\n\n";
   for (const Positional& a : c.positionals) list_entry(s, a.name, a.help);

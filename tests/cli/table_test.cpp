@@ -94,7 +94,7 @@ TEST(Table, HelpIsWrittenFromTheEntries) {
             "Example: tg try -l 3 x\n");
   // Nothing after the list: the help ends with it.
   EXPECT_EQ(command_help(kBare),
-            "Usage: tg bare \n"
+            "Usage: tg bare\n"
             "\n"
             "Takes nothing.\n"
             "\n"
