@@ -1,10 +1,31 @@
 #include "args.hpp"
 
-namespace toolgate::cli {
+#include <stdexcept>
 
-Parsed parse_args(const std::vector<std::string>& args, const std::set<std::string>& valued,
-                  const std::set<std::string>& flags) {
+namespace toolgate::cli {
+namespace {
+
+const OptionDef* long_named(Table<OptionDef> options, std::string_view name) {
+  if (name == kHelpOption.name) return &kHelpOption;
+  for (const OptionDef& o : options) {
+    if (o.name == name) return &o;
+  }
+  return nullptr;
+}
+
+const OptionDef* short_named(Table<OptionDef> options, char c) {
+  if (c == kHelpOption.short_name) return &kHelpOption;
+  for (const OptionDef& o : options) {
+    if (o.short_name != '\0' && o.short_name == c) return &o;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Parsed parse_args(const std::vector<std::string>& args, Table<OptionDef> options) {
   Parsed p;
+  p.known = options;
   bool only_positional = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -16,32 +37,59 @@ Parsed parse_args(const std::vector<std::string>& args, const std::set<std::stri
       only_positional = true;
       continue;
     }
-    if (a == "-h" || a == "--help") {
-      p.help = true;
-      continue;
-    }
-    const std::size_t eq = a.find('=');
-    const std::string name = a.substr(0, eq);
-    if (valued.count(name) != 0) {
-      if (eq != std::string::npos) {
-        p.options.emplace_back(name, a.substr(eq + 1));
-      } else if (i + 1 < args.size()) {
-        p.options.emplace_back(name, args[++i]);
-      } else {
-        p.error = "`" + name + "` needs a value";
-        return p;
-      }
-    } else if (flags.count(name) != 0 && eq == std::string::npos) {
-      p.options.emplace_back(name, "");
+    // The option, as the user spelt it, and a value written into the same
+    // argument (`--name=V`, `-xV`).
+    const OptionDef* def = nullptr;
+    std::string spelt;
+    bool attached = false;
+    std::string value;
+    if (a[1] == '-') {
+      const std::size_t eq = a.find('=');
+      spelt = a.substr(0, eq);
+      def = long_named(options, spelt);
+      attached = eq != std::string::npos;
+      if (attached) value = a.substr(eq + 1);
     } else {
+      spelt = a.substr(0, 2);
+      def = short_named(options, a[1]);
+      attached = a.size() > 2;
+      if (attached) value = a.substr(2);
+      // `-xyz` for a flag `-x` is no bundle of flags, only an unknown word.
+      if (def != nullptr && attached && !def->takes_value()) def = nullptr;
+    }
+    if (def == nullptr) {
       p.error = "unknown option `" + a + "`";
       return p;
     }
+    if (!def->takes_value()) {
+      if (attached) {
+        p.error = "`" + spelt + "` takes no value";
+        return p;
+      }
+      if (def == &kHelpOption) {
+        p.help = true;
+      } else {
+        p.options.emplace_back(def->name, "");
+      }
+      continue;
+    }
+    if (!attached) {
+      if (i + 1 == args.size()) {
+        p.error = "`" + spelt + "` needs a value";
+        return p;
+      }
+      value = args[++i];
+    }
+    p.options.emplace_back(def->name, std::move(value));
   }
   return p;
 }
 
 const std::string* option(const Parsed& p, std::string_view name) {
+  const OptionDef* def = long_named(p.known, name);
+  if (def == nullptr || def == &kHelpOption) {
+    throw std::logic_error("`" + std::string(name) + "` is no option of this command");
+  }
   const std::string* found = nullptr;
   for (const auto& [n, v] : p.options) {
     if (n == name) found = &v;

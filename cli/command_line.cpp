@@ -26,7 +26,7 @@ std::optional<Version> compiler_for(const Parsed& p, std::string_view command, i
 
 Lexed lex_text(local::Session& s, std::string name, std::string text) {
   Lexed l;
-  if (invalid_utf8(text)) {
+  if (text::invalid_utf8(text)) {
     err(render("`" + name + "` is not valid UTF-8", std::nullopt, color_err()));
     return l;
   }

@@ -9,17 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "date.hpp"
+#include "text.hpp"
+
 extern char** environ;
 
 namespace toolgate::cli {
 namespace {
-
-std::string_view trim(std::string_view s) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 const char kForms[] =
     "expected what `rustc --version` or `rustc -vV` prints, 1.N, 1.N.P, 1.N.P-beta.K, "
@@ -28,15 +24,15 @@ const char kForms[] =
 }  // namespace
 
 std::optional<ReleaseArg> parse_release_arg(std::string_view text) {
-  text = trim(text);
+  text = text::trim(text);
   if (text.substr(0, 2) != "1.") return std::nullopt;
   text.remove_prefix(2);
   const std::size_t dot = text.find('.');
-  const std::optional<std::uint32_t> minor = decimal(text.substr(0, dot), UINT16_MAX);
+  const Option<u64> minor = text::parse_decimal(text.substr(0, dot), UINT16_MAX);
   if (!minor) return std::nullopt;
   ReleaseArg r{static_cast<std::uint16_t>(*minor), std::nullopt};
   if (dot != std::string_view::npos) {
-    const std::optional<std::uint32_t> patch = decimal(text.substr(dot + 1), UINT16_MAX);
+    const Option<u64> patch = text::parse_decimal(text.substr(dot + 1), UINT16_MAX);
     if (!patch) return std::nullopt;
     r.patch = static_cast<std::uint16_t>(*patch);
   }
@@ -50,7 +46,7 @@ std::string release_text(const ReleaseArg& r) {
 }
 
 Result<Version, std::string> parse_compiler(std::string_view text, std::int64_t today_day) {
-  const std::string_view t = trim(text);
+  const std::string_view t = text::trim(text);
   const auto fail = [&] { return "cannot read the compiler `" + std::string(t) + "`: " + kForms; };
   // Pasted output of the compiler itself.
   if (t.find('\n') != std::string_view::npos || t.substr(0, 6) == "rustc " ||
@@ -65,14 +61,14 @@ Result<Version, std::string> parse_compiler(std::string_view text, std::int64_t 
   if (t.substr(0, 8) == "nightly-") {
     const std::string_view ymd = t.substr(8);
     if (ymd.size() != 10 || ymd[4] != '-' || ymd[7] != '-') return fail();
-    const std::optional<std::uint32_t> y = decimal(ymd.substr(0, 4), 9999);
-    const std::optional<std::uint32_t> m = decimal(ymd.substr(5, 2), 12);
-    const std::optional<std::uint32_t> d = decimal(ymd.substr(8, 2), 31);
+    const Option<u64> y = text::parse_decimal(ymd.substr(0, 4), 9999);
+    const Option<u64> m = text::parse_decimal(ymd.substr(5, 2), 12);
+    const Option<u64> d = text::parse_decimal(ymd.substr(8, 2), 31);
     if (!y || !m || !d) return fail();
     const Date date{static_cast<std::uint16_t>(*y), static_cast<std::uint8_t>(*m),
                     static_cast<std::uint8_t>(*d)};
-    if (!is_real(date)) return fail();
-    const std::int64_t minor = calendar::nightly_on(day_number(*y, *m, *d));
+    if (!date::is_real(date)) return fail();
+    const std::int64_t minor = calendar::nightly_on(date::day_number(date));
     if (minor < 0 || minor > UINT16_MAX) {
       return "no nightly toolchain of 1.x dates from " + to_string(date) +
              ": the release calendar starts with 1.0 on 2015-05-14";
@@ -143,7 +139,7 @@ Result<Version, std::string> detect_compiler() {
     const std::size_t at = out.find("release:");
     const std::string_view from =
         at == std::string::npos ? std::string_view(out) : std::string_view(out).substr(at);
-    const std::string_view line = trim(from.substr(0, from.find('\n')));
+    const std::string_view line = text::trim(from.substr(0, from.find('\n')));
     return "`" + program + " -vV`: " + version::parse_output(line).error();
   }
   return v;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "values.hpp"
+#include "version.hpp"
 #include "version_text.hpp"
 
 namespace toolgate::cli {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "compiler.hpp"
+#include "date.hpp"
 
 // A selector tells versions apart only through the constants it names: the
 // release numbers and dates in `stable(…)`, `nightly(…)`, `since(…)` and
@@ -59,24 +60,25 @@ Cuts collect(const Expr& selector) {
 }
 
 std::int64_t days_in_month(std::int64_t year, unsigned month) {
-  const std::int64_t first = day_number(year, month, 1);
+  const std::int64_t first = date::day_number(year, month, 1);
   const std::int64_t next =
-      month == 12 ? day_number(year + 1, 1, 1) : day_number(year, month + 1, 1);
+      month == 12 ? date::day_number(year + 1, 1, 1) : date::day_number(year, month + 1, 1);
   return next - first;
 }
 
 // The first real day on or after `d` in the order of dates (year, month,
 // day), which also orders the 2025-00-00 and 2025-02-31 that selectors accept.
 std::int64_t first_day_from(Date d) {
-  if (d.month == 0) return day_number(d.year, 1, 1);
-  if (d.day == 0) return day_number(d.year, d.month, 1);
+  if (d.month == 0) return date::day_number(d.year, 1, 1);
+  if (d.day == 0) return date::day_number(d.year, d.month, 1);
   if (d.day > days_in_month(d.year, d.month)) {
-    return d.month == 12 ? day_number(d.year + 1, 1, 1) : day_number(d.year, d.month + 1U, 1);
+    return d.month == 12 ? date::day_number(d.year + 1, 1, 1)
+                         : date::day_number(d.year, d.month + 1U, 1);
   }
-  return day_number(d.year, d.month, d.day);
+  return date::day_number(d.year, d.month, d.day);
 }
 std::int64_t first_day_after(Date d) {
-  return is_real(d) ? day_number(d.year, d.month, d.day) + 1 : first_day_from(d);
+  return date::is_real(d) ? date::day_number(d.year, d.month, d.day) + 1 : first_day_from(d);
 }
 
 // The day from which nightlies report a release number of at least `n`.
@@ -154,7 +156,7 @@ Coverage analyse(const Expr& selector, Range range) {
     const std::int64_t lo = days[i];
     const std::int64_t hi = i + 1 < days.size() ? days[i + 1] - 1 : c.nights.hi;
     const Version v{static_cast<std::uint16_t>(calendar::nightly_on(lo)), 0,
-                    Channel::nightly(date_of(lo))};
+                    Channel::nightly(date::from_day_number(lo))};
     if (selector.eval(v)) add(c.nightly, lo, hi);
   }
   return c;
@@ -225,7 +227,7 @@ std::string last_number(std::int64_t n) {
   if (n % kPatches == kPatches - 1) return "1." + std::to_string(n / kPatches);
   return number(n, true);
 }
-std::string day(std::int64_t d) { return to_string(date_of(d)); }
+std::string day(std::int64_t d) { return to_string(date::from_day_number(d)); }
 
 // One piece strictly inside the whole: "1.34", "1.34.2", "1.34 to 1.39",
 // "2025-01-01", "2025-01-01 to 2025-02-01"; `single` tells whether it is one

@@ -32,7 +32,7 @@ std::string shown(std::string_view line, std::vector<std::size_t>& cols) {
       ++col;
     } else {
       out += c;
-      if (!is_continuation(c)) ++col;
+      if (!text::is_continuation(c)) ++col;
     }
   }
   cols[line.size()] = col;
@@ -63,7 +63,8 @@ std::string render(std::string_view message, const std::optional<Place>& place, 
   const std::string_view text = place->text;
   const std::size_t lo = std::min(place->lo, text.size());
   const std::size_t hi = std::clamp(place->hi, lo, text.size());
-  const LineCol at = place->lines != nullptr ? place->lines->at(lo) : line_col(text, lo);
+  const text::LineCol at =
+      place->lines != nullptr ? place->lines->at(lo) : text::line_col(text, lo);
 
   // The lines the span touches; at most the first two and the last two.
   struct Line {

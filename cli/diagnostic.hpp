@@ -15,7 +15,7 @@
 
 #include "error.hpp"
 #include "session.hpp"
-#include "values.hpp"
+#include "text.hpp"
 
 namespace toolgate::cli {
 
@@ -28,7 +28,7 @@ struct Place {
   std::string_view text;
   std::size_t lo = 0;
   std::size_t hi = 0;
-  const LineIndex* lines = nullptr;  // of `text`, when there is one
+  const text::LineIndex* lines = nullptr;  // of `text`, when there is one
 };
 
 // `error: MESSAGE`, then the place with its source lines and carets under

@@ -9,26 +9,9 @@
 #include "token.hpp"
 
 namespace toolgate::cli {
+namespace {
 
-std::string eval_help() {
-  return "Usage: " + program() +
-         " eval [--rustc COMPILER] SELECTOR\n"
-         "\n"
-         "Prints `true` when SELECTOR holds on COMPILER, else `false`.\n"
-         "\n"
-         "  SELECTOR          stable, beta, nightly, stable(1.N[.P]), nightly(YYYY-MM-DD),\n"
-         "                    since(1.N[.P] | YYYY-MM-DD), before(...), not(s), any(s, ...),\n"
-         "                    all(s, ...)\n"
-         "  --rustc COMPILER  the compiler to ask about (see `" +
-         program() +
-         " --help`)\n"
-         "  -h, --help        this text\n";
-}
-
-int run_eval(const std::vector<std::string>& args) {
-  const Parsed p = parse_args(args, {"--rustc"}, {});
-  if (p.help) return out(eval_help()), kOk;
-  if (!p.error.empty()) return usage(p.error, "eval ");
+int run(const Parsed& p) {
   if (p.positional.size() != 1) {
     return usage(p.positional.empty() ? "no SELECTOR given" : "one SELECTOR only: quote it",
                  "eval ");
@@ -49,5 +32,27 @@ int run_eval(const std::vector<std::string>& args) {
   out(e.value().eval(*version) ? "true\n" : "false\n");
   return kOk;
 }
+
+const Positional kPositionals[] = {
+    {"SELECTOR",
+     "stable, beta, nightly, stable(1.N[.P]), nightly(YYYY-MM-DD),\n"
+     "since(1.N[.P] | YYYY-MM-DD), before(...), not(s),\n"
+     "any(s, ...), all(s, ...)"},
+};
+
+const OptionDef kOptions[] = {kRustcOption};
+
+}  // namespace
+
+const Command kEval{
+    "eval",
+    "Does a selector hold on a compiler? Prints true or false",
+    "[--rustc COMPILER] SELECTOR",
+    "Prints `true` when SELECTOR holds on COMPILER, else `false`.",
+    kPositionals,
+    kOptions,
+    "",
+    run,
+};
 
 }  // namespace toolgate::cli

@@ -80,31 +80,7 @@ std::optional<TokenStream> lex_item(local::Session& s, const std::string& text) 
   return std::move(l.stream);
 }
 
-}  // namespace
-
-std::string expand_help() {
-  return "Usage: " + program() +
-         " expand [--rustc COMPILER] MACRO ARGS [ITEM]\n"
-         "\n"
-         "Prints, as Rust text, what a toolgate macro expands to on COMPILER.\n"
-         "\n"
-         "  MACRO             stable, beta, nightly, since, before, not, any, all, attr or cfg\n"
-         "  ARGS              the text inside the attribute's or the invocation's\n"
-         "                    parentheses; empty for none\n"
-         "  ITEM              the item's text, or - for standard input (not for cfg)\n"
-         "  --rustc COMPILER  the compiler to ask about (see `" +
-         program() +
-         " --help`)\n"
-         "  -h, --help        this text\n"
-         "\n"
-         "Example: " +
-         program() + " expand --rustc 1.32 attr 'since(1.31), const' 'pub fn f() {}'\n";
-}
-
-int run_expand(const std::vector<std::string>& args) {
-  const Parsed p = parse_args(args, {"--rustc"}, {});
-  if (p.help) return out(expand_help()), kOk;
-  if (!p.error.empty()) return usage(p.error, "expand ");
+int run(const Parsed& p) {
   if (p.positional.size() < 2 || p.positional.size() > 3) {
     return usage(p.positional.size() < 2 ? "expected MACRO and ARGS" : "too many arguments",
                  "expand ");
@@ -144,5 +120,30 @@ int run_expand(const std::vector<std::string>& args) {
   }
   return kOk;
 }
+
+const Positional kPositionals[] = {
+    {"MACRO",
+     "stable, beta, nightly, since, before, not, any, all,\n"
+     "attr or cfg"},
+    {"ARGS",
+     "the text inside the attribute's or the invocation's\n"
+     "parentheses; empty for none"},
+    {"ITEM", "the item's text, or - for standard input (not for cfg)"},
+};
+
+const OptionDef kOptions[] = {kRustcOption};
+
+}  // namespace
+
+const Command kExpand{
+    "expand",
+    "What one of the ten macros expands to on a compiler, as Rust text",
+    "[--rustc COMPILER] MACRO ARGS [ITEM]",
+    "Prints, as Rust text, what a toolgate macro expands to on COMPILER.",
+    kPositionals,
+    kOptions,
+    "Example: {program} expand --rustc 1.32 attr 'since(1.31), const' 'pub fn f() {}'",
+    run,
+};
 
 }  // namespace toolgate::cli

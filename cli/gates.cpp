@@ -150,7 +150,7 @@ class Scanner : private Trees {
   std::vector<std::string> reexports() {
     std::vector<std::string> notes;
     for (const auto& [source, offset, what] : reexports_) {
-      const LineCol lc = lines(source).at(offset);
+      const text::LineCol lc = lines(source).at(offset);
       notes.push_back(std::to_string(lc.line) + ":" + std::to_string(lc.column) +
                       ": this `pub use` re-exports " + what +
                       ": gates written with it in other files are not found");
@@ -472,7 +472,7 @@ class Scanner : private Trees {
     return out;
   }
 
-  const LineIndex& lines(std::uint32_t source) {
+  const text::LineIndex& lines(std::uint32_t source) {
     if (!lines_ || lines_source_ != source) {
       lines_.emplace(s_.source_text(source));
       lines_source_ = source;
@@ -489,7 +489,7 @@ class Scanner : private Trees {
   Gate start(SpanRange call) {
     Gate g;
     g.offset = call.lo;
-    const LineCol lc = lines(call.source).at(call.lo);
+    const text::LineCol lc = lines(call.source).at(call.lo);
     g.line = lc.line;
     g.column = lc.column;
     return g;
@@ -618,7 +618,7 @@ class Scanner : private Trees {
  private:
   Session& s_;
   bool color_;
-  std::optional<LineIndex> lines_;
+  std::optional<text::LineIndex> lines_;
   std::uint32_t lines_source_ = 0;
   Imports imports_;
   // The braces of the `use` tree entry being read, and whether they follow
@@ -690,7 +690,7 @@ FileGates find_gates(const std::string& name, std::string_view bytes, local::Edi
                      const std::vector<std::string>& names, bool color) {
   FileGates out;
   if (const Option<usize> bad = text::invalid_utf8(bytes)) {
-    const LineCol lc = line_col(bytes, *bad);
+    const text::LineCol lc = text::line_col(bytes, *bad);
     out.error = render("`" + name + "` is not valid UTF-8 (line " + std::to_string(lc.line) +
                            ", column " + std::to_string(lc.column) + ")",
                        std::nullopt, color);

@@ -11,6 +11,7 @@
 #include "commands.hpp"
 #include "compiler.hpp"
 #include "console.hpp"
+#include "date.hpp"
 #include "diagnostic.hpp"
 #include "manifest.hpp"
 #include "report.hpp"
@@ -19,55 +20,6 @@
 #include "workspace.hpp"
 
 namespace toolgate::cli {
-
-std::string gates_help() {
-  return "Usage: " + program() +
-         " gates [--msrv 1.N] [--until 1.N] [--deny-stale] [--format text|json|github]\n"
-         "         [--fix [--dry-run]] [PATH...]\n"
-         "\n"
-         "Finds every use of toolgate in the .rs files under each PATH (skipping target/\n"
-         "and hidden folders; links to folders are followed, each folder walked once) and\n"
-         "tells on which compilers of the supported range each selector holds, exactly:\n"
-         "every stable release from --msrv to --until, and the beta, nightly and dev\n"
-         "compilers of those days (beta up to the release after --until, nightly and dev\n"
-         "up to the one after that). A gate that holds on every one of them is stale (it\n"
-         "can go); one that holds on none, and on no later compiler either, is dead (it\n"
-         "hides dead code); one that holds only on later releases is not yet released.\n"
-         "\n"
-         "Without PATH, the package whose Cargo.toml is in the current folder, as `.`;\n"
-         "when that Cargo.toml has a [workspace], every member of it (workspace.members,\n"
-         "less workspace.exclude) and the root package if there is one, each file once\n"
-         "and each member against its own rust-version.\n"
-         "\n"
-         "  --msrv 1.N        first release of the range (default: rust-version of the\n"
-         "                    crate's Cargo.toml, or of its workspace); never before\n"
-         "                    1.63, the first that toolgate builds on\n"
-         "  --until 1.N       last release of the range (default: the current stable\n"
-         "                    release by the six-week release calendar)\n"
-         "  --deny-stale      exit 1 when a gate is stale or dead, for CI (not when it is\n"
-         "                    live or not yet released)\n"
-         "  --format FORMAT   text (default); json: one object per line and gate, with\n"
-         "                    file, line, column, selector, holds and status; github: a\n"
-         "                    warning per stale or dead gate and an error per malformed\n"
-         "                    one, as GitHub Actions workflow commands\n"
-         "  --fix             rewrite the sources: a stale gate goes and what it guards\n"
-         "                    stays (its attributes written where the macro puts them,\n"
-         "                    `const` written, cfg! as `true`); a dead one goes with what\n"
-         "                    it guards (the item, the attribute; cfg! as `false`). The\n"
-         "                    constant of a cfg! is folded into its expression where that\n"
-         "                    is exact (`true || e` is `true`, `if false` its `else`); an\n"
-         "                    emptied cfg_attr and imports of toolgate left unused go. A\n"
-         "                    gate that cannot be rewritten exactly, or that would change\n"
-         "                    what compilers after --until build, and a file that cannot\n"
-         "                    be replaced as it is, are named and left as they were\n"
-         "  --dry-run         with --fix: print a unified diff instead of writing\n"
-         "  -h, --help        this text\n"
-         "\n"
-         "Exit status: 0 fine; 1 a malformed gate, a stale or dead one with --deny-stale,\n"
-         "or one that --fix left as it was; 2 a usage error, or something that could not\n"
-         "be read or audited (a path, folder, file or Cargo.toml).\n";
-}
-
 namespace {
 
 struct GatesOptions {
@@ -159,13 +111,7 @@ std::optional<Plan> what_to_walk(const Parsed& p, Manifests& manifests, int* cod
   return plan;
 }
 
-}  // namespace
-
-int run_gates(const std::vector<std::string>& args) {
-  const Parsed p =
-      parse_args(args, {"--msrv", "--until", "--format"}, {"--deny-stale", "--fix", "--dry-run"});
-  if (p.help) return out(gates_help()), kOk;
-  if (!p.error.empty()) return usage(p.error, "gates ");
+int run(const Parsed& p) {
   int code = kOk;
   const std::optional<GatesOptions> o = gates_options(p, &code);
   if (!o) return code;
@@ -183,5 +129,63 @@ int run_gates(const std::vector<std::string>& args) {
   report->summary(audit.tally(), o->audit.fix ? &audit.fixes() : nullptr);
   return verdict(*o, audit);
 }
+
+const OptionDef kOptions[] = {
+    {"--msrv", '\0', "1.N",
+     "first release of the range (default: rust-version of the\n"
+     "crate's Cargo.toml, or of its workspace); never before\n"
+     "1.63, the first that toolgate builds on"},
+    {"--until", '\0', "1.N",
+     "last release of the range (default: the current stable\n"
+     "release by the six-week release calendar)"},
+    {"--deny-stale", '\0', "",
+     "exit 1 when a gate is stale or dead, for CI (not when it is\n"
+     "live or not yet released)"},
+    {"--format", '\0', "FORMAT",
+     "text (default); json: one object per line and gate, with\n"
+     "file, line, column, selector, holds and status; github: a\n"
+     "warning per stale or dead gate and an error per malformed\n"
+     "one, as GitHub Actions workflow commands"},
+    {"--fix", '\0', "",
+     "rewrite the sources: a stale gate goes and what it guards\n"
+     "stays (its attributes written where the macro puts them,\n"
+     "`const` written, cfg! as `true`); a dead one goes with what\n"
+     "it guards (the item, the attribute; cfg! as `false`). The\n"
+     "constant of a cfg! is folded into its expression where that\n"
+     "is exact (`true || e` is `true`, `if false` its `else`); an\n"
+     "emptied cfg_attr and imports of toolgate left unused go. A\n"
+     "gate that cannot be rewritten exactly, or that would change\n"
+     "what compilers after --until build, and a file that cannot\n"
+     "be replaced as it is, are named and left as they were"},
+    {"--dry-run", '\0', "", "with --fix: print a unified diff instead of writing"},
+};
+
+}  // namespace
+
+const Command kGates{
+    "gates",
+    "Every gate of a crate, and on which supported compilers it holds",
+    "[--msrv 1.N] [--until 1.N] [--deny-stale]\n"
+    "         [--format text|json|github] [--fix [--dry-run]] [PATH...]",
+    "Finds every use of toolgate in the .rs files under each PATH (skipping target/\n"
+    "and hidden folders; links to folders are followed, each folder walked once) and\n"
+    "tells on which compilers of the supported range each selector holds, exactly:\n"
+    "every stable release from --msrv to --until, and the beta, nightly and dev\n"
+    "compilers of those days (beta up to the release after --until, nightly and dev\n"
+    "up to the one after that). A gate that holds on every one of them is stale (it\n"
+    "can go); one that holds on none, and on no later compiler either, is dead (it\n"
+    "hides dead code); one that holds only on later releases is not yet released.\n"
+    "\n"
+    "Without PATH, the package whose Cargo.toml is in the current folder, as `.`;\n"
+    "when that Cargo.toml has a [workspace], every member of it (workspace.members,\n"
+    "less workspace.exclude) and the root package if there is one, each file once\n"
+    "and each member against its own rust-version.",
+    {},
+    kOptions,
+    "Exit status: 0 fine; 1 a malformed gate, a stale or dead one with --deny-stale,\n"
+    "or one that --fix left as it was; 2 a usage error, or something that could not\n"
+    "be read or audited (a path, folder, file or Cargo.toml).",
+    run,
+};
 
 }  // namespace toolgate::cli

@@ -56,7 +56,7 @@ bool is_true(toml::node_view<const toml::node> v) { return v.value<bool>().value
 struct Manifests::Manifest {
   std::string shown;  // for people
   std::string text;
-  std::optional<LineIndex> lines;
+  std::optional<text::LineIndex> lines;
   bool package = false;
   bool workspace = false;
   std::optional<std::string> error;  // rendered
@@ -111,8 +111,8 @@ class Reader {
 
   // Bytes [lo, hi) of the manifest that a node was read from.
   std::pair<std::size_t, std::size_t> where(const toml::source_region& r) const {
-    const std::size_t lo = m_.lines->offset(LineCol{r.begin.line, r.begin.column});
-    const std::size_t hi = m_.lines->offset(LineCol{r.end.line, r.end.column});
+    const std::size_t lo = m_.lines->offset(text::LineCol{r.begin.line, r.begin.column});
+    const std::size_t hi = m_.lines->offset(text::LineCol{r.end.line, r.end.column});
     return {lo, std::max(lo, hi)};
   }
 

@@ -1,6 +1,8 @@
 #include "tool.hpp"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -16,36 +18,65 @@
 namespace toolgate::cli {
 namespace {
 
-std::string tool_help() {
-  const std::string& p = program();
-  return "toolgate: compiler-version gates of Rust code, without the compilers\n"
-         "\n"
-         "Usage: " +
-         p +
-         " COMMAND [OPTIONS] ...\n"
-         "\n"
-         "Commands:\n"
-         "  eval    Does a selector hold on a compiler? Prints true or false\n"
-         "  expand  What one of the ten macros expands to on a compiler, as Rust text\n"
-         "  gates   Every gate of a crate, and on which supported compilers it holds\n"
-         "\n"
-         "Run `" +
-         p + " COMMAND --help` for the options of one command,\n`" + p +
-         " --version` for the tool's version.\n"
-         "\n"
-         "COMPILER is what `rustc --version` or `rustc -vV` prints, pasted whole, or 1.N,\n"
-         "1.N.P, 1.N.P-beta.K, nightly-YYYY-MM-DD or dev. Without --rustc, the compiler\n"
-         "a build would use ($RUSTC, else rustc on PATH) is asked with -vV.\n"
-         "\n"
-         "Exit status: 0 fine, 1 a finding or an error in the input, 2 a usage error or\n"
-         "something that could not be read or done.\n";
+// Where the help of an option or positional starts, in the lists of --help.
+constexpr std::size_t kHelpColumn = 20;
+
+const char kToolHelpHead[] =
+    "toolgate: compiler-version gates of Rust code, without the compilers\n"
+    "\n"
+    "Usage: {program} COMMAND [OPTIONS] ...\n"
+    "\n"
+    "Commands:\n";
+
+const char kToolHelpTail[] =
+    "\n"
+    "Run `{program} COMMAND --help` for the options of one command,\n"
+    "`{program} --version` for the tool's version.\n"
+    "\n"
+    "COMPILER is what `rustc --version` or `rustc -vV` prints, pasted whole, or 1.N,\n"
+    "1.N.P, 1.N.P-beta.K, nightly-YYYY-MM-DD or dev. Without --rustc, the compiler\n"
+    "a build would use ($RUSTC, else rustc on PATH) is asked with -vV.\n"
+    "\n"
+    "Exit status: 0 fine, 1 a finding or an error in the input, 2 a usage error or\n"
+    "something that could not be read or done.\n";
+
+// One entry of a list: the label, then its help from kHelpColumn on, each
+// later line of it indented to there. A label too long for its column has
+// the help start on the next line.
+void list_entry(std::string& out, std::string_view label, std::string_view help) {
+  out += "  ";
+  out += label;
+  if (2 + label.size() + 2 > kHelpColumn) {
+    out += '\n';
+    out.append(kHelpColumn, ' ');
+  } else {
+    out.append(kHelpColumn - 2 - label.size(), ' ');
+  }
+  for (const char c : help) {
+    out += c;
+    if (c == '\n') out.append(kHelpColumn, ' ');
+  }
+  out += '\n';
+}
+
+std::string label(const OptionDef& o) {
+  std::string s;
+  if (o.short_name != '\0') s = std::string("-") + o.short_name + ", ";
+  s += o.name;
+  if (o.takes_value()) s += " " + std::string(o.value);
+  return s;
+}
+
+const Command* command_named(std::string_view name) {
+  for (const Command* c : kCommands) {
+    if (c->name == name) return c;
+  }
+  return nullptr;
 }
 
 int help(const std::vector<std::string>& args) {
   if (args.empty()) return out(tool_help()), kOk;
-  if (args[0] == "eval") return out(eval_help()), kOk;
-  if (args[0] == "expand") return out(expand_help()), kOk;
-  if (args[0] == "gates") return out(gates_help()), kOk;
+  if (const Command* c = command_named(args[0])) return out(command_help(*c)), kOk;
   return usage("no command `" + args[0] + "`", "");
 }
 
@@ -54,17 +85,15 @@ int dispatch(std::vector<std::string> args) {
     err(tool_help());
     return kTrouble;
   }
-  const std::string command = args[0];
+  const std::string name = args[0];
   args.erase(args.begin());
-  if (command == "-h" || command == "--help") return out(tool_help()), kOk;
-  if (command == "-V" || command == "--version") {
+  if (name == "-h" || name == "--help") return out(tool_help()), kOk;
+  if (name == "-V" || name == "--version") {
     return out("toolgate " TOOLGATE_VERSION "\n"), kOk;
   }
-  if (command == "help") return help(args);
-  if (command == "eval") return run_eval(args);
-  if (command == "expand") return run_expand(args);
-  if (command == "gates") return run_gates(args);
-  return usage("no command `" + command + "`: expected eval, expand or gates", "");
+  if (name == "help") return help(args);
+  if (const Command* c = command_named(name)) return run_command(*c, args);
+  return usage("no command `" + name + "`: expected " + command_names(), "");
 }
 
 // The message of an exception that got this far, on standard error.
@@ -74,6 +103,70 @@ int trouble(const char* what) {
 }
 
 }  // namespace
+
+std::string with_program(std::string_view text) {
+  static constexpr std::string_view kMark = "{program}";
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(kMark); at != std::string_view::npos;
+       at = text.find(kMark, from)) {
+    out.append(text.substr(from, at - from));
+    out += program();
+    from = at + kMark.size();
+  }
+  out.append(text.substr(from));
+  return out;
+}
+
+std::string command_help(const Command& c) {
+  std::string s = "Usage: {program} " + std::string(c.name);
+  if (!c.usage.empty()) s += " " + std::string(c.usage);
+  s += "\n\n";
+  s += c.description;
+  s += "\n\n";
+  for (const Positional& a : c.positionals) list_entry(s, a.name, a.help);
+  for (const OptionDef& o : c.options) list_entry(s, label(o), o.help);
+  list_entry(s, label(kHelpOption), kHelpOption.help);
+  if (!c.after.empty()) {
+    s += "\n";
+    s += c.after;
+    s += "\n";
+  }
+  return with_program(s);
+}
+
+std::string tool_help() {
+  std::size_t width = 0;
+  for (const Command* c : kCommands) width = std::max(width, c->name.size());
+  std::string s = kToolHelpHead;
+  for (const Command* c : kCommands) {
+    s += "  ";
+    s += c->name;
+    s.append(width + 2 - c->name.size(), ' ');
+    s += c->summary;
+    s += "\n";
+  }
+  s += kToolHelpTail;
+  return with_program(s);
+}
+
+std::string command_names() {
+  std::string s;
+  constexpr std::size_t n = std::size(kCommands);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) s += i + 1 == n ? " or " : ", ";
+    s += kCommands[i]->name;
+  }
+  return s;
+}
+
+int run_command(const Command& command, const std::vector<std::string>& args) {
+  const Parsed p = parse_args(args, command.options);
+  if (p.help) return out(command_help(command)), kOk;
+  if (!p.error.empty()) return usage(p.error, std::string(command.name) + " ");
+  return command.run(p);
+}
+
 }  // namespace toolgate::cli
 
 extern "C" int toolgate_cli_main(int argc, char** argv) {

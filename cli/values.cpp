@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "system.hpp"
+#include "text.hpp"
 #include "time.hpp"
 
 namespace toolgate::cli {
@@ -19,7 +20,7 @@ bool hidden_control(char32_t c) {
 
 std::int64_t today() {
   if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
-    if (const std::optional<std::uint32_t> s = decimal(epoch, UINT32_MAX)) {
+    if (const Option<u64> s = text::parse_decimal(epoch, UINT32_MAX)) {
       return time::day_of(static_cast<std::int64_t>(*s));
     }
   }
@@ -28,7 +29,7 @@ std::int64_t today() {
 
 std::string valid_utf8(std::string text) {
   std::size_t from = 0;
-  while (const Option<usize> bad = invalid_utf8(std::string_view(text).substr(from))) {
+  while (const Option<usize> bad = text::invalid_utf8(std::string_view(text).substr(from))) {
     text.replace(from + *bad, 1, "\xEF\xBF\xBD");
     from += *bad + 3;
   }
@@ -40,7 +41,7 @@ std::string escaped_name(std::string_view name) {
   out.reserve(name.size());
   std::size_t i = 0;
   while (i < name.size()) {
-    const Option<usize> bad = invalid_utf8(name.substr(i));
+    const Option<usize> bad = text::invalid_utf8(name.substr(i));
     const std::size_t good_end = bad ? i + *bad : name.size();
     while (i < good_end) {
       const auto [cp, n] = text::decode(name, i);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compiler.hpp"
+#include "date.hpp"
 #include "expr.hpp"
 #include "iter.hpp"
 #include "lexer.hpp"
@@ -70,8 +71,9 @@ TEST(Coverage, ExactForEveryCompilerOfTheRange) {
     for (std::int64_t d = c.nights.lo - 50; d <= c.nights.hi + 50; ++d) {
       const bool inside = d >= c.nights.lo && d <= c.nights.hi;
       const Version v{static_cast<std::uint16_t>(calendar::nightly_on(d)), 0,
-                      Channel::nightly(date_of(d))};
-      ASSERT_EQ(in(c.nightly, d), inside && e.eval(v)) << text << " " << to_string(date_of(d));
+                      Channel::nightly(date::from_day_number(d))};
+      ASSERT_EQ(in(c.nightly, d), inside && e.eval(v))
+          << text << " " << to_string(date::from_day_number(d));
     }
   }
 }
@@ -178,22 +180,22 @@ TEST(Coverage, RangeWithoutNightlies) {
 // ---- the calendar and the forms of COMPILER -----------------------------------
 
 TEST(Calendar, SixWeekReleases) {
-  EXPECT_EQ(to_string(date_of(calendar::release_day(0))), "2015-05-14");
-  EXPECT_EQ(to_string(date_of(calendar::release_day(1))), "2015-06-25");
-  EXPECT_EQ(to_string(date_of(calendar::release_day(80))), "2024-07-25");
-  EXPECT_EQ(calendar::stable_on(day_number(2024, 7, 25)), 80);
-  EXPECT_EQ(calendar::stable_on(day_number(2024, 7, 24)), 79);
-  EXPECT_EQ(calendar::nightly_on(day_number(2024, 7, 24)), 81);
-  EXPECT_EQ(calendar::stable_on(day_number(2015, 5, 13)), -1);
-  for (const std::int64_t d : {day_number(1970, 1, 1), day_number(2000, 2, 29),
-                               day_number(2100, 3, 1), day_number(9999, 12, 31)}) {
-    const Date x = date_of(d);
-    EXPECT_EQ(day_number(x.year, x.month, x.day), d);
-    EXPECT_TRUE(is_real(x));
+  EXPECT_EQ(to_string(date::from_day_number(calendar::release_day(0))), "2015-05-14");
+  EXPECT_EQ(to_string(date::from_day_number(calendar::release_day(1))), "2015-06-25");
+  EXPECT_EQ(to_string(date::from_day_number(calendar::release_day(80))), "2024-07-25");
+  EXPECT_EQ(calendar::stable_on(date::day_number(2024, 7, 25)), 80);
+  EXPECT_EQ(calendar::stable_on(date::day_number(2024, 7, 24)), 79);
+  EXPECT_EQ(calendar::nightly_on(date::day_number(2024, 7, 24)), 81);
+  EXPECT_EQ(calendar::stable_on(date::day_number(2015, 5, 13)), -1);
+  for (const std::int64_t d : {date::day_number(1970, 1, 1), date::day_number(2000, 2, 29),
+                               date::day_number(2100, 3, 1), date::day_number(9999, 12, 31)}) {
+    const Date x = date::from_day_number(d);
+    EXPECT_EQ(date::day_number(x.year, x.month, x.day), d);
+    EXPECT_TRUE(date::is_real(x));
   }
-  EXPECT_FALSE(is_real(Date{2025, 2, 29}));
-  EXPECT_TRUE(is_real(Date{2024, 2, 29}));
-  EXPECT_FALSE(is_real(Date{2025, 0, 1}));
+  EXPECT_FALSE(date::is_real(Date{2025, 2, 29}));
+  EXPECT_TRUE(date::is_real(Date{2024, 2, 29}));
+  EXPECT_FALSE(date::is_real(Date{2025, 0, 1}));
 }
 
 struct Form {
@@ -203,7 +205,7 @@ struct Form {
 };
 
 TEST(Compiler, EveryForm) {
-  const std::int64_t today = day_number(2026, 1, 1);  // nightly 1.94 by the calendar
+  const std::int64_t today = date::day_number(2026, 1, 1);  // nightly 1.94 by the calendar
   const Form forms[] = {
       {"1.40", 40, 0, Channel::stable()},
       {" 1.40.2\n", 40, 2, Channel::stable()},

@@ -699,9 +699,7 @@ TEST(Tool, HelpForTheToolAndEachCommand) {
       {{"help"}, "toolgate: compiler-version gates"},
       {{"eval", "--help"}, "Usage: toolgate eval [--rustc COMPILER] SELECTOR\n"},
       {{"help", "expand"}, "Usage: toolgate expand [--rustc COMPILER] MACRO ARGS [ITEM]\n"},
-      {{"gates", "-h"},
-       "Usage: toolgate gates [--msrv 1.N] [--until 1.N] [--deny-stale] [--format "
-       "text|json|github]\n"},
+      {{"gates", "-h"}, "Usage: toolgate gates [--msrv 1.N] [--until 1.N] [--deny-stale]\n"},
   };
   for (const auto& c : cases) {
     const Outcome o = run(c.args);
