@@ -20,7 +20,7 @@ fn main() {
     for path in ["build.rs", "compile", "src/units.txt", "src/value", "src/macro", "hosts/compiler"] {
         cargo.add("rerun-if-changed", &(root.clone() + "/" + path));
     }
-    let list = read_units(&mut cargo, &(root.clone() + "/src/units.txt"));
+    let list = cxx::units(&mut cargo, &(root.clone() + "/src/units.txt"));
     let includes = [
         root.clone(),
         root.clone() + "/src/value",
@@ -69,26 +69,6 @@ fn main() {
     }
     build.archive(&mut cargo, "toolgate_cpp", &units);
     cargo.print();
-}
-
-/// The `QUARTER PATH` lines of the list of the library's sources.
-fn read_units(cargo: &mut Cargo, file: &str) -> Vec<(u8, String)> {
-    let text = match fs::read_to_string(file) {
-        Ok(text) => text,
-        Err(e) => cargo.fail(&("cannot read ".to_string() + file + ": " + &e.to_string())),
-    };
-    let mut list = Vec::new();
-    for line in text.lines() {
-        let bytes = line.as_bytes();
-        if line.is_empty() || bytes[0] == b'#' {
-            continue;
-        }
-        if bytes.len() < 3 || !(b'1'..=b'4').contains(&bytes[0]) || bytes[1] != b' ' {
-            cargo.fail(&("not a line of the list of sources in ".to_string() + file + ": " + line));
-        }
-        list.push((bytes[0], line[2..].to_string()));
-    }
-    list
 }
 
 /// The unit of the sources in `quarters`, written to `out_dir`: its path.

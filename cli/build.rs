@@ -26,7 +26,12 @@ fn main() {
     // host, which the tool does not use); our host and the tool's own by their folders.
     let list = root.clone() + "/src/units.txt";
     cargo.add("rerun-if-changed", &list);
-    let mut sources = library_sources(&mut cargo, &root, &list);
+    let mut sources = Vec::new();
+    for (_, path) in cxx::units(&mut cargo, &list) {
+        if path.starts_with("src/") {
+            sources.push(root.clone() + "/" + &path);
+        }
+    }
     for folder in &folders[2..] {
         sources.extend(cpp_files(&mut cargo, folder));
     }
@@ -73,21 +78,6 @@ fn main() {
     }
     build.archive(&mut cargo, "toolgate_tool", &sources);
     cargo.print();
-}
-
-/// The sources under src/ in the list of the library's sources (`QUARTER PATH` lines).
-fn library_sources(cargo: &mut Cargo, root: &str, list: &str) -> Vec<String> {
-    let text = match fs::read_to_string(list) {
-        Ok(text) => text,
-        Err(e) => cargo.fail(&("cannot read ".to_string() + list + ": " + &e.to_string())),
-    };
-    let mut sources = Vec::new();
-    for line in text.lines() {
-        if let Some(path) = line.get(2..).filter(|path| path.starts_with("src/")) {
-            sources.push(root.to_string() + "/" + path);
-        }
-    }
-    sources
 }
 
 /// The C++ sources of a folder, sorted; a program's own `main.cpp` is not the tool's.

@@ -586,3 +586,23 @@ pub fn cxx_runtime(target: &str, os: &str, target_env: &str) -> Option<&'static 
         Some("stdc++")
     }
 }
+
+/// The `QUARTER PATH` lines of the list of the library's sources.
+pub fn units(cargo: &mut Cargo, file: &str) -> Vec<(u8, String)> {
+    let text = match fs::read_to_string(file) {
+        Ok(text) => text,
+        Err(e) => cargo.fail(&("cannot read ".to_string() + file + ": " + &e.to_string())),
+    };
+    let mut list = Vec::new();
+    for line in text.lines() {
+        let bytes = line.as_bytes();
+        if line.is_empty() || bytes[0] == b'#' {
+            continue;
+        }
+        if bytes.len() < 3 || !(b'1'..=b'4').contains(&bytes[0]) || bytes[1] != b' ' {
+            cargo.fail(&("not a line of the list of sources in ".to_string() + file + ": " + line));
+        }
+        list.push((bytes[0], line[2..].to_string()));
+    }
+    list
+}
