@@ -91,9 +91,9 @@ fn tool_var(cargo: &mut Cargo, name: &str) -> Option<String> {
     // itself cross-compiles it, and `HOST_CXX` names its compiler, not `TARGET_CXX`.
     let kind = if env::var("HOST").unwrap_or_default() == target { "HOST_" } else { "TARGET_" };
     let mut underscores = target.clone().into_bytes();
-    for i in 0..underscores.len() {
-        if underscores[i] == b'-' {
-            underscores[i] = b'_';
+    for byte in underscores.iter_mut() {
+        if *byte == b'-' {
+            *byte = b'_';
         }
     }
     let keys = [

@@ -34,8 +34,8 @@ pub fn version_lines(cargo: &mut Cargo) -> (String, String) {
 /// The rest of the first line that begins with `key`, without surrounding blanks.
 pub fn line_value(text: &str, key: &str) -> Option<String> {
     for line in cxx::lines(text) {
-        if line.starts_with(key) {
-            return Some(cxx::trim(&line[key.len()..]).to_string());
+        if let Some(value) = line.strip_prefix(key) {
+            return Some(cxx::trim(value).to_string());
         }
     }
     None

@@ -87,7 +87,7 @@ fn c_fields(name: &str) -> Vec<(String, String)> {
                     .split(',')
                     .map(|p| {
                         let p = p.trim();
-                        let ty = p[..p.rfind(|c: char| c == ' ' || c == '*').unwrap() + 1].trim();
+                        let ty = p[..p.rfind([' ', '*']).unwrap() + 1].trim();
                         if p.ends_with(" ctx") { "Ctx".to_string() } else { rust_type(ty) }
                     })
                     .collect();
@@ -97,7 +97,7 @@ fn c_fields(name: &str) -> Vec<(String, String)> {
                 (field[open + 2..close].to_string(), ty)
             }
             None => {
-                let split = field.rfind(|c: char| c == ' ' || c == '*').unwrap() + 1;
+                let split = field.rfind([' ', '*']).unwrap() + 1;
                 (field[split..].to_string(), rust_type(field[..split].trim()))
             }
         })
