@@ -92,9 +92,12 @@ struct Leading {
   Option<Minor> highest;
 };
 
+// Read through the cursor, which opens invisible groups: an item that comes
+// from a `$item` fragment of a macro_rules! macro arrives wrapped in one, its
+// own attributes inside.
 Leading scan(TokenStream&& item) {
   Leading out;
-  StreamIter trees(toolgate::move(item));
+  IterImpl trees(toolgate::move(item));
   while (Option<TokenTree> hash = trees.next()) {
     if (!hash->is_punct('#')) break;
     Option<TokenTree> brackets = trees.next();
@@ -107,29 +110,58 @@ Leading scan(TokenStream&& item) {
 }
 
 // `out` followed by the item without its leading `#[clippy::msrv]`s, every
-// other tree as it came.
+// other tree as it came. Invisible groups that the leading attributes stand
+// in (an item from a `$item` fragment of a macro_rules! macro) are opened to
+// reach them and closed again around what was in them, with their spans; the
+// levels are a stack of their own, not recursion.
 TokenStream append_without_msrv(TokenStream&& out, TokenStream&& item) {
-  StreamIter trees(toolgate::move(item));
+  struct Level {
+    Span span;
+    StreamIter trees;
+    TokenStream made;
+  };
+  Vec<Level> open;
+  // Without memory for a level the call has been marked out of memory.
+  if (!open.push_back(Level{Span{}, StreamIter(toolgate::move(item)), toolgate::move(out)})) {
+    return TokenStream();
+  }
   bool leading = true;
-  while (Option<TokenTree> tree = trees.next()) {
+  for (;;) {
+    Option<TokenTree> tree = open.back().trees.next();
+    if (!tree) {
+      if (open.size() == 1) break;
+      Level done = toolgate::move(open.back());
+      open.pop_back();
+      open.back().made.push(Group(Delimiter::None, toolgate::move(done.made), done.span));
+      continue;
+    }
+    if (leading && tree->is_group(Delimiter::None)) {
+      Group group = toolgate::move(*tree).into_group();
+      const Span span = group.span();
+      if (!open.push_back(Level{span, StreamIter(group.stream()), TokenStream()})) {
+        return TokenStream();
+      }
+      continue;
+    }
+    TokenStream& made = open.back().made;
     if (leading && tree->is_punct('#')) {
-      Option<TokenTree> next = trees.next();
+      Option<TokenTree> next = open.back().trees.next();
       if (next && next->is_group(Delimiter::Bracket)) {
         Group brackets = toolgate::move(*next).into_group();
         if (read_attribute(brackets).kind != Kind::Other) continue;
-        out.push(toolgate::move(*tree));
-        out.push(toolgate::move(brackets));
+        made.push(toolgate::move(*tree));
+        made.push(toolgate::move(brackets));
         continue;
       }
       leading = false;
-      out.push(toolgate::move(*tree));
-      if (next) out.push(toolgate::move(*next));
+      made.push(toolgate::move(*tree));
+      if (next) made.push(toolgate::move(*next));
       continue;
     }
     leading = false;
-    out.push(toolgate::move(*tree));
+    made.push(toolgate::move(*tree));
   }
-  return toolgate::move(out);
+  return toolgate::move(open.back().made);
 }
 
 }  // namespace

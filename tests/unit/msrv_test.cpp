@@ -207,6 +207,12 @@ TEST_F(Msrv, OneMsrvAttributeTheHighest) {
       {"#[clippy::msrv = r#\"1.70\"#] fn f() {}", 63, "#[clippy::msrv = \"1.80\"] fn f() {}"},
       // From a `$m:meta` fragment.
       {"#[«clippy::msrv = \"1.70\"»] fn f() {}", 63, "#[clippy::msrv = \"1.80\"] fn f() {}"},
+      // An item from a macro_rules! `$item` fragment comes in an invisible group.
+      {"«#[clippy::msrv = \"1.70\"] #[inline] fn f() {}»", 63,
+       "#[clippy::msrv = \"1.80\"] «#[inline] fn f() {}»"},
+      {"#[inline] ««#[clippy::msrv = \"1.70\"] fn f() {}» «x»»", 63,
+       "#[clippy::msrv = \"1.80\"] #[inline] ««fn f() {}» «x»»"},
+      {"«#[clippy::msrv = \"1.90\"] fn f() {}»", 63, "«#[clippy::msrv = \"1.90\"] fn f() {}»"},
       // Two (clippy's error already): one is left.
       {"#[clippy::msrv = \"1.70\"] #[clippy::msrv = \"1.75\"] fn f() {}", 63,
        "#[clippy::msrv = \"1.80\"] fn f() {}"},
