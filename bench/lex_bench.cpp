@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   for (const std::string& text : texts) {
     toolgate::local::Session session;
-    lexed += toolgate::local::lex("file.rs", text).ok() ? 1 : 0;
+    lexed += toolgate::local::lex("file.rs", text).ok() ? 1U : 0U;
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

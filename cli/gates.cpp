@@ -567,20 +567,25 @@ class Scanner : private Trees {
   // given it: where it begins (with the attributes and doc comments before
   // this one) and ends, and where `const` would go.
   void locate_item(const Handles& v, std::size_t hash, std::size_t bracket, Site& site) const {
-    std::string why;
-    const std::optional<std::size_t> last = item_end(*this, v, bracket + 1, &why);
-    if (!last) {
-      site.item_unknown = why;
-      site.const_unknown = why;
+    Result<std::size_t, std::string> end = item_end(*this, v, bracket + 1);
+    if (!end.ok()) {
+      site.item_unknown = end.error();
+      site.const_unknown = end.take_error();
       return;
     }
+    const std::size_t last = end.value();
     const std::size_t first = first_attribute(*this, v, hash);
-    site.item = Bytes{range(v[first]).lo, range(v[*last]).hi};
+    site.item = Bytes{range(v[first]).lo, range(v[last]).hi};
     for (std::size_t i = first; i + 1 < hash; i += 2) {
       const Handles& inner = contents(v[i + 1]);
       if (!inner.empty() && ident(inner[0], "derive")) site.derive_above = true;
     }
-    site.const_at = const_place(*this, v, bracket + 1, *last, &site.const_unknown);
+    Result<std::size_t, std::string> place = const_place(*this, v, bracket + 1, last);
+    if (place.ok()) {
+      site.const_at = place.value();
+    } else {
+      site.const_unknown = place.take_error();
+    }
   }
 
   // One selector, then the end of the stream.
