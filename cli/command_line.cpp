@@ -10,18 +10,16 @@
 
 namespace toolgate::cli {
 
-std::optional<Version> compiler_for(const Parsed& p, std::string_view command, int* code) {
+Result<Version, int> compiler_for(const Parsed& p, std::string_view command) {
   if (const std::string* text = option(p, "--rustc")) {
     Result<Version, std::string> v = parse_compiler(*text, today());
     if (v.ok()) return v.value();
-    *code = usage("--rustc: " + v.error(), std::string(command) + " ");
-    return std::nullopt;
+    return usage("--rustc: " + v.error(), std::string(command) + " ");
   }
   Result<Version, std::string> v = detect_compiler();
   if (v.ok()) return v.value();
   err(render(v.error(), std::nullopt, color_err()));
-  *code = kFinding;
-  return std::nullopt;
+  return int{kFinding};
 }
 
 Lexed lex_text(local::Session& s, std::string name, std::string text) {

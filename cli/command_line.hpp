@@ -14,9 +14,9 @@
 
 namespace toolgate::cli {
 
-// The compiler of --rustc, or the one a build would use. On failure the
-// message is shown and `code` set.
-std::optional<Version> compiler_for(const Parsed& p, std::string_view command, int* code);
+// The compiler of --rustc, or the one a build would use; or, once the
+// message is shown, the exit code for it.
+Result<Version, int> compiler_for(const Parsed& p, std::string_view command);
 
 // A text of the command line, lexed as its own source of the session; no
 // stream when it is not Rust (the message is shown).

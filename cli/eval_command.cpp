@@ -33,9 +33,7 @@ int run_eval(const std::vector<std::string>& args) {
     return usage(p.positional.empty() ? "no SELECTOR given" : "one SELECTOR only: quote it",
                  "eval ");
   }
-  int code = kOk;
-  const std::optional<Version> version = compiler_for(p, "eval", &code);
-  if (!version) return code;
+  TOOLGATE_TRY(const Version version, compiler_for(p, "eval"));
 
   local::Session s;
   Lexed l = lex_text(s, "<command line>", p.positional[0]);
@@ -46,7 +44,7 @@ int run_eval(const std::vector<std::string>& args) {
   if (!e.ok()) return failed(s, e.take_error());
   Result<void> end = token::parse_end(cursor);
   if (!end.ok()) return failed(s, end.take_error());
-  out(e.value().eval(*version) ? "true\n" : "false\n");
+  out(e.value().eval(version) ? "true\n" : "false\n");
   return kOk;
 }
 

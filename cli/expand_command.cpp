@@ -68,12 +68,12 @@ std::optional<TokenStream> lex_item(local::Session& s, const std::string& text) 
   std::string item_text = text;
   std::string item_name = "<item>";
   if (item_text == "-") {
-    Read in = read_stdin();
-    if (!in.ok) {
-      err(render("cannot read standard input: " + in.why, std::nullopt, color_err()));
+    Result<std::string, ReadFailure> in = read_stdin();
+    if (!in.ok()) {
+      err(render("cannot read standard input: " + in.error().why, std::nullopt, color_err()));
       return std::nullopt;
     }
-    item_text = std::move(in.bytes);
+    item_text = in.take();
     item_name = "<stdin>";
   }
   Lexed l = lex_text(s, item_name, item_text);
@@ -117,9 +117,7 @@ int run_expand(const std::vector<std::string>& args) {
   }
   const bool has_item = p.positional.size() == 3;
   if (*entry == lib::Entry::Cfg && has_item) return usage("`cfg` takes no ITEM", "expand ");
-  int code = kOk;
-  const std::optional<Version> version = compiler_for(p, "expand", &code);
-  if (!version) return code;
+  TOOLGATE_TRY(const Version version, compiler_for(p, "expand"));
 
   local::Session s;
   std::optional<Call> call = lex_call(s, *entry, p.positional[1]);
@@ -128,7 +126,7 @@ int run_expand(const std::vector<std::string>& args) {
   if (!item) return kFinding;
 
   Result<TokenStream> result =
-      lib::expand(*entry, std::move(call->args), std::move(*item), *version);
+      lib::expand(*entry, std::move(call->args), std::move(*item), version);
   if (!result.ok()) {
     Error e = result.take_error();
     err(render(e.msg, place_of(s, e), color_err()));

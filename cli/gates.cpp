@@ -643,13 +643,14 @@ class Scanner : private Trees {
 
 }  // namespace
 
-// The file with a frontmatter (a `---` block at its top, after a shebang
-// line if any, that nightly compilers read as the script's manifest)
-// blanked out as rustc skips it: every byte but line breaks a space, so that
+// The file, copied into `out`, with a frontmatter (a `---` block at its
+// top, after a shebang line if any, that nightly compilers read as the
+// script's manifest) blanked out as rustc skips it: every byte but line breaks a space, so that
 // the places of what follows stay those of the file.
 namespace {
 
-std::string without_frontmatter(std::string_view bytes) {
+void without_frontmatter(std::string_view bytes, std::string& out) {
+  out.assign(bytes);
   std::size_t at = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   const auto line_end = [&](std::size_t from) {
     const std::size_t nl = bytes.find('\n', from);
@@ -665,21 +666,20 @@ std::string without_frontmatter(std::string_view bytes) {
   while (at < bytes.size() && blank_from(at, line_end(at))) at = line_end(at) + 1;
   std::size_t dashes = 0;
   while (at + dashes < bytes.size() && bytes[at + dashes] == '-') ++dashes;
-  if (dashes < 3) return std::string(bytes);
+  if (dashes < 3) return;
   // The block ends at the first line of as many dashes alone.
   for (std::size_t line = line_end(at) + 1; line < bytes.size(); line = line_end(line) + 1) {
     const std::size_t end = line_end(line);
     std::size_t d = 0;
     while (line + d < end && bytes[line + d] == '-') ++d;
     if (d == dashes && blank_from(line + d, end)) {
-      std::string out(bytes);
       for (std::size_t i = at; i < end; ++i) {
         if (out[i] != '\n' && out[i] != '\r') out[i] = ' ';
       }
-      return out;
+      return;
     }
   }
-  return std::string(bytes);  // unclosed: rustc's error, read as it is
+  // Unclosed: rustc's error, read as it is.
 }
 
 }  // namespace
@@ -693,6 +693,12 @@ bool may_hold_gates(std::string_view bytes, const std::vector<std::string>& name
 
 FileGates find_gates(const std::string& name, std::string_view bytes, local::Edition edition,
                      const std::vector<std::string>& names, bool color) {
+  GateFinder finder;
+  return finder.find(name, bytes, edition, names, color);
+}
+
+FileGates GateFinder::find(const std::string& name, std::string_view bytes, local::Edition edition,
+                           const std::vector<std::string>& names, bool color) {
   FileGates out;
   if (const Option<usize> bad = text::invalid_utf8(bytes)) {
     const LineCol lc = line_col(bytes, *bad);
@@ -701,9 +707,10 @@ FileGates find_gates(const std::string& name, std::string_view bytes, local::Edi
                        std::nullopt, color);
     return out;
   }
-  Session session;
-  const std::string text = without_frontmatter(bytes);
-  local::LexResult lexed = local::lex(name, text, edition);
+  Session& session = session_;
+  session.clear();
+  without_frontmatter(bytes, text_);
+  local::LexResult lexed = local::lex(name, text_, edition);
   if (!lexed.ok()) {
     const local::LexError& e = lexed.error();
     out.error = render(e.message, place_of(session, e.at), color);

@@ -14,6 +14,7 @@
 
 #include "expr.hpp"
 #include "lexer.hpp"
+#include "session.hpp"
 #include "token.hpp"
 
 namespace toolgate::cli {
@@ -105,5 +106,19 @@ bool may_hold_gates(std::string_view bytes, const std::vector<std::string>& name
 // rendered diagnostics when `color`.
 FileGates find_gates(const std::string& name, std::string_view bytes, local::Edition edition,
                      const std::vector<std::string>& names, bool color);
+
+// find_gates for one file after another: the session's token tables and
+// the text it lexes are kept from file to file, so that a walk over many
+// files does not take and give back their memory for each. Its session is
+// installed on the thread while it lives.
+class GateFinder {
+ public:
+  FileGates find(const std::string& name, std::string_view bytes, local::Edition edition,
+                 const std::vector<std::string>& names, bool color);
+
+ private:
+  local::Session session_;
+  std::string text_;
+};
 
 }  // namespace toolgate::cli

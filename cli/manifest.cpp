@@ -266,12 +266,12 @@ const Manifests::Manifest& Manifests::read(const std::string& file) {
   slot = std::make_unique<Manifest>();
   Manifest& m = *slot;
   m.shown = shown(file, cwd_);
-  Read r = read_regular_file(file, kManifestLimit);
-  if (!r.ok) {
-    m.error = render("cannot read `" + m.shown + "`: " + r.why, std::nullopt, color_);
+  Result<File, ReadFailure> r = read_regular_file(file, kManifestLimit);
+  if (!r.ok()) {
+    m.error = render("cannot read `" + m.shown + "`: " + r.error().why, std::nullopt, color_);
     return m;
   }
-  m.text = std::move(r.bytes);
+  m.text = r.take().bytes;
   m.lines.emplace(m.text);
   Reader reader(m, color_);
   toml::parse_result parsed = toml::parse(std::string_view(m.text), std::string_view(file));
