@@ -83,7 +83,8 @@ class BlockVector {
   T& operator[](std::size_t i) { return blocks_[i >> kShift][i & kMask]; }
   const T& operator[](std::size_t i) const { return blocks_[i >> kShift][i & kMask]; }
   void push_back(const T& value) {
-    if ((size_ & kMask) == 0) blocks_.push_back(std::make_unique<T[]>(kMask + 1));
+    // A block kept by clear() serves again.
+    if ((size_ >> kShift) == blocks_.size()) blocks_.push_back(std::make_unique<T[]>(kMask + 1));
     (*this)[size_++] = value;
   }
   // Empties it and keeps its blocks, for the next elements.
