@@ -171,5 +171,25 @@ TEST(Session, ClearedItReadsTheNextFileAsNew) {
   EXPECT_EQ(s.snippet(s.tree(made).span), "Second");
 }
 
+// Cleared, a block vector fills the blocks it has before it makes any.
+TEST(Session, AClearedBlockVectorReusesItsBlocks) {
+  local::BlockVector<int> v;
+  for (int i = 0; i < 5000; ++i) v.push_back(i);  // two blocks
+  const int* first = &v[0];
+  const int* second = &v[4096];
+  for (int round = 0; round < 3; ++round) {
+    v.clear();
+    EXPECT_EQ(v.size(), 0U);
+    for (int i = 0; i < 5000; ++i) v.push_back(-i);
+    EXPECT_EQ(&v[0], first);
+    EXPECT_EQ(&v[4096], second);
+    EXPECT_EQ(v[4999], -4999);
+  }
+  // Past what it had: a third block, the others still where they were.
+  for (int i = 0; i < 4000; ++i) v.push_back(i);
+  EXPECT_EQ(v[8999], 3999);
+  EXPECT_EQ(&v[0], first);
+}
+
 }  // namespace
 }  // namespace toolgate
