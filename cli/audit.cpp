@@ -105,31 +105,30 @@ void Audit::file(const std::string& path, bool via_link) {
   }
 }
 
-std::optional<Range> Audit::range_for(const Names& n, const Crate& crate, ReleaseArg* msrv,
-                                      std::string* origin) {
-  ReleaseArg lo{0, std::nullopt};
+Result<Audit::Start, std::string> Audit::start_of(const Names& n, const Crate& crate) const {
+  Start start{Range{}, ReleaseArg{0, std::nullopt}, ""};
+  ReleaseArg& lo = start.msrv;
+  std::string& origin = start.origin;
   if (options_.msrv) {
     lo = *options_.msrv;
-    *origin = "--msrv";
+    origin = "--msrv";
   } else {
     if (crate.rust_version) lo = *crate.rust_version;
-    *origin = crate.origin;
+    origin = crate.origin;
   }
   if (first_of(lo) < first_of(kOwnMsrv)) {
-    *origin += (options_.msrv || crate.rust_version)
-                   ? " is " + release_text(lo) + ", below toolgate's own " + release_text(kOwnMsrv)
-                   : ": toolgate's own " + release_text(kOwnMsrv);
+    origin += (options_.msrv || crate.rust_version)
+                  ? " is " + release_text(lo) + ", below toolgate's own " + release_text(kOwnMsrv)
+                  : ": toolgate's own " + release_text(kOwnMsrv);
     lo = kOwnMsrv;
   }
-  *msrv = lo;
-  const Range range = until(first_of(lo), last_of(options_.until));
-  if (range.lo > range.hi) {
-    report_error(render("`" + n.shown + "`: the minimum supported release " + release_text(lo) +
-                            " (" + *origin + ") is later than " + release_text(options_.until),
-                        std::nullopt, color_err()));
-    return std::nullopt;
+  start.range = until(first_of(lo), last_of(options_.until));
+  if (start.range.lo > start.range.hi) {
+    return render("`" + n.shown + "`: the minimum supported release " + release_text(lo) + " (" +
+                      origin + ") is later than " + release_text(options_.until),
+                  std::nullopt, color_err());
   }
-  return range;
+  return start;
 }
 
 void Audit::audit(const Names& n, const File& file, bool via_link) {
@@ -139,10 +138,9 @@ void Audit::audit(const Names& n, const File& file, bool via_link) {
   // Only a file that names the crate can hold a gate: the others need no
   // lexing.
   if (!may_hold_gates(file.bytes, crate.names)) return;
-  std::string origin;
-  ReleaseArg msrv;
-  const std::optional<Range> range = range_for(n, crate, &msrv, &origin);
-  if (!range) return;
+  Result<Start, std::string> start = start_of(n, crate);
+  if (!start.ok()) return report_error(start.error());
+  const auto& [range, msrv, origin] = start.value();
   const FileGates found =
       finder_.find(n.shown, file.bytes, crate.edition, crate.names, color_err());
   if (found.error) return report_error(*found.error);
@@ -154,14 +152,14 @@ void Audit::audit(const Names& n, const File& file, bool via_link) {
     report_.range(range_text, origin);
     Judged j{&g, std::nullopt, "", ""};
     if (g.parsed) {
-      const Coverage c = analyse(*g.parsed, *range);
+      const Coverage c = analyse(*g.parsed, range);
       j.status = status(c);
       j.holds = describe(c);
       // Beyond --until: a gate for releases not out then is no mistake, and
       // one stale up to it but not on every compiler after it is no safe
       // rewrite.
       if (*j.status != Status::Live) {
-        const Coverage ever = analyse(*g.parsed, Range{range->lo, kForever});
+        const Coverage ever = analyse(*g.parsed, Range{range.lo, kForever});
         const Status later = status(ever);
         if (*j.status == Status::Dead && later != Status::Dead) {
           j.status = Status::Unreleased;

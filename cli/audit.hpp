@@ -48,9 +48,14 @@ class Audit : public WalkSink {
   struct Names;
   struct Judged;
   void audit(const Names& names, const File& file, bool via_link);
-  // The range of a crate's files, and its first release as told.
-  std::optional<Range> range_for(const Names& names, const Crate& crate, ReleaseArg* msrv,
-                                 std::string* origin);
+  // The range of a crate's files, its first release and where that is told;
+  // or the rendered error when the range is empty.
+  struct Start {
+    Range range;
+    ReleaseArg msrv;
+    std::string origin;
+  };
+  Result<Start, std::string> start_of(const Names& names, const Crate& crate) const;
   void fix(const Names& names, const File& file, const std::vector<Gate>& gates,
            const std::vector<Import>& imports, const std::vector<Judged>& judged, bool via_link);
   void report_error(const std::string& rendered);

@@ -36,10 +36,9 @@ int run_eval(const std::vector<std::string>& args) {
   TOOLGATE_TRY(const Version version, compiler_for(p, "eval"));
 
   local::Session s;
-  Lexed l = lex_text(s, "<command line>", p.positional[0]);
-  if (!l.stream) return kFinding;
+  TOOLGATE_TRY(Lexed l, lex_text(s, "<command line>", p.positional[0]));
   s.set_call_site(whole(s, l.source));
-  IterImpl cursor(std::move(*l.stream));
+  IterImpl cursor(std::move(l.stream));
   Result<Expr> e = expr::parse(cursor);
   if (!e.ok()) return failed(s, e.take_error());
   Result<void> end = token::parse_end(cursor);
