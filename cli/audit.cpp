@@ -141,9 +141,10 @@ void Audit::audit(const Names& n, const File& file, bool via_link) {
   Result<Start, std::string> start = start_of(n, crate);
   if (!start.ok()) return report_error(start.error());
   const auto& [range, msrv, origin] = start.value();
-  const FileGates found =
+  Result<FileGates, std::string> scanned =
       finder_.find(n.shown, file.bytes, crate.edition, crate.names, color_err());
-  if (found.error) return report_error(*found.error);
+  if (!scanned.ok()) return report_error(scanned.error());
+  const FileGates found = scanned.take();
   for (const std::string& note : found.notes) err(render_note(n.shown + ":" + note, color_err()));
 
   const std::string range_text = release_text(msrv) + " to " + release_text(options_.until);
@@ -227,16 +228,17 @@ void Audit::fix(const Names& n, const File& file, const std::vector<Gate>& gates
   }
   if (fixed.text != file.bytes) {
     // The imports of toolgate that only the rewritten gates used go too.
-    const FileGates after = finder_.find(n.shown, fixed.text, crate.edition, crate.names, false);
-    if (!after.error) {
+    const Result<FileGates, std::string> after =
+        finder_.find(n.shown, fixed.text, crate.edition, crate.names, false);
+    if (after.ok()) {
       std::size_t dropped = 0;
-      fixed.text = drop_unused_imports(fixed.text, found_imports, after.imports, &dropped);
+      fixed.text = drop_unused_imports(fixed.text, found_imports, after.value().imports, &dropped);
     }
   }
   const bool changed = fixed.text != file.bytes;
   if (changed) {
     // The rewrite must still be Rust; were it not, the fault is the tool's.
-    if (finder_.find(n.shown, fixed.text, crate.edition, crate.names, false).error) {
+    if (!finder_.find(n.shown, fixed.text, crate.edition, crate.names, false).ok()) {
       report_error(render("the rewrite of `" + n.shown + "` would not lex; it is left as it was",
                           std::nullopt, color_err()));
       for (FixOutcome& o : fixed.outcomes) o = FixOutcome{o.gate, false, "its rewrite failed"};

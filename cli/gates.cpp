@@ -691,21 +691,14 @@ bool may_hold_gates(std::string_view bytes, const std::vector<std::string>& name
   return false;
 }
 
-FileGates find_gates(const std::string& name, std::string_view bytes, local::Edition edition,
-                     const std::vector<std::string>& names, bool color) {
-  GateFinder finder;
-  return finder.find(name, bytes, edition, names, color);
-}
-
-FileGates GateFinder::find(const std::string& name, std::string_view bytes, local::Edition edition,
-                           const std::vector<std::string>& names, bool color) {
-  FileGates out;
+Result<FileGates, std::string> GateFinder::find(const std::string& name, std::string_view bytes,
+                                                local::Edition edition,
+                                                const std::vector<std::string>& names, bool color) {
   if (const Option<usize> bad = text::invalid_utf8(bytes)) {
     const LineCol lc = line_col(bytes, *bad);
-    out.error = render("`" + name + "` is not valid UTF-8 (line " + std::to_string(lc.line) +
-                           ", column " + std::to_string(lc.column) + ")",
-                       std::nullopt, color);
-    return out;
+    return render("`" + name + "` is not valid UTF-8 (line " + std::to_string(lc.line) +
+                      ", column " + std::to_string(lc.column) + ")",
+                  std::nullopt, color);
   }
   Session& session = session_;
   session.clear();
@@ -713,8 +706,7 @@ FileGates GateFinder::find(const std::string& name, std::string_view bytes, loca
   local::LexResult lexed = local::lex(name, text_, edition);
   if (!lexed.ok()) {
     const local::LexError& e = lexed.error();
-    out.error = render(e.message, place_of(session, e.at), color);
-    return out;
+    return render(e.message, place_of(session, e.at), color);
   }
   TokenStream stream = lexed.take();
   const Handles top = session.stream(stream.handle());
@@ -722,6 +714,7 @@ FileGates GateFinder::find(const std::string& name, std::string_view bytes, loca
   scanner.collect_imports(top);
   scanner.find(top);
   scanner.count_uses(top);
+  FileGates out;
   out.gates = scanner.take();
   out.imports = scanner.imports();
   out.notes = scanner.reexports();
