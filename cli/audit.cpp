@@ -82,15 +82,21 @@ void Audit::file(const std::string& path, bool via_link) {
   // A file that cannot be audited (out of memory, or a fault of the tool's
   // own) is told, and the walk goes on with the next.
   try {
-    const Read r = read_regular_file(path, kSourceLimit);
-    if (r.not_regular) return note(path, r.why);
-    if (!r.ok) {
+    Result<File, ReadFailure> r = read_regular_file(path, kSourceLimit, std::move(buffer_));
+    if (!r.ok()) {
+      const ReadFailure& f = r.error();
+      if (f.not_regular) return note(path, f.why);
       return report_error(
-          render("cannot read `" + n.shown + "`: " + r.why, std::nullopt, color_err()));
+          render("cannot read `" + n.shown + "`: " + f.why, std::nullopt, color_err()));
     }
-    const auto [first, fresh] = seen_.emplace(r.id, n.shown);
-    if (!fresh) return note(path, "the same file as `" + first->second + "`");
-    audit(n, r, via_link);
+    File file = r.take();
+    const auto [first, fresh] = seen_.emplace(file.id, n.shown);
+    if (fresh) {
+      audit(n, file, via_link);
+    } else {
+      note(path, "the same file as `" + first->second + "`");
+    }
+    buffer_ = std::move(file.bytes);
   } catch (const std::bad_alloc&) {
     report_error(
         render("out of memory while auditing `" + n.shown + "`", std::nullopt, color_err()));
@@ -99,46 +105,46 @@ void Audit::file(const std::string& path, bool via_link) {
   }
 }
 
-std::optional<Range> Audit::range_for(const Names& n, const Crate& crate, ReleaseArg* msrv,
-                                      std::string* origin) {
-  ReleaseArg lo{0, std::nullopt};
+Result<Audit::Start, std::string> Audit::start_of(const Names& n, const Crate& crate) const {
+  Start start{Range{}, ReleaseArg{0, std::nullopt}, ""};
+  ReleaseArg& lo = start.msrv;
+  std::string& origin = start.origin;
   if (options_.msrv) {
     lo = *options_.msrv;
-    *origin = "--msrv";
+    origin = "--msrv";
   } else {
     if (crate.rust_version) lo = *crate.rust_version;
-    *origin = crate.origin;
+    origin = crate.origin;
   }
   if (first_of(lo) < first_of(kOwnMsrv)) {
-    *origin += (options_.msrv || crate.rust_version)
-                   ? " is " + release_text(lo) + ", below toolgate's own " + release_text(kOwnMsrv)
-                   : ": toolgate's own " + release_text(kOwnMsrv);
+    origin += (options_.msrv || crate.rust_version)
+                  ? " is " + release_text(lo) + ", below toolgate's own " + release_text(kOwnMsrv)
+                  : ": toolgate's own " + release_text(kOwnMsrv);
     lo = kOwnMsrv;
   }
-  *msrv = lo;
-  const Range range = until(first_of(lo), last_of(options_.until));
-  if (range.lo > range.hi) {
-    report_error(render("`" + n.shown + "`: the minimum supported release " + release_text(lo) +
-                            " (" + *origin + ") is later than " + release_text(options_.until),
-                        std::nullopt, color_err()));
-    return std::nullopt;
+  start.range = until(first_of(lo), last_of(options_.until));
+  if (start.range.lo > start.range.hi) {
+    return render("`" + n.shown + "`: the minimum supported release " + release_text(lo) + " (" +
+                      origin + ") is later than " + release_text(options_.until),
+                  std::nullopt, color_err());
   }
-  return range;
+  return start;
 }
 
-void Audit::audit(const Names& n, const Read& file, bool via_link) {
+void Audit::audit(const Names& n, const File& file, bool via_link) {
   const Crate& crate = manifests_.for_file(n.path);
   if (crate.error) return trouble(*crate.error);
   ++tally_.files;
   // Only a file that names the crate can hold a gate: the others need no
   // lexing.
   if (!may_hold_gates(file.bytes, crate.names)) return;
-  std::string origin;
-  ReleaseArg msrv;
-  const std::optional<Range> range = range_for(n, crate, &msrv, &origin);
-  if (!range) return;
-  const FileGates found = find_gates(n.shown, file.bytes, crate.edition, crate.names, color_err());
-  if (found.error) return report_error(*found.error);
+  Result<Start, std::string> start = start_of(n, crate);
+  if (!start.ok()) return report_error(start.error());
+  const auto& [range, msrv, origin] = start.value();
+  Result<FileGates, std::string> scanned =
+      finder_.find(n.shown, file.bytes, crate.edition, crate.names, color_err());
+  if (!scanned.ok()) return report_error(scanned.error());
+  const FileGates found = scanned.take();
   for (const std::string& note : found.notes) err(render_note(n.shown + ":" + note, color_err()));
 
   const std::string range_text = release_text(msrv) + " to " + release_text(options_.until);
@@ -147,14 +153,14 @@ void Audit::audit(const Names& n, const Read& file, bool via_link) {
     report_.range(range_text, origin);
     Judged j{&g, std::nullopt, "", ""};
     if (g.parsed) {
-      const Coverage c = analyse(*g.parsed, *range);
+      const Coverage c = analyse(*g.parsed, range);
       j.status = status(c);
       j.holds = describe(c);
       // Beyond --until: a gate for releases not out then is no mistake, and
       // one stale up to it but not on every compiler after it is no safe
       // rewrite.
       if (*j.status != Status::Live) {
-        const Coverage ever = analyse(*g.parsed, Range{range->lo, kForever});
+        const Coverage ever = analyse(*g.parsed, Range{range.lo, kForever});
         const Status later = status(ever);
         if (*j.status == Status::Dead && later != Status::Dead) {
           j.status = Status::Unreleased;
@@ -176,7 +182,7 @@ void Audit::audit(const Names& n, const Read& file, bool via_link) {
   if (options_.fix) fix(n, file, found.gates, found.imports, judged, via_link);
 }
 
-void Audit::fix(const Names& n, const Read& file, const std::vector<Gate>& gates,
+void Audit::fix(const Names& n, const File& file, const std::vector<Gate>& gates,
                 const std::vector<Import>& found_imports, const std::vector<Judged>& judged,
                 bool via_link) {
   std::vector<FixRequest> requests;
@@ -222,16 +228,17 @@ void Audit::fix(const Names& n, const Read& file, const std::vector<Gate>& gates
   }
   if (fixed.text != file.bytes) {
     // The imports of toolgate that only the rewritten gates used go too.
-    const FileGates after = find_gates(n.shown, fixed.text, crate.edition, crate.names, false);
-    if (!after.error) {
+    const Result<FileGates, std::string> after =
+        finder_.find(n.shown, fixed.text, crate.edition, crate.names, false);
+    if (after.ok()) {
       std::size_t dropped = 0;
-      fixed.text = drop_unused_imports(fixed.text, found_imports, after.imports, &dropped);
+      fixed.text = drop_unused_imports(fixed.text, found_imports, after.value().imports, &dropped);
     }
   }
   const bool changed = fixed.text != file.bytes;
   if (changed) {
     // The rewrite must still be Rust; were it not, the fault is the tool's.
-    if (find_gates(n.shown, fixed.text, crate.edition, crate.names, false).error) {
+    if (!finder_.find(n.shown, fixed.text, crate.edition, crate.names, false).ok()) {
       report_error(render("the rewrite of `" + n.shown + "` would not lex; it is left as it was",
                           std::nullopt, color_err()));
       for (FixOutcome& o : fixed.outcomes) o = FixOutcome{o.gate, false, "its rewrite failed"};
@@ -242,13 +249,13 @@ void Audit::fix(const Names& n, const Read& file, const std::vector<Gate>& gates
   const bool any_planned = std::any_of(fixed.outcomes.begin(), fixed.outcomes.end(),
                                        [](const FixOutcome& o) { return o.done; });
   if (changed && any_planned) {
-    const std::optional<std::string> why = options_.dry_run
-                                               ? check_replaceable(n.path, file.id)
-                                               : replace_file(n.path, fixed.text, file.id);
-    if (why) {
-      report_error(
-          render("cannot rewrite `" + n.shown + "` in place: " + *why + "; it is left as it was",
-                 std::nullopt, color_err()));
+    const Result<void, std::string> written = options_.dry_run
+                                                  ? check_replaceable(n.path, file.id)
+                                                  : replace_file(n.path, fixed.text, file.id);
+    if (!written.ok()) {
+      report_error(render("cannot rewrite `" + n.shown + "` in place: " + written.error() +
+                              "; it is left as it was",
+                          std::nullopt, color_err()));
       for (FixOutcome& o : fixed.outcomes) {
         if (o.done) o = FixOutcome{o.gate, false, "its file cannot be rewritten in place"};
       }

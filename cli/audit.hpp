@@ -47,11 +47,16 @@ class Audit : public WalkSink {
  private:
   struct Names;
   struct Judged;
-  void audit(const Names& names, const Read& file, bool via_link);
-  // The range of a crate's files, and its first release as told.
-  std::optional<Range> range_for(const Names& names, const Crate& crate, ReleaseArg* msrv,
-                                 std::string* origin);
-  void fix(const Names& names, const Read& file, const std::vector<Gate>& gates,
+  void audit(const Names& names, const File& file, bool via_link);
+  // The range of a crate's files, its first release and where that is told;
+  // or the rendered error when the range is empty.
+  struct Start {
+    Range range;
+    ReleaseArg msrv;
+    std::string origin;
+  };
+  Result<Start, std::string> start_of(const Names& names, const Crate& crate) const;
+  void fix(const Names& names, const File& file, const std::vector<Gate>& gates,
            const std::vector<Import>& imports, const std::vector<Judged>& judged, bool via_link);
   void report_error(const std::string& rendered);
 
@@ -64,6 +69,9 @@ class Audit : public WalkSink {
   std::set<std::string> reported_;      // messages told once
   std::map<FileId, std::string> seen_;  // files read, by identity
   std::string cwd_;
+  // Kept from file to file: the last file's bytes, and the finder's tables.
+  std::string buffer_;
+  GateFinder finder_;
 };
 
 }  // namespace toolgate::cli

@@ -10,34 +10,30 @@
 
 namespace toolgate::cli {
 
-std::optional<Version> compiler_for(const Parsed& p, std::string_view command, int* code) {
+Result<Version, int> compiler_for(const Parsed& p, std::string_view command) {
   if (const std::string* text = option(p, "--rustc")) {
     Result<Version, std::string> v = parse_compiler(*text, today());
     if (v.ok()) return v.value();
-    *code = usage("--rustc: " + v.error(), std::string(command) + " ");
-    return std::nullopt;
+    return usage("--rustc: " + v.error(), std::string(command) + " ");
   }
   Result<Version, std::string> v = detect_compiler();
   if (v.ok()) return v.value();
   err(render(v.error(), std::nullopt, color_err()));
-  *code = kFinding;
-  return std::nullopt;
+  return int{kFinding};
 }
 
-Lexed lex_text(local::Session& s, std::string name, std::string text) {
-  Lexed l;
+Result<Lexed, int> lex_text(local::Session& s, std::string name, std::string text) {
   if (text::invalid_utf8(text)) {
     err(render("`" + name + "` is not valid UTF-8", std::nullopt, color_err()));
-    return l;
+    return int{kFinding};
   }
-  l.source = s.add_source(std::move(name), std::move(text));
-  local::LexResult r = local::lex_source(l.source);
+  const std::uint32_t source = s.add_source(std::move(name), std::move(text));
+  local::LexResult r = local::lex_source(source);
   if (!r.ok()) {
     err(render(r.error().message, place_of(s, r.error().at), color_err()));
-    return l;
+    return int{kFinding};
   }
-  l.stream = r.take();
-  return l;
+  return Lexed{source, r.take()};
 }
 
 Span whole(local::Session& s, std::uint32_t source) {

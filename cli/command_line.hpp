@@ -14,17 +14,17 @@
 
 namespace toolgate::cli {
 
-// The compiler of --rustc, or the one a build would use. On failure the
-// message is shown and `code` set.
-std::optional<Version> compiler_for(const Parsed& p, std::string_view command, int* code);
+// The compiler of --rustc, or the one a build would use; or, once the
+// message is shown, the exit code for it.
+Result<Version, int> compiler_for(const Parsed& p, std::string_view command);
 
-// A text of the command line, lexed as its own source of the session; no
-// stream when it is not Rust (the message is shown).
+// A text of the command line, lexed as its own source of the session; or,
+// when it is not Rust, the exit code once the message is shown.
 struct Lexed {
   std::uint32_t source = 0;
-  std::optional<TokenStream> stream;
+  TokenStream stream;
 };
-Lexed lex_text(local::Session& s, std::string name, std::string text);
+Result<Lexed, int> lex_text(local::Session& s, std::string name, std::string text);
 
 // A span over the whole of one source.
 Span whole(local::Session& s, std::uint32_t source);

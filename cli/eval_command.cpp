@@ -16,20 +16,17 @@ int run(const Parsed& p) {
     return usage(p.positional.empty() ? "no SELECTOR given" : "one SELECTOR only: quote it",
                  "eval ");
   }
-  int code = kOk;
-  const std::optional<Version> version = compiler_for(p, "eval", &code);
-  if (!version) return code;
+  TOOLGATE_TRY(const Version version, compiler_for(p, "eval"));
 
   local::Session s;
-  Lexed l = lex_text(s, "<command line>", p.positional[0]);
-  if (!l.stream) return kFinding;
+  TOOLGATE_TRY(Lexed l, lex_text(s, "<command line>", p.positional[0]));
   s.set_call_site(whole(s, l.source));
-  IterImpl cursor(std::move(*l.stream));
+  IterImpl cursor(std::move(l.stream));
   Result<Expr> e = expr::parse(cursor);
   if (!e.ok()) return failed(s, e.take_error());
   Result<void> end = token::parse_end(cursor);
   if (!end.ok()) return failed(s, end.take_error());
-  out(e.value().eval(*version) ? "true\n" : "false\n");
+  out(e.value().eval(version) ? "true\n" : "false\n");
   return kOk;
 }
 

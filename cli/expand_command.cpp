@@ -38,11 +38,10 @@ struct Call {
   TokenStream args;
 };
 
-std::optional<Call> lex_call(local::Session& s, lib::Entry entry, const std::string& args_text) {
+Result<Call, int> lex_call(local::Session& s, lib::Entry entry, const std::string& args_text) {
   // ARGS must be Rust tokens of their own before they are put in place.
-  Lexed alone = lex_text(s, "<args>", args_text);
-  if (!alone.stream) return std::nullopt;
-  const bool no_args = alone.stream->is_empty();
+  TOOLGATE_TRY(const Lexed alone, lex_text(s, "<args>", args_text));
+  const bool no_args = alone.stream.is_empty();
   const bool is_cfg = entry == lib::Entry::Cfg;
   const std::string name = lib::name(entry);
   // A line comment in ARGS must not swallow the closing parenthesis.
@@ -50,13 +49,12 @@ std::optional<Call> lex_call(local::Session& s, lib::Entry entry, const std::str
   const std::string written = is_cfg    ? "toolgate::cfg!(" + args_text + close
                               : no_args ? "#[toolgate::" + name + "]"
                                         : "#[toolgate::" + name + "(" + args_text + close + "]";
-  Lexed call = lex_text(s, is_cfg ? "<invocation>" : "<attribute>", written);
-  if (!call.stream) return std::nullopt;
+  TOOLGATE_TRY(const Lexed call, lex_text(s, is_cfg ? "<invocation>" : "<attribute>", written));
   s.set_call_site(whole(s, call.source));
   // The argument tokens: inside the last group at the top level (cfg) or in
   // the attribute's brackets.
   std::vector<Handle> arg_trees;
-  const std::vector<Handle>& top = s.stream(call.stream->handle());
+  const std::vector<Handle>& top = s.stream(call.stream.handle());
   Handle g = top.back();
   if (!is_cfg) g = s.stream(s.tree(g).stream).back();
   if (!no_args) arg_trees = s.stream(s.tree(g).stream);
@@ -64,19 +62,19 @@ std::optional<Call> lex_call(local::Session& s, lib::Entry entry, const std::str
 }
 
 // ITEM from the command line or, for `-`, standard input.
-std::optional<TokenStream> lex_item(local::Session& s, const std::string& text) {
+Result<TokenStream, int> lex_item(local::Session& s, const std::string& text) {
   std::string item_text = text;
   std::string item_name = "<item>";
   if (item_text == "-") {
-    Read in = read_stdin();
-    if (!in.ok) {
-      err(render("cannot read standard input: " + in.why, std::nullopt, color_err()));
-      return std::nullopt;
+    Result<std::string, ReadFailure> in = read_stdin();
+    if (!in.ok()) {
+      err(render("cannot read standard input: " + in.error().why, std::nullopt, color_err()));
+      return int{kFinding};
     }
-    item_text = std::move(in.bytes);
+    item_text = in.take();
     item_name = "<stdin>";
   }
-  Lexed l = lex_text(s, item_name, item_text);
+  TOOLGATE_TRY(Lexed l, lex_text(s, item_name, item_text));
   return std::move(l.stream);
 }
 
@@ -93,18 +91,14 @@ int run(const Parsed& p) {
   }
   const bool has_item = p.positional.size() == 3;
   if (*entry == lib::Entry::Cfg && has_item) return usage("`cfg` takes no ITEM", "expand ");
-  int code = kOk;
-  const std::optional<Version> version = compiler_for(p, "expand", &code);
-  if (!version) return code;
+  TOOLGATE_TRY(const Version version, compiler_for(p, "expand"));
 
   local::Session s;
-  std::optional<Call> call = lex_call(s, *entry, p.positional[1]);
-  if (!call) return kFinding;
-  std::optional<TokenStream> item = has_item ? lex_item(s, p.positional[2]) : TokenStream();
-  if (!item) return kFinding;
+  TOOLGATE_TRY(Call call, lex_call(s, *entry, p.positional[1]));
+  TOOLGATE_TRY(TokenStream item,
+               has_item ? lex_item(s, p.positional[2]) : Result<TokenStream, int>(TokenStream()));
 
-  Result<TokenStream> result =
-      lib::expand(*entry, std::move(call->args), std::move(*item), *version);
+  Result<TokenStream> result = lib::expand(*entry, std::move(call.args), std::move(item), version);
   if (!result.ok()) {
     Error e = result.take_error();
     err(render(e.msg, place_of(s, e), color_err()));

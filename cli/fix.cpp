@@ -1,6 +1,7 @@
 #include "fix.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -15,6 +16,14 @@ std::string joined(const std::vector<std::string>& parts, const std::string& sep
   for (std::size_t i = 0; i < parts.size(); ++i) out += (i == 0 ? "" : sep) + parts[i];
   return out;
 }
+
+// What one request rewrites, and how that is told.
+struct Rewrite {
+  std::vector<Edit> edits;
+  std::string what;
+};
+// Or why it is left.
+using Planned = Result<Rewrite, std::string>;
 
 class Planner {
  public:
@@ -35,31 +44,30 @@ class Planner {
     }
   }
 
-  // The edits of one request, or why there are none.
-  std::string plan(const FixRequest& r, std::size_t index, std::vector<Edit>& edits,
-                   std::string* what) const {
-    const Gate& g = gates_[r.gate];
-    const Site& s = g.site;
-    if (!s.blocked.empty()) return s.blocked;
-    const bool stale = r.status == Status::Stale;
-    std::vector<Edit> mine;
-    std::string why;
-    switch (s.form) {
-      case Form::Cfg:
-        mine.push_back(replace(s.whole, stale ? "true" : "false"));
-        mine.back().constant = true;
-        *what = stale ? "replaced by `true`" : "replaced by `false`";
-        break;
-      case Form::Selector: why = selector(s, stale, mine, what); break;
-      case Form::Attr: why = attr(s, stale, mine, what); break;
-      case Form::Misuse: why = "it is no gate"; break;
+  // The edits of one request (number `index`), or why there are none.
+  Planned plan(const FixRequest& request, std::size_t index) const {
+    const Site& s = gates_[request.gate].site;
+    if (!s.blocked.empty()) return std::string(s.blocked);
+    const bool stale = request.status == Status::Stale;
+    Planned planned = [&]() -> Planned {
+      switch (s.form) {
+        case Form::Cfg: {
+          Rewrite r;
+          r.edits.push_back(replace(s.whole, stale ? "true" : "false"));
+          r.edits.back().constant = true;
+          r.what = stale ? "replaced by `true`" : "replaced by `false`";
+          return r;
+        }
+        case Form::Selector: return selector(s, stale);
+        case Form::Attr: return attr(s, stale);
+        case Form::Misuse: break;
+      }
+      return std::string("it is no gate");
+    }();
+    if (planned.ok()) {
+      for (Edit& e : planned.value().edits) e.request = index;
     }
-    if (!why.empty()) return why;
-    for (Edit& e : mine) {
-      e.request = index;
-      edits.push_back(std::move(e));
-    }
-    return "";
+    return planned;
   }
 
  private:
@@ -70,54 +78,57 @@ class Planner {
     return s.form == Form::Attr && !stale;
   }
 
-  std::string selector(const Site& s, bool stale, std::vector<Edit>& out, std::string* what) const {
+  Planned selector(const Site& s, bool stale) const {
+    Rewrite r;
     if (stale) {
       if (s.in_cfg_attr && !s.only_entry && emptied_.count(s.whole.lo) == 0) {
-        out.push_back(cut(s.entry_cut));
-        *what = "taken out of its `cfg_attr`";
+        r.edits.push_back(cut(s.entry_cut));
+        r.what = "taken out of its `cfg_attr`";
       } else {
-        out.push_back(remove_with_comment(s.whole));
-        *what = s.in_cfg_attr ? "its `cfg_attr` removed" : "attribute removed";
+        r.edits.push_back(remove_with_comment(s.whole));
+        r.what = s.in_cfg_attr ? "its `cfg_attr` removed" : "attribute removed";
       }
-      return "";
+      return r;
     }
     if (s.in_cfg_attr)
-      return "inside `cfg_attr`: whether the item is kept depends on its predicate";
-    if (s.inner) return "an inner attribute: what it is on is the module around it";
-    if (!s.item) return s.item_unknown;
+      return std::string("inside `cfg_attr`: whether the item is kept depends on its predicate");
+    if (s.inner) return std::string("an inner attribute: what it is on is the module around it");
+    if (!s.item) return std::string(s.item_unknown);
     Edit e = remove_with_comment(*s.item);
     e.item = true;
-    out.push_back(std::move(e));
-    *what = "item removed";
-    return "";
+    r.edits.push_back(std::move(e));
+    r.what = "item removed";
+    return r;
   }
 
-  std::string attr(const Site& s, bool stale, std::vector<Edit>& out, std::string* what) const {
+  Planned attr(const Site& s, bool stale) const {
+    Rewrite r;
     if (!stale) {
       if (s.in_cfg_attr && !s.only_entry && emptied_.count(s.whole.lo) == 0) {
-        out.push_back(cut(s.entry_cut));
-        *what = "taken out of its `cfg_attr`";
+        r.edits.push_back(cut(s.entry_cut));
+        r.what = "taken out of its `cfg_attr`";
       } else {
-        out.push_back(remove_with_comment(s.whole));
-        *what = s.in_cfg_attr ? "its `cfg_attr` removed" : "attribute removed";
+        r.edits.push_back(remove_with_comment(s.whole));
+        r.what = s.in_cfg_attr ? "its `cfg_attr` removed" : "attribute removed";
       }
-      return "";
+      return r;
     }
     if (s.makes_const) {
-      if (s.in_cfg_attr) return "inside `cfg_attr`: `const` cannot be applied by an attribute";
-      if (!s.const_at) return s.const_unknown;
-      out.push_back(remove(s.whole));
+      if (s.in_cfg_attr)
+        return std::string("inside `cfg_attr`: `const` cannot be applied by an attribute");
+      if (!s.const_at) return std::string(s.const_unknown);
+      r.edits.push_back(remove(s.whole));
       const std::size_t at = map_(*s.const_at);
-      out.push_back(Edit{at, at, "const ", 0, false});
-      *what = "`const` written, attribute removed";
-      return "";
+      r.edits.push_back(Edit{at, at, "const ", 0, false});
+      r.what = "`const` written, attribute removed";
+      return r;
     }
     std::vector<std::string> attrs;
     for (const Bytes& b : s.attrs) attrs.emplace_back(text_.slice(map_(b.lo), map_(b.hi)));
     if (s.in_cfg_attr) {
-      out.push_back(replace(s.entry, joined(attrs, ", ")));
-      *what = "its attributes put in its `cfg_attr`";
-      return "";
+      r.edits.push_back(replace(s.entry, joined(attrs, ", ")));
+      r.what = "its attributes put in its `cfg_attr`";
+      return r;
     }
     const std::size_t lo = map_(s.whole.lo);
     const std::size_t hi = map_(s.whole.hi);
@@ -135,7 +146,8 @@ class Planner {
     };
     const bool all_derives = std::all_of(attrs.begin(), attrs.end(), derive);
     if (!s.inner && s.derive_above && !all_derives) {
-      return "a `#[derive]` above it would see its attributes, which it does not see now";
+      return std::string(
+          "a `#[derive]` above it would see its attributes, which it does not see now");
     }
     if (!s.inner && s.item && s.item->lo != s.whole.lo && !s.derive_above) {
       const std::size_t at = map_(s.item->lo);
@@ -143,21 +155,21 @@ class Planner {
       const std::string sep = text_.own_lines(lo, hi) && text_.only_blanks(start, at)
                                   ? text_.newline_at(at) + std::string(text_.slice(start, at))
                                   : " ";
-      out.push_back(remove(s.whole));
-      out.push_back(Edit{at, at, joined(attrs, sep) + sep, 0, false});
-      *what = attrs.size() == 1 ? "replaced by " + attrs[0] + " before the item's attributes"
-                                : "replaced by its attributes before the item's";
-      return "";
+      r.edits.push_back(remove(s.whole));
+      r.edits.push_back(Edit{at, at, joined(attrs, sep) + sep, 0, false});
+      r.what = attrs.size() == 1 ? "replaced by " + attrs[0] + " before the item's attributes"
+                                 : "replaced by its attributes before the item's";
+      return r;
     }
-    if (!s.inner && !s.item) return s.item_unknown;
+    if (!s.inner && !s.item) return std::string(s.item_unknown);
     // One attribute a line where it stood on its own line, as rustfmt has them.
     const std::string sep =
         text_.own_lines(lo, hi)
             ? text_.newline_at(lo) + std::string(text_.slice(text_.line_start(lo), lo))
             : " ";
-    out.push_back(Edit{lo, hi, joined(attrs, sep), 0, false});
-    *what = attrs.size() == 1 ? "replaced by " + attrs[0] : "replaced by its attributes";
-    return "";
+    r.edits.push_back(Edit{lo, hi, joined(attrs, sep), 0, false});
+    r.what = attrs.size() == 1 ? "replaced by " + attrs[0] : "replaced by its attributes";
+    return r;
   }
 
   Edit replace(Bytes b, std::string with) const {
@@ -244,12 +256,14 @@ Fixed fix_gates(std::string_view original, const std::vector<Gate>& gates,
   const Planner planner(original, gates, requests);
   std::vector<Edit> edits;
   for (std::size_t i = 0; i < requests.size(); ++i) {
-    FixOutcome o{requests[i].gate, false, ""};
-    std::string what;
-    const std::string why = planner.plan(requests[i], i, edits, &what);
-    o.done = why.empty();
-    o.what = o.done ? what : why;
-    f.outcomes.push_back(std::move(o));
+    Planned planned = planner.plan(requests[i], i);
+    if (planned.ok()) {
+      Rewrite r = planned.take();
+      std::move(r.edits.begin(), r.edits.end(), std::back_inserter(edits));
+      f.outcomes.push_back(FixOutcome{requests[i].gate, true, std::move(r.what)});
+    } else {
+      f.outcomes.push_back(FixOutcome{requests[i].gate, false, planned.take_error()});
+    }
   }
   edits = disjoint(std::move(edits), requests, gates, f.outcomes);
   std::size_t at = 0;

@@ -567,20 +567,25 @@ class Scanner : private Trees {
   // given it: where it begins (with the attributes and doc comments before
   // this one) and ends, and where `const` would go.
   void locate_item(const Handles& v, std::size_t hash, std::size_t bracket, Site& site) const {
-    std::string why;
-    const std::optional<std::size_t> last = item_end(*this, v, bracket + 1, &why);
-    if (!last) {
-      site.item_unknown = why;
-      site.const_unknown = why;
+    Result<std::size_t, std::string> end = item_end(*this, v, bracket + 1);
+    if (!end.ok()) {
+      site.item_unknown = end.error();
+      site.const_unknown = end.take_error();
       return;
     }
+    const std::size_t last = end.value();
     const std::size_t first = first_attribute(*this, v, hash);
-    site.item = Bytes{range(v[first]).lo, range(v[*last]).hi};
+    site.item = Bytes{range(v[first]).lo, range(v[last]).hi};
     for (std::size_t i = first; i + 1 < hash; i += 2) {
       const Handles& inner = contents(v[i + 1]);
       if (!inner.empty() && ident(inner[0], "derive")) site.derive_above = true;
     }
-    site.const_at = const_place(*this, v, bracket + 1, *last, &site.const_unknown);
+    Result<std::size_t, std::string> place = const_place(*this, v, bracket + 1, last);
+    if (place.ok()) {
+      site.const_at = place.value();
+    } else {
+      site.const_unknown = place.take_error();
+    }
   }
 
   // One selector, then the end of the stream.
@@ -638,13 +643,14 @@ class Scanner : private Trees {
 
 }  // namespace
 
-// The file with a frontmatter (a `---` block at its top, after a shebang
-// line if any, that nightly compilers read as the script's manifest)
-// blanked out as rustc skips it: every byte but line breaks a space, so that
+// The file, copied into `out`, with a frontmatter (a `---` block at its
+// top, after a shebang line if any, that nightly compilers read as the
+// script's manifest) blanked out as rustc skips it: every byte but line breaks a space, so that
 // the places of what follows stay those of the file.
 namespace {
 
-std::string without_frontmatter(std::string_view bytes) {
+void without_frontmatter(std::string_view bytes, std::string& out) {
+  out.assign(bytes);
   std::size_t at = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   const auto line_end = [&](std::size_t from) {
     const std::size_t nl = bytes.find('\n', from);
@@ -660,21 +666,20 @@ std::string without_frontmatter(std::string_view bytes) {
   while (at < bytes.size() && blank_from(at, line_end(at))) at = line_end(at) + 1;
   std::size_t dashes = 0;
   while (at + dashes < bytes.size() && bytes[at + dashes] == '-') ++dashes;
-  if (dashes < 3) return std::string(bytes);
+  if (dashes < 3) return;
   // The block ends at the first line of as many dashes alone.
   for (std::size_t line = line_end(at) + 1; line < bytes.size(); line = line_end(line) + 1) {
     const std::size_t end = line_end(line);
     std::size_t d = 0;
     while (line + d < end && bytes[line + d] == '-') ++d;
     if (d == dashes && blank_from(line + d, end)) {
-      std::string out(bytes);
       for (std::size_t i = at; i < end; ++i) {
         if (out[i] != '\n' && out[i] != '\r') out[i] = ' ';
       }
-      return out;
+      return;
     }
   }
-  return std::string(bytes);  // unclosed: rustc's error, read as it is
+  // Unclosed: rustc's error, read as it is.
 }
 
 }  // namespace
@@ -686,23 +691,22 @@ bool may_hold_gates(std::string_view bytes, const std::vector<std::string>& name
   return false;
 }
 
-FileGates find_gates(const std::string& name, std::string_view bytes, local::Edition edition,
-                     const std::vector<std::string>& names, bool color) {
-  FileGates out;
+Result<FileGates, std::string> GateFinder::find(const std::string& name, std::string_view bytes,
+                                                local::Edition edition,
+                                                const std::vector<std::string>& names, bool color) {
   if (const Option<usize> bad = text::invalid_utf8(bytes)) {
     const text::LineCol lc = text::line_col(bytes, *bad);
-    out.error = render("`" + name + "` is not valid UTF-8 (line " + std::to_string(lc.line) +
-                           ", column " + std::to_string(lc.column) + ")",
-                       std::nullopt, color);
-    return out;
+    return render("`" + name + "` is not valid UTF-8 (line " + std::to_string(lc.line) +
+                      ", column " + std::to_string(lc.column) + ")",
+                  std::nullopt, color);
   }
-  Session session;
-  const std::string text = without_frontmatter(bytes);
-  local::LexResult lexed = local::lex(name, text, edition);
+  Session& session = session_;
+  session.clear();
+  without_frontmatter(bytes, text_);
+  local::LexResult lexed = local::lex(name, text_, edition);
   if (!lexed.ok()) {
     const local::LexError& e = lexed.error();
-    out.error = render(e.message, place_of(session, e.at), color);
-    return out;
+    return render(e.message, place_of(session, e.at), color);
   }
   TokenStream stream = lexed.take();
   const Handles top = session.stream(stream.handle());
@@ -710,6 +714,7 @@ FileGates find_gates(const std::string& name, std::string_view bytes, local::Edi
   scanner.collect_imports(top);
   scanner.find(top);
   scanner.count_uses(top);
+  FileGates out;
   out.gates = scanner.take();
   out.imports = scanner.imports();
   out.notes = scanner.reexports();

@@ -14,6 +14,7 @@
 
 #include "expr.hpp"
 #include "lexer.hpp"
+#include "session.hpp"
 #include "token.hpp"
 
 namespace toolgate::cli {
@@ -90,8 +91,6 @@ struct Import {
 struct FileGates {
   std::vector<Gate> gates;  // in source order
   std::vector<Import> imports;
-  // Set when the file could not be read as Rust: its rendered diagnostic.
-  std::optional<std::string> error;
   // What the reader should know of the search, each "LINE:COLUMN: what".
   std::vector<std::string> notes;
 };
@@ -100,10 +99,23 @@ struct FileGates {
 // crate is used must be written in it. Much cheaper than reading it.
 bool may_hold_gates(std::string_view bytes, const std::vector<std::string>& names);
 
-// Scans `bytes`, the contents of the file shown as `name`, lexed with the
-// rules of `edition`; `names` are those the crate is known by. Colour in the
-// rendered diagnostics when `color`.
-FileGates find_gates(const std::string& name, std::string_view bytes, local::Edition edition,
-                     const std::vector<std::string>& names, bool color);
+// Finds the gates of one file after another. The session's token tables
+// and the text it lexes are kept from file to file, so that a walk over
+// many files does not take and give back their memory for each; its session
+// is installed on the thread while it lives.
+class GateFinder {
+ public:
+  // Scans `bytes`, the contents of the file shown as `name`, lexed with the
+  // rules of `edition`; `names` are those the crate is known by. When the
+  // file cannot be read as Rust, its rendered diagnostic (in colour when
+  // `color`).
+  Result<FileGates, std::string> find(const std::string& name, std::string_view bytes,
+                                      local::Edition edition, const std::vector<std::string>& names,
+                                      bool color);
+
+ private:
+  local::Session session_;
+  std::string text_;
+};
 
 }  // namespace toolgate::cli

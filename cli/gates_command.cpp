@@ -29,10 +29,9 @@ struct GatesOptions {
 };
 
 // The options, or the status of a usage error.
-std::optional<GatesOptions> gates_options(const Parsed& p, int* code) {
+Result<GatesOptions, int> gates_options(const Parsed& p) {
   const auto fail = [&](const std::string& message) {
-    *code = usage(message, "gates ");
-    return std::nullopt;
+    return Result<GatesOptions, int>(usage(message, "gates "));
   };
   GatesOptions o;
   o.deny_stale = flag(p, "--deny-stale");
@@ -90,9 +89,8 @@ int verdict(const GatesOptions& o, const Audit& a) {
 }
 
 // The folders and files to walk: the PATHs given, else what the current
-// folder's Cargo.toml holds. None when there is nothing to walk (the status
-// is then set).
-std::optional<Plan> what_to_walk(const Parsed& p, Manifests& manifests, int* code) {
+// folder's Cargo.toml holds; or, when there is nothing to walk, the status.
+Result<Plan, int> what_to_walk(const Parsed& p, Manifests& manifests) {
   if (!p.positional.empty()) {
     Plan plan;
     plan.roots = p.positional;
@@ -100,34 +98,29 @@ std::optional<Plan> what_to_walk(const Parsed& p, Manifests& manifests, int* cod
   }
   Plan plan = plan_here(manifests, color_err());
   if (plan.no_manifest) {
-    *code = usage("no PATH given, and no Cargo.toml in the current folder", "gates ");
-    return std::nullopt;
+    return usage("no PATH given, and no Cargo.toml in the current folder", "gates ");
   }
   if (plan.error) {
     err(*plan.error);
-    *code = kTrouble;
-    return std::nullopt;
+    return int{kTrouble};
   }
   return plan;
 }
 
 int run(const Parsed& p) {
-  int code = kOk;
-  const std::optional<GatesOptions> o = gates_options(p, &code);
-  if (!o) return code;
+  TOOLGATE_TRY(const GatesOptions o, gates_options(p));
   Manifests manifests(color_err());
-  const std::optional<Plan> plan = what_to_walk(p, manifests, &code);
-  if (!plan) return code;
+  TOOLGATE_TRY(const Plan plan, what_to_walk(p, manifests));
 
   // A diff takes standard output; the report then goes to standard error.
-  const std::unique_ptr<Report> report = make_report(o->format, o->audit.dry_run);
-  Audit audit(o->audit, *report, manifests);
-  for (const std::string& e : plan->errors) audit.trouble(e);
+  const std::unique_ptr<Report> report = make_report(o.format, o.audit.dry_run);
+  Audit audit(o.audit, *report, manifests);
+  for (const std::string& e : plan.errors) audit.trouble(e);
   Walker walker(audit);
-  for (const std::string& folder : plan->fenced) walker.fence(folder);
-  for (const std::string& root : plan->roots) walker.walk(root);
-  report->summary(audit.tally(), o->audit.fix ? &audit.fixes() : nullptr);
-  return verdict(*o, audit);
+  for (const std::string& folder : plan.fenced) walker.fence(folder);
+  for (const std::string& root : plan.roots) walker.walk(root);
+  report->summary(audit.tally(), o.audit.fix ? &audit.fixes() : nullptr);
+  return verdict(o, audit);
 }
 
 const OptionDef kOptions[] = {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace toolgate::cli {
@@ -23,20 +24,22 @@ FileId id_of(const struct stat& st) {
   return id;
 }
 
-bool read_all(int fd, std::string& into, std::string& why) {
+// Appends what is left to read of `fd` to `into`.
+Result<void, std::string> read_all(int fd, std::string& into) {
   char buf[65536];
   for (;;) {
     const ssize_t n = read(fd, buf, sizeof buf);
     if (n > 0) {
       into.append(buf, static_cast<std::size_t>(n));
     } else if (n == 0) {
-      return true;
+      return {};
     } else if (errno != EINTR) {
-      why = std::strerror(errno);
-      return false;
+      return std::string(std::strerror(errno));
     }
   }
 }
+
+ReadFailure failure(std::string why) { return ReadFailure{std::move(why), false}; }
 
 // Closes on every path out of a scope.
 struct Fd {
@@ -58,46 +61,38 @@ std::string kind_of(mode_t mode) {
   return "not a regular file";
 }
 
-Read read_regular_file(const std::string& path, std::uint64_t limit) {
-  Read r;
+Result<File, ReadFailure> read_regular_file(const std::string& path, std::uint64_t limit,
+                                            std::string buffer) {
   // Non-blocking, so that a named pipe put in place after the walk looked
   // does not wait for a writer; without a controlling terminal.
   const Fd f{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
-  if (f.fd < 0) {
-    r.why = std::strerror(errno);
-    return r;
-  }
+  if (f.fd < 0) return failure(std::strerror(errno));
   struct stat st {};
-  if (fstat(f.fd, &st) != 0) {
-    r.why = std::strerror(errno);
-    return r;
-  }
-  r.id = id_of(st);
-  if (!S_ISREG(st.st_mode)) {
-    r.not_regular = true;
-    r.why = kind_of(st.st_mode);
-    return r;
-  }
+  if (fstat(f.fd, &st) != 0) return failure(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return ReadFailure{kind_of(st.st_mode), true};
   if (static_cast<std::uint64_t>(st.st_size) > limit) {
-    r.why = "too large: " + std::to_string(st.st_size) + " bytes, more than a Rust source can be";
-    return r;
+    return failure("too large: " + std::to_string(st.st_size) +
+                   " bytes, more than a Rust source can be");
   }
-  r.bytes.reserve(static_cast<std::size_t>(st.st_size));
-  r.ok = read_all(f.fd, r.bytes, r.why);
-  if (r.ok && r.bytes.size() > limit) {
-    r.ok = false;
-    r.why = "too large: it grew while it was read";
+  File file{std::move(buffer), id_of(st)};
+  file.bytes.clear();
+  file.bytes.reserve(static_cast<std::size_t>(st.st_size));
+  if (Result<void, std::string> read = read_all(f.fd, file.bytes); !read.ok()) {
+    return failure(read.take_error());
   }
-  return r;
+  if (file.bytes.size() > limit) return failure("too large: it grew while it was read");
+  return file;
 }
 
-Read read_stdin() {
-  Read r;
-  r.ok = read_all(STDIN_FILENO, r.bytes, r.why);
-  return r;
+Result<std::string, ReadFailure> read_stdin() {
+  std::string bytes;
+  if (Result<void, std::string> read = read_all(STDIN_FILENO, bytes); !read.ok()) {
+    return failure(read.take_error());
+  }
+  return bytes;
 }
 
-std::optional<std::string> check_replaceable(const std::string& path, const FileId& was) {
+Result<void, std::string> check_replaceable(const std::string& path, const FileId& was) {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) return std::string(std::strerror(errno));
   if (S_ISLNK(st.st_mode)) return std::string("it is a symbolic link");
@@ -135,12 +130,12 @@ std::optional<std::string> check_replaceable(const std::string& path, const File
       return std::string("its owner or group could not be kept");
     }
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> replace_file(const std::string& path, std::string_view bytes,
-                                        const FileId& was) {
-  if (std::optional<std::string> why = check_replaceable(path, was)) return why;
+Result<void, std::string> replace_file(const std::string& path, std::string_view bytes,
+                                       const FileId& was) {
+  TOOLGATE_CHECK(check_replaceable(path, was));
   const std::size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -154,7 +149,7 @@ std::optional<std::string> replace_file(const std::string& path, std::string_vie
   const auto fail = [&](const char* what) {
     const std::string why = std::string(what) + ": " + std::strerror(errno);
     unlink(tmp.c_str());
-    return std::optional<std::string>(why);
+    return Result<void, std::string>(std::string(why));
   };
   for (std::size_t done = 0; done < bytes.size();) {
     const ssize_t n = write(f.fd, bytes.data() + done, bytes.size() - done);
@@ -168,7 +163,7 @@ std::optional<std::string> replace_file(const std::string& path, std::string_vie
   if (fchmod(f.fd, was.mode & 07777) != 0) return fail("cannot keep the permissions");
   if (fsync(f.fd) != 0) return fail("cannot write");
   if (rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot replace it");
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace toolgate::cli

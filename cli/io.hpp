@@ -4,9 +4,10 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "result.hpp"
 
 namespace toolgate::cli {
 
@@ -25,20 +26,26 @@ struct FileId {
   }
 };
 
-struct Read {
-  bool ok = false;
-  std::string bytes;  // when ok
-  std::string why;    // when not: the system's words, or what the file is instead
+// A file read whole, and which file it was.
+struct File {
+  std::string bytes;
+  FileId id;
+};
+
+// Why a file was not read: the system's words, or what the file is instead.
+struct ReadFailure {
+  std::string why;
   // Not a regular file (a pipe, a device, a folder...): skipped, not an error.
   bool not_regular = false;
-  FileId id;
 };
 
 // Reads a regular file whole, and nothing else: a named pipe or a device is
 // never opened for long or read. Files above `limit` bytes are refused
-// unread.
-Read read_regular_file(const std::string& path, std::uint64_t limit);
-Read read_stdin();
+// unread. The bytes go into `buffer`, whose memory a reader of many files
+// hands back from the last one.
+Result<File, ReadFailure> read_regular_file(const std::string& path, std::uint64_t limit,
+                                            std::string buffer = {});
+Result<std::string, ReadFailure> read_stdin();
 
 // What a file system object is, in words: "a named pipe", "a socket", ...
 std::string kind_of(mode_t mode);
@@ -46,14 +53,14 @@ std::string kind_of(mode_t mode);
 // Why the file at `path`, read as `was`, cannot be replaced as it is: a
 // symbolic link, no longer that file, a file of several names (hard links),
 // read-only or not writable, or owned by a user or group the writer cannot
-// give it back to. None when it can.
-std::optional<std::string> check_replaceable(const std::string& path, const FileId& was);
+// give it back to.
+Result<void, std::string> check_replaceable(const std::string& path, const FileId& was);
 
 // Replaces the regular file at `path` by `bytes` through a temporary file in
 // the same folder and a rename, so that it is never seen half written; the
 // file's permissions, owner and group are kept. Refuses what
-// check_replaceable refuses. On failure, why.
-std::optional<std::string> replace_file(const std::string& path, std::string_view bytes,
-                                        const FileId& was);
+// check_replaceable refuses.
+Result<void, std::string> replace_file(const std::string& path, std::string_view bytes,
+                                       const FileId& was);
 
 }  // namespace toolgate::cli

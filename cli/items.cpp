@@ -34,16 +34,14 @@ std::size_t first_attribute(const Trees& t, const Handles& v, std::size_t hash) 
 // unless an `=` came before it at the top level (`const X: T = S { … };`),
 // outside `<…>` where `=` names an associated type or a default; a `use`
 // or `let` ends only at `;`. Where clauses may hold top-level commas.
-std::optional<std::size_t> item_end(const Trees& t, const Handles& v, std::size_t i,
-                                    std::string* why) {
+Result<std::size_t, std::string> item_end(const Trees& t, const Handles& v, std::size_t i) {
   while (i + 1 < v.size() && t.punct(v[i], '#') && t.group(v[i + 1], Delimiter::Bracket)) i += 2;
   if (i < v.size() && t.ident(v[i], "pub")) {
     ++i;
     if (i < v.size() && t.group(v[i], Delimiter::Parenthesis)) ++i;
   }
   if (i >= v.size() || !item_start(t, v, i)) {
-    *why = "what it is on is not an item";
-    return std::nullopt;
+    return std::string("what it is on is not an item");
   }
   const bool to_semicolon = t.ident(v[i], "use") || t.ident(v[i], "let");
   int angle = 0;
@@ -61,41 +59,24 @@ std::optional<std::size_t> item_end(const Trees& t, const Handles& v, std::size_
       return i;
     }
   }
-  *why = "cannot tell where the item ends";
-  return std::nullopt;
+  return std::string("cannot tell where the item ends");
 }
 
-// As the library's insert_const reads the item: before the rising run of
-// `async`, `unsafe`, `extern "ABI"` that leads up to the first top-level `fn`.
-std::optional<std::size_t> const_place(const Trees& t, const Handles& v, std::size_t b,
-                                       std::size_t last, std::string* why) {
-  std::optional<std::size_t> held;
-  Qualifiers current;
+Result<std::size_t, std::string> const_place(const Trees& t, const Handles& v, std::size_t b,
+                                             std::size_t last) {
+  ConstPlace place;
   for (std::size_t i = b; i <= last; ++i) {
-    if (t.ident(v[i])) {
-      if (t.at(v[i]).text == "fn") {
-        const std::size_t place = held.value_or(i);
-        if (place > b && t.ident(v[place - 1], "const")) {
-          *why = "it is `const` already";
-          return std::nullopt;
-        }
-        return t.range(v[place]).lo;
-      }
-      const Qualifiers level = Qualifiers::from_ident(std::string_view(t.at(v[i]).text));
-      if (level > current) {
-        current = level;
-        if (!held) held = i;
-        continue;
-      }
-    } else if (t.literal(v[i]) && current == Qualifiers{Qualifiers::Extern}) {
-      current = Qualifiers{Qualifiers::ExternAbi};
+    const ConstPlace::Kind kind = t.ident(v[i])     ? ConstPlace::Ident
+                                  : t.literal(v[i]) ? ConstPlace::Literal
+                                                    : ConstPlace::Other;
+    if (!place.next(kind, kind == ConstPlace::Ident ? std::string_view(t.at(v[i]).text) : "")) {
       continue;
     }
-    current = Qualifiers{};
-    held.reset();
+    const std::size_t at = b + place.before();
+    if (at > b && t.ident(v[at - 1], "const")) return std::string("it is `const` already");
+    return std::size_t{t.range(v[at]).lo};
   }
-  *why = "it is on no fn item";
-  return std::nullopt;
+  return std::string("it is on no fn item");
 }
 
 }  // namespace toolgate::cli

@@ -3,9 +3,10 @@
 // ends, and where the `attr(…, const)` macro would put `const`.
 #pragma once
 
-#include <optional>
+#include <cstddef>
 #include <string>
 
+#include "result.hpp"
 #include "trees.hpp"
 
 namespace toolgate::cli {
@@ -14,14 +15,13 @@ namespace toolgate::cli {
 // just before v[hash]: the item begins there.
 std::size_t first_attribute(const Trees& t, const Handles& v, std::size_t hash);
 
-// The index of the last tree of the item whose attributes start at v[i]; or
-// none, with why (it is no item, or its end is not found).
-std::optional<std::size_t> item_end(const Trees& t, const Handles& v, std::size_t i,
-                                    std::string* why);
+// The index of the last tree of the item whose attributes start at v[i];
+// or why not (it is no item, or its end is not found).
+Result<std::size_t, std::string> item_end(const Trees& t, const Handles& v, std::size_t i);
 
-// The byte before which `const` goes in the item v[b..last]; or none, with
-// why (no fn, or `const` already).
-std::optional<std::size_t> const_place(const Trees& t, const Handles& v, std::size_t b,
-                                       std::size_t last, std::string* why);
+// The byte before which the macro puts `const` in the item v[b..last]; or
+// why nowhere (no fn, or `const` already).
+Result<std::size_t, std::string> const_place(const Trees& t, const Handles& v, std::size_t b,
+                                             std::size_t last);
 
 }  // namespace toolgate::cli

@@ -266,12 +266,12 @@ const Manifests::Manifest& Manifests::read(const std::string& file) {
   slot = std::make_unique<Manifest>();
   Manifest& m = *slot;
   m.shown = shown(file, cwd_);
-  Read r = read_regular_file(file, kManifestLimit);
-  if (!r.ok) {
-    m.error = render("cannot read `" + m.shown + "`: " + r.why, std::nullopt, color_);
+  Result<File, ReadFailure> r = read_regular_file(file, kManifestLimit);
+  if (!r.ok()) {
+    m.error = render("cannot read `" + m.shown + "`: " + r.error().why, std::nullopt, color_);
     return m;
   }
-  m.text = std::move(r.bytes);
+  m.text = r.take().bytes;
   m.lines.emplace(m.text);
   Reader reader(m, color_);
   toml::parse_result parsed = toml::parse(std::string_view(m.text), std::string_view(file));
@@ -285,29 +285,25 @@ const Manifests::Manifest& Manifests::read(const std::string& file) {
   return m;
 }
 
-const Manifests::Manifest* Manifests::manifest_in(const std::string& folder, std::string* error) {
+Result<const Manifests::Manifest*, std::string> Manifests::manifest_in(const std::string& folder) {
   const std::string file = in_folder(folder, "Cargo.toml");
   if (manifests_.count(file) != 0) return manifests_[file].get();
   struct stat st {};
   if (stat(file.c_str(), &st) != 0) {
     const int why = errno;
     if (why == ENOENT && lstat(file.c_str(), &st) != 0) return nullptr;
-    *error = render("cannot read `" + shown(file, cwd_) +
-                        "`: " + (why == ENOENT ? "the link points nowhere" : std::strerror(why)),
-                    std::nullopt, color_);
-    return nullptr;
+    return render("cannot read `" + shown(file, cwd_) +
+                      "`: " + (why == ENOENT ? "the link points nowhere" : std::strerror(why)),
+                  std::nullopt, color_);
   }
   return &read(file);
 }
 
-std::optional<Layout> Manifests::layout_in(const std::string& folder, std::string* error) {
-  const Manifest* m = manifest_in(folder, error);
-  if (m == nullptr) return std::nullopt;
-  if (m->error) {
-    *error = *m->error;
-    return std::nullopt;
-  }
-  return Layout{m->shown, m->package, m->workspace, m->members, m->exclude};
+Result<std::optional<Layout>, std::string> Manifests::layout_in(const std::string& folder) {
+  TOOLGATE_TRY(const Manifest* m, manifest_in(folder));
+  if (m == nullptr) return std::optional<Layout>();
+  if (m->error) return std::string(*m->error);
+  return std::optional<Layout>(Layout{m->shown, m->package, m->workspace, m->members, m->exclude});
 }
 
 const Crate& Manifests::for_file(const std::string& path) {
@@ -320,11 +316,11 @@ const Crate& Manifests::for_file(const std::string& path) {
 const Crate& Manifests::for_folder(const std::string& folder) {
   const auto known = folders_.find(folder);
   if (known != folders_.end()) return known->second;
-  std::string error;
-  const Manifest* m = manifest_in(folder, &error);
+  Result<const Manifest*, std::string> found = manifest_in(folder);
+  const Manifest* m = found.ok() ? found.value() : nullptr;
   Crate c;
-  if (!error.empty()) {
-    c.error = error;
+  if (!found.ok()) {
+    c.error = found.take_error();
   } else if (m != nullptr && (m->package || m->error)) {
     c = crate_of(*m, folder);
   } else if (folder == "/") {
@@ -335,29 +331,28 @@ const Crate& Manifests::for_folder(const std::string& folder) {
   return folders_.emplace(folder, std::move(c)).first->second;
 }
 
-const Manifests::Manifest* Manifests::workspace_of(const Manifest& package,
-                                                   const std::string& folder, std::string* error) {
+Result<const Manifests::Manifest*, std::string> Manifests::workspace_of(const Manifest& package,
+                                                                        const std::string& folder) {
   if (package.workspace_path) {
     const std::string root =
         fs::path(folder + "/" + *package.workspace_path).lexically_normal().generic_string();
-    const Manifest* m = manifest_in(
-        root.size() > 1 && root.back() == '/' ? root.substr(0, root.size() - 1) : root, error);
-    if (m == nullptr && error->empty()) {
-      *error = render("`package.workspace` in `" + package.shown + "` names `" +
-                          escaped_name(*package.workspace_path) + "`, where there is no Cargo.toml",
-                      std::nullopt, color_);
+    TOOLGATE_TRY(const Manifest* m,
+                 manifest_in(root.size() > 1 && root.back() == '/' ? root.substr(0, root.size() - 1)
+                                                                   : root));
+    if (m == nullptr) {
+      return render("`package.workspace` in `" + package.shown + "` names `" +
+                        escaped_name(*package.workspace_path) + "`, where there is no Cargo.toml",
+                    std::nullopt, color_);
     }
     return m;
   }
   for (std::string d = folder;; d = parent_of(d)) {
-    const Manifest* m = manifest_in(d, error);
-    if (!error->empty()) return nullptr;
+    TOOLGATE_TRY(const Manifest* m, manifest_in(d));
     if (m != nullptr && (m->workspace || m->error)) return m;
     if (d == "/") break;
   }
-  *error = render("`" + package.shown + "` inherits from its workspace, but there is none above it",
-                  std::nullopt, color_);
-  return nullptr;
+  return render("`" + package.shown + "` inherits from its workspace, but there is none above it",
+                std::nullopt, color_);
 }
 
 Crate Manifests::crate_of(const Manifest& package, const std::string& folder) {
@@ -371,12 +366,12 @@ Crate Manifests::crate_of(const Manifest& package, const std::string& folder) {
       package.rust_version.inherits || package.edition.inherits || !package.inherited_deps.empty();
   const Manifest* ws = nullptr;
   if (inherits) {
-    std::string error;
-    ws = workspace_of(package, folder, &error);
-    if (ws == nullptr) {
-      c.error = error;
+    Result<const Manifest*, std::string> found = workspace_of(package, folder);
+    if (!found.ok()) {
+      c.error = found.take_error();
       return c;
     }
+    ws = found.value();
     if (ws->error) {
       c.error = ws->error;
       return c;

@@ -14,6 +14,7 @@
 
 #include "compiler.hpp"
 #include "lexer.hpp"
+#include "result.hpp"
 
 namespace toolgate::cli {
 
@@ -46,21 +47,23 @@ class Manifests {
   Manifests& operator=(const Manifests&) = delete;
 
   const Crate& for_file(const std::string& path);
-  // The Cargo.toml of an absolute, lexically normal folder: none when
-  // there is none, or (with `error` set, rendered) when it cannot be read.
-  std::optional<Layout> layout_in(const std::string& folder, std::string* error);
+  // The Cargo.toml of an absolute, lexically normal folder, none when there
+  // is none; or the rendered error when it cannot be read.
+  Result<std::optional<Layout>, std::string> layout_in(const std::string& folder);
   // The working folder, absolute; empty when it cannot be told.
   const std::string& cwd() const { return cwd_; }
 
   struct Manifest;  // one Cargo.toml as read
 
  private:
-  const Manifest* manifest_in(const std::string& folder, std::string* error);
+  // Null when the folder has no Cargo.toml.
+  Result<const Manifest*, std::string> manifest_in(const std::string& folder);
   const Manifest& read(const std::string& file);
   const Crate& for_folder(const std::string& folder);
   Crate crate_of(const Manifest& package, const std::string& folder);
-  const Manifest* workspace_of(const Manifest& package, const std::string& folder,
-                               std::string* error);
+  // Never null.
+  Result<const Manifest*, std::string> workspace_of(const Manifest& package,
+                                                    const std::string& folder);
 
   bool color_;
   std::string cwd_;

@@ -105,10 +105,10 @@ class Planner {
       plan_.error = render("cannot tell which folder is the current one", std::nullopt, color_);
       return std::move(plan_);
     }
-    std::string error;
-    const std::optional<Layout> layout = manifests_.layout_in(root, &error);
-    if (!error.empty()) {
-      plan_.error = error;
+    Result<std::optional<Layout>, std::string> read = manifests_.layout_in(root);
+    const std::optional<Layout> layout = read.ok() ? read.value() : std::nullopt;
+    if (!read.ok()) {
+      plan_.error = read.take_error();
     } else if (!layout) {
       plan_.no_manifest = true;
     } else if (!layout->package && !layout->workspace) {
@@ -146,10 +146,10 @@ class Planner {
 
   void member(const std::string& folder, const std::string& name) {
     plan_.fenced.push_back(name);
-    std::string error;
-    const std::optional<Layout> layout = manifests_.layout_in(folder, &error);
-    if (!error.empty()) {
-      plan_.errors.push_back(error);
+    Result<std::optional<Layout>, std::string> read = manifests_.layout_in(folder);
+    const std::optional<Layout> layout = read.ok() ? read.value() : std::nullopt;
+    if (!read.ok()) {
+      plan_.errors.push_back(read.take_error());
     } else if (!layout) {
       plan_.errors.push_back(
           render("`" + escaped_name(name) + "`, a member of the workspace, has no Cargo.toml",

@@ -48,6 +48,32 @@ Session::Session() : previous_(installed) {
 
 Session::~Session() { installed = previous_; }
 
+void Session::clear() {
+  // The arena's blocks came in the order of their chunks; those of the
+  // usual size serve again, a block made for one long text goes.
+  std::size_t block = 0;
+  for (const Chunk& c : chunks_) {
+    if (c.source != kArena) continue;
+    if (c.size == kArenaBlock) spare_arena_.push_back(std::move(arena_[block]));
+    ++block;
+  }
+  arena_.clear();
+  sources_.clear();
+  chunks_.clear();
+  arena_used_ = 0;
+  arena_size_ = 0;
+  arena_base_ = 0;
+  next_offset_ = 0;
+  spans_.clear();
+  spans_.push_back(Place{0, 0});
+  trees_.clear();
+  streams_.clear();
+  iters_.clear();
+  call_site_ = Span{};
+  fault_.clear();
+  last_chunk_ = 0;
+}
+
 Session& Session::current() {
   if (installed == nullptr) {
     std::fputs("toolgate: a token operation ran with no local::Session installed\n", stderr);
@@ -92,7 +118,13 @@ Text Session::keep(std::string_view text) {
     // Everything that can fail first, so that running out of memory here
     // leaves the arena as it was.
     const std::size_t size = std::max(kArenaBlock, text.size());
-    std::unique_ptr<char[]> block = std::make_unique<char[]>(size);
+    std::unique_ptr<char[]> block;
+    if (size == kArenaBlock && !spare_arena_.empty()) {
+      block = std::move(spare_arena_.back());
+      spare_arena_.pop_back();
+    } else {
+      block = std::make_unique<char[]>(size);
+    }
     arena_.reserve(arena_.size() + 1);
     chunks_.reserve(chunks_.size() + 1);
     arena_base_ = reserve_space(size);

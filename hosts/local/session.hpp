@@ -83,9 +83,12 @@ class BlockVector {
   T& operator[](std::size_t i) { return blocks_[i >> kShift][i & kMask]; }
   const T& operator[](std::size_t i) const { return blocks_[i >> kShift][i & kMask]; }
   void push_back(const T& value) {
-    if ((size_ & kMask) == 0) blocks_.push_back(std::make_unique<T[]>(kMask + 1));
+    // A block kept by clear() serves again.
+    if ((size_ >> kShift) == blocks_.size()) blocks_.push_back(std::make_unique<T[]>(kMask + 1));
     (*this)[size_++] = value;
   }
+  // Empties it and keeps its blocks, for the next elements.
+  void clear() { size_ = 0; }
 
  private:
   static constexpr std::size_t kShift = 12;
@@ -100,6 +103,12 @@ class Session {
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
+
+  // Forgets every source, tree, span, stream, iterator and text, as a new
+  // session would start, but keeps the memory of its tables for the next
+  // file: reading files one after another in one session does not take and
+  // give back a file's worth of memory for each.
+  void clear();
 
   // The session installed on this thread. Calling a host operation with none
   // installed is a programming error and aborts.
@@ -232,9 +241,10 @@ class Session {
   std::deque<Source> sources_;
   std::vector<Chunk> chunks_;
   std::vector<std::unique_ptr<char[]>> arena_;
-  std::size_t arena_used_ = 0;    // in the last block
-  std::size_t arena_size_ = 0;    // of the last block
-  std::uint32_t arena_base_ = 0;  // of the last block
+  std::vector<std::unique_ptr<char[]>> spare_arena_;  // blocks of kArenaBlock, since clear()
+  std::size_t arena_used_ = 0;                        // in the last block
+  std::size_t arena_size_ = 0;                        // of the last block
+  std::uint32_t arena_base_ = 0;                      // of the last block
   std::uint32_t next_offset_ = 0;
 
   BlockVector<Place> spans_;

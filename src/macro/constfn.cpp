@@ -11,36 +11,48 @@ Qualifiers Qualifiers::from_ident(Str text) {
   return Qualifiers{Empty};
 }
 
+bool ConstPlace::next(Kind kind, Str text) {
+  if (kind == Ident) {
+    if (text == "fn") return true;
+    const Qualifiers level = Qualifiers::from_ident(text);
+    if (level > current_) {
+      current_ = level;
+      ++read_;
+      return false;
+    }
+  } else if (kind == Literal && current_ == Qualifiers{Qualifiers::Extern}) {
+    current_ = Qualifiers{Qualifiers::ExternAbi};
+    ++read_;
+    return false;
+  }
+  // Anything else ends the run: what was held stands before `const`.
+  current_ = Qualifiers{};
+  before_ = ++read_;
+  return false;
+}
+
 Result<TokenStream> insert_const(TokenStream&& item, Span const_span) {
   IterImpl cursor(toolgate::move(item));
   TokenStream out;
-  // The run of qualifiers in rising order since the last other token; they
-  // go after the `const` if the run ends at `fn`.
+  ConstPlace place;
+  // The qualifiers that go after the `const` if a `fn` comes next.
   Vec<TokenTree> held;
-  Qualifiers current;
 
   while (Option<TokenTree> tree = cursor.next()) {
-    if (tree->is_ident()) {
-      const Str text = tree->text();
-      if (text == "fn") {
-        out.push(Ident("const", const_span));
-        for (TokenTree& h : held) out.push(toolgate::move(h));
-        out.push(toolgate::move(*tree));
-        cursor.extend_with_rest(out);
-        return out;
-      }
-      const Qualifiers level = Qualifiers::from_ident(text);
-      if (level > current) {
-        current = level;
-        if (!held.push_back(toolgate::move(*tree))) return Error::no_memory();
-        continue;
-      }
-    } else if (tree->is_literal() && current == Qualifiers{Qualifiers::Extern}) {
-      current = Qualifiers{Qualifiers::ExternAbi};
+    const ConstPlace::Kind kind = tree->is_ident()     ? ConstPlace::Ident
+                                  : tree->is_literal() ? ConstPlace::Literal
+                                                       : ConstPlace::Other;
+    if (place.next(kind, kind == ConstPlace::Ident ? tree->text() : Str())) {
+      out.push(Ident("const", const_span));
+      for (TokenTree& h : held) out.push(toolgate::move(h));
+      out.push(toolgate::move(*tree));
+      cursor.extend_with_rest(out);
+      return out;
+    }
+    if (place.before() < place.read()) {
       if (!held.push_back(toolgate::move(*tree))) return Error::no_memory();
       continue;
     }
-    current = Qualifiers{};
     for (TokenTree& h : held) out.push(toolgate::move(h));
     held.clear();
     out.push(toolgate::move(*tree));

@@ -135,5 +135,61 @@ TEST(Session, LexedTextsStayValidAsTheSessionGrows) {
   EXPECT_EQ(trees[0].text(), "short");
 }
 
+// A session cleared between files serves the next as a new one would: the
+// old handles name nothing, and texts made after it (in reused arena
+// blocks) read as made, not as what the blocks held before.
+TEST(Session, ClearedItReadsTheNextFileAsNew) {
+  local::Session s;
+  const std::uint32_t first = s.add_source("a.rs", "fn first() {}");
+  const Span first_span = s.make_span(local::SpanRange{first, 3, 8});
+  std::vector<Handle> old;
+  for (int i = 0; i < 3; ++i) {
+    // Past one arena block, so that a block comes back for reuse.
+    old.push_back(host::ident_new(std::string(40000, static_cast<char>('a' + i)), first_span));
+  }
+  const Handle old_stream = host::stream_new();
+  s.set_call_site(first_span);
+  s.report("a fault of the first file");
+
+  s.clear();
+  EXPECT_EQ(s.fault(), "");
+  EXPECT_EQ(s.tree_count(), 0U);
+  EXPECT_TRUE(s.is_synthetic_call_site(s.call_site()));
+  for (const Handle h : old) EXPECT_FALSE(s.is_tree(h));
+  EXPECT_FALSE(s.is_stream(old_stream));
+  EXPECT_EQ(s.fault(), "");
+
+  const std::uint32_t second = s.add_source("b.rs", "struct Second;");
+  EXPECT_EQ(second, 0U);
+  EXPECT_EQ(s.source_name(second), "b.rs");
+  const Span span = s.make_span(local::SpanRange{second, 7, 13});
+  EXPECT_EQ(s.snippet(span), "Second");
+  const Handle made = host::ident_new("made_after", span);
+  const Handle big = host::ident_new(std::string(50000, 'z'), span);
+  EXPECT_EQ(std::string(host::text(made)), "made_after");
+  EXPECT_EQ(std::string(host::text(big)), std::string(50000, 'z'));
+  EXPECT_EQ(s.snippet(s.tree(made).span), "Second");
+}
+
+// Cleared, a block vector fills the blocks it has before it makes any.
+TEST(Session, AClearedBlockVectorReusesItsBlocks) {
+  local::BlockVector<int> v;
+  for (int i = 0; i < 5000; ++i) v.push_back(i);  // two blocks
+  const int* first = &v[0];
+  const int* second = &v[4096];
+  for (int round = 0; round < 3; ++round) {
+    v.clear();
+    EXPECT_EQ(v.size(), 0U);
+    for (int i = 0; i < 5000; ++i) v.push_back(-i);
+    EXPECT_EQ(&v[0], first);
+    EXPECT_EQ(&v[4096], second);
+    EXPECT_EQ(v[4999], -4999);
+  }
+  // Past what it had: a third block, the others still where they were.
+  for (int i = 0; i < 4000; ++i) v.push_back(i);
+  EXPECT_EQ(v[8999], 3999);
+  EXPECT_EQ(&v[0], first);
+}
+
 }  // namespace
 }  // namespace toolgate
