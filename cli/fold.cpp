@@ -62,35 +62,46 @@ class Folder : private Trees {
   };
 
   void index(const Handles& top) {
-    std::vector<const Handles*> todo{&top};
-    while (!todo.empty()) {
-      const Handles* v = todo.back();
-      todo.pop_back();
-      for (std::size_t i = 0; i < v->size(); ++i) {
-        const Handle h = (*v)[i];
-        if (!group(h)) continue;
-        const Handles* inner = &contents(h);
-        parent_[inner] = Where{v, i};
-        const bool macro = i >= 2 && punct((*v)[i - 1], '!') && ident((*v)[i - 2]);
-        if (macro || in_macro_.count(v) != 0) in_macro_.insert(inner);
-        todo.push_back(inner);
-      }
-    }
+    walk(top, [&](const Handles* v, std::size_t i) {
+      const Handle h = (*v)[i];
+      if (!group(h)) return Step::Next;
+      const Handles* inner = &contents(h);
+      parent_[inner] = Where{v, i};
+      const bool macro = i >= 2 && punct((*v)[i - 1], '!') && ident((*v)[i - 2]);
+      if (macro || in_macro_.count(v) != 0) in_macro_.insert(inner);
+      return Step::Enter;
+    });
   }
 
   // Where the constant that starts at byte `at` lies.
   std::optional<Where> find(const Handles& top, std::size_t at) const {
+    std::optional<Where> found;
+    walk(top, [&](const Handles* v, std::size_t i) {
+      const Handle h = (*v)[i];
+      if ((ident(h, "true") || ident(h, "false")) && lo(h) == at) {
+        found = Where{v, i};
+        return Step::Stop;
+      }
+      return group(h) && lo(h) <= at && at < hi(h) ? Step::Enter : Step::Next;
+    });
+    return found;
+  }
+
+  // What `walk` does after a tree: the next one, into the group it is, or no more.
+  enum class Step { Next, Enter, Stop };
+  // Visits the trees of `top` and of the groups `visit` enters, with a stack of its own.
+  template <class Visit>
+  void walk(const Handles& top, Visit visit) const {
     std::vector<const Handles*> todo{&top};
     while (!todo.empty()) {
       const Handles* v = todo.back();
       todo.pop_back();
       for (std::size_t i = 0; i < v->size(); ++i) {
-        const Handle h = (*v)[i];
-        if ((ident(h, "true") || ident(h, "false")) && lo(h) == at) return Where{v, i};
-        if (group(h) && lo(h) <= at && at < hi(h)) todo.push_back(&contents(h));
+        const Step step = visit(v, i);
+        if (step == Step::Stop) return;
+        if (step == Step::Enter) todo.push_back(&contents((*v)[i]));
       }
     }
-    return std::nullopt;
   }
 
   int depth(const Handles* v) const {
