@@ -157,6 +157,26 @@ constexpr Str kKeywordList =
     "expected one of `stable`, `beta`, `nightly`, `since`, `before`, `not`, `any`, `all`";
 
 constexpr Str kKeywords[] = {"stable", "beta", "nightly", "since", "before", "not", "any", "all"};
+static_assert(sizeof kKeywords / sizeof kKeywords[0] == static_cast<usize>(Keyword::All) + 1,
+              "a text for every keyword");
+
+// The message names every keyword, each once and in the table's order: what
+// it says cannot drift from what the parser reads.
+constexpr bool lists_every_keyword(Str message) {
+  usize from = 0;
+  usize quotes = 0;
+  for (const char c : message) quotes += c == '`' ? 1 : 0;
+  for (const Str keyword : kKeywords) {
+    const usize at = message.find(keyword, from);
+    if (at == Str::npos || at == 0 || message[at - 1] != '`' ||
+        at + keyword.size() >= message.size() || message[at + keyword.size()] != '`') {
+      return false;
+    }
+    from = at + keyword.size();
+  }
+  return quotes == 2 * (sizeof kKeywords / sizeof kKeywords[0]);
+}
+static_assert(lists_every_keyword(kKeywordList), "the keyword list's message");
 
 Option<Keyword> keyword_of(Str word) {
   for (usize i = 0; i < sizeof kKeywords / sizeof kKeywords[0]; ++i) {
