@@ -23,7 +23,9 @@ using local::Session;
 
 const char* const kStops[] = {"if", "while", "return", "let", "match", "else", "in", "break"};
 
-struct Result {
+// What a stretch of an expression reads as: a constant, an expression of its
+// own (its new text), or a reason to leave the gate as it is.
+struct Piece {
   enum Kind { Const, Expr, Bail } kind = Expr;
   bool value = false;
   std::string text;          // Expr: the expression's new text
@@ -31,15 +33,15 @@ struct Result {
   std::size_t operands = 1;  // Expr: how many operands it kept
 };
 
-Result bail(std::string why) {
-  Result r;
-  r.kind = Result::Bail;
+Piece bail(std::string why) {
+  Piece r;
+  r.kind = Piece::Bail;
   r.why = std::move(why);
   return r;
 }
-Result constant(bool value) {
-  Result r;
-  r.kind = Result::Const;
+Piece constant(bool value) {
+  Piece r;
+  r.kind = Piece::Const;
   r.value = value;
   r.text = value ? "true" : "false";
   return r;
@@ -110,21 +112,22 @@ class Folder : private Trees {
     return d;
   }
 
-  // Folds the expression around the constant at w: the edits, or why not.
-  std::optional<std::string> fold(Where w, std::vector<Edit>& edits) {
+  // Folds the expression around the constant at w into `edits`, or says why not.
+  Result<void, std::string> fold(Where w, std::vector<Edit>& edits) {
     const Handles* v = w.list;
     std::size_t k = w.index;
     std::size_t l = 0;
     std::size_t r = 0;
     for (;;) {
-      const std::optional<std::string> why = bounds(*v, k, &l, &r);
-      if (why) return why;
+      TOOLGATE_TRY(const auto range, bounds(*v, k));
+      l = range.first;
+      r = range.second;
       // Another macro's tokens are its own to read: what a constant there
       // means (and what a lint makes of `assert!(true)` or a literal
       // printed) is not known here.
       if (in_macro_.count(v) != 0) return std::string(kInMacro);
-      const Result here = chain(*v, l, r);
-      if (here.kind == Result::Bail) return here.why;
+      const Piece here = chain(*v, l, r);
+      if (here.kind == Piece::Bail) return std::string(here.why);
       // A whole parenthesised operand folds with the expression around it.
       const auto up = parent_.find(v);
       if (l != 0 || r != v->size() || up == parent_.end()) break;
@@ -134,18 +137,18 @@ class Folder : private Trees {
       v = &p;
       k = gi;
     }
-    const Result res = chain(*v, l, r);
-    if (res.kind == Result::Bail) return res.why;
+    const Piece res = chain(*v, l, r);
+    if (res.kind == Piece::Bail) return std::string(res.why);
     const std::size_t blo = lo((*v)[l]);
     const std::size_t bhi = hi((*v)[r - 1]);
-    if (res.kind == Result::Const) {
+    if (res.kind == Piece::Const) {
       if (l > 0 && ident((*v)[l - 1], "while")) {
         return std::string("a `while` condition: a loop of a constant is no plain rewrite");
       }
       if (l > 0 && ident((*v)[l - 1], "if")) return conditional(*v, l, r, res.value, edits);
     }
     if (render(blo, bhi) != res.text) put(edits, Edit{blo, bhi, res.text, 0, false});
-    return std::nullopt;
+    return {};
   }
 
  private:
@@ -186,9 +189,10 @@ class Folder : private Trees {
 
   // Whether v[gi] is a whole operand, `!` before it aside.
   bool atom(const Handles& v, std::size_t gi) const {
-    std::size_t l = 0;
-    std::size_t r = 0;
-    if (bounds(v, gi, &l, &r)) return false;
+    const auto range = bounds(v, gi);
+    if (!range.ok()) return false;
+    const std::size_t l = range.value().first;
+    const std::size_t r = range.value().second;
     std::size_t j = gi;
     while (j > l && punct(v[j - 1], '!')) --j;
     const bool left = j == l || (j >= 2 && (and_at(v, j - 2) || or_at(v, j - 2)));
@@ -196,9 +200,9 @@ class Folder : private Trees {
     return left && right;
   }
 
-  // The expression around v[k]: [l, r), or why it is not known.
-  std::optional<std::string> bounds(const Handles& v, std::size_t k, std::size_t* l,
-                                    std::size_t* r) const {
+  // The expression around v[k]: the trees [l, r), or why it is not known.
+  Result<std::pair<std::size_t, std::size_t>, std::string> bounds(const Handles& v,
+                                                                  std::size_t k) const {
     std::size_t j = k;
     while (j > 0) {
       const std::size_t p = j - 1;
@@ -209,31 +213,30 @@ class Folder : private Trees {
       }
       j = p;
     }
-    *l = j;
+    const std::size_t l = j;
     j = k + 1;
     while (j < v.size()) {
       if (punct(v[j], ';') || punct(v[j], ',') || assigns(v, j)) break;
       if (group(v[j], Delimiter::Brace)) {
-        const bool condition = *l > 0 && (ident(v[*l - 1], "if") || ident(v[*l - 1], "while") ||
-                                          ident(v[*l - 1], "match"));
+        const bool condition = l > 0 && (ident(v[l - 1], "if") || ident(v[l - 1], "while") ||
+                                         ident(v[l - 1], "match"));
         if (!condition) return std::string(kUnclear);
         break;
       }
       if (range_at(v, j) || keyword(v[j])) return std::string(kUnclear);
       ++j;
     }
-    *r = j;
-    return std::nullopt;
+    return std::make_pair(l, j);
   }
 
   struct Operand {
     std::size_t b, e;  // trees [b, e)
     int term;          // which `&&` term of the `||` chain
-    Result value;
+    Piece value;
   };
 
   // The expression v[l, r) folded.
-  Result chain(const Handles& v, std::size_t l, std::size_t r) const {
+  Piece chain(const Handles& v, std::size_t l, std::size_t r) const {
     std::vector<Operand> ops;
     int term = 0;
     std::size_t start = l;
@@ -248,7 +251,7 @@ class Folder : private Trees {
       }
       if (j == start) return bail(kUnclear);  // `&&x` or `|| body`, no operator
       ops.push_back(Operand{start, j, term, operand(v, start, j)});
-      if (ops.back().value.kind == Result::Bail) return ops.back().value;
+      if (ops.back().value.kind == Piece::Bail) return ops.back().value;
       if (op_or) ++term;
       start = j + 2;
       ++j;
@@ -261,9 +264,9 @@ class Folder : private Trees {
       bool decided = false;
       for (std::size_t i = 0; i < ops.size(); ++i) {
         if (ops[i].term != t || decided) continue;
-        const Result& x = ops[i].value;
-        if (x.kind == Result::Const && x.value) continue;
-        if (x.kind == Result::Const) {
+        const Piece& x = ops[i].value;
+        if (x.kind == Piece::Const && x.value) continue;
+        if (x.kind == Piece::Const) {
           if (!kept[static_cast<std::size_t>(t)].empty()) {
             return bail("`false` follows an operand of `&&` whose effects it would skip");
           }
@@ -290,8 +293,8 @@ class Folder : private Trees {
       out.insert(out.end(), k.begin(), k.end());
     }
     if (out.empty()) return constant(false);
-    Result res;
-    res.kind = Result::Expr;
+    Piece res;
+    res.kind = Piece::Expr;
     res.operands = out.size();
     for (std::size_t n = 0; n < out.size(); ++n) {
       const Operand& o = ops[out[n]];
@@ -310,15 +313,15 @@ class Folder : private Trees {
     return res;
   }
 
-  Result operand(const Handles& v, std::size_t b, std::size_t e) const {
+  Piece operand(const Handles& v, std::size_t b, std::size_t e) const {
     std::size_t a = b;
     bool negate = false;
     while (a < e && punct(v[a], '!')) {
       negate = !negate;
       ++a;
     }
-    Result plain;
-    plain.kind = Result::Expr;
+    Piece plain;
+    plain.kind = Piece::Expr;
     plain.text = render(lo(v[b]), hi(v[e - 1]));
     if (a + 1 != e) return plain;
     const Handle atom = v[a];
@@ -332,12 +335,12 @@ class Folder : private Trees {
         return plain;
       }
     }
-    Result in = chain(inner, 0, inner.size());
-    if (in.kind == Result::Expr && in.text == render(lo(inner.front()), hi(inner.back()))) {
+    Piece in = chain(inner, 0, inner.size());
+    if (in.kind == Piece::Expr && in.text == render(lo(inner.front()), hi(inner.back()))) {
       return plain;  // nothing folded inside
     }
-    if (in.kind != Result::Expr) {
-      if (in.kind == Result::Const && negate) return constant(!in.value);
+    if (in.kind != Piece::Expr) {
+      if (in.kind == Piece::Const && negate) return constant(!in.value);
       return in;
     }
     // One operand left binds tighter than `&&` and `||`: its parentheses
@@ -350,8 +353,8 @@ class Folder : private Trees {
   }
 
   // `if C { A } else …` with C constant.
-  std::optional<std::string> conditional(const Handles& v, std::size_t l, std::size_t r, bool value,
-                                         std::vector<Edit>& edits) {
+  Result<void, std::string> conditional(const Handles& v, std::size_t l, std::size_t r, bool value,
+                                        std::vector<Edit>& edits) {
     const std::size_t i = l - 1;  // `if`
     if (r >= v.size()) return std::string(kUnclear);
     if (arrow_at(v, r)) return guard(v, l, r, value, edits);
@@ -392,7 +395,7 @@ class Folder : private Trees {
     } else {
       return std::string("an `if false` without `else` whose value is used");
     }
-    return std::nullopt;
+    return {};
   }
 
   // The index after `if … { … } [else …]` that starts at v[i].
@@ -412,13 +415,13 @@ class Folder : private Trees {
 
   // A match arm's guard `if C =>` with C constant: `true` goes, and with
   // `false` the whole arm.
-  std::optional<std::string> guard(const Handles& v, std::size_t l, std::size_t r, bool value,
-                                   std::vector<Edit>& edits) {
+  Result<void, std::string> guard(const Handles& v, std::size_t l, std::size_t r, bool value,
+                                  std::vector<Edit>& edits) {
     const std::size_t i = l - 1;
     if (i == 0) return std::string(kUnclear);
     if (value) {
       put(edits, Edit{hi(v[i - 1]), hi(v[r - 1]), "", 0, false});
-      return std::nullopt;
+      return {};
     }
     // The arm: after the end of the one before, to its body's end.
     std::size_t start = 0;
@@ -452,7 +455,7 @@ class Folder : private Trees {
     }
     if (start >= i) return std::string(kUnclear);
     put(edits, removal(Text(text_), lo(v[start]), hi(v[end - 1])));
-    return std::nullopt;
+    return {};
   }
 
   // The text of [lo, hi) with the edits made so far inside it.
@@ -523,9 +526,8 @@ Folded fold_constants(std::string_view text, local::Edition edition,
                    [](const Site& a, const Site& b) { return a.depth > b.depth; });
   std::vector<Edit> edits;
   for (const Site& s : sites) {
-    if (const std::optional<std::string> why = folder.fold(s.w, edits)) {
-      out.left.emplace_back(s.c.request, *why);
-    }
+    const Result<void, std::string> folded = folder.fold(s.w, edits);
+    if (!folded.ok()) out.left.emplace_back(s.c.request, folded.error());
   }
   for (const Site& s : sites) {
     const bool folded = std::any_of(edits.begin(), edits.end(),
