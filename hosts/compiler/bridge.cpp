@@ -62,6 +62,14 @@ class Installed {
   Call* previous_;
 };
 
+// Entry `entry` of the running call's host, with its context: the
+// thread-local read once.
+template <class Entry, class... A>
+TOOLGATE_INLINE auto call(Entry tg_host::*entry, A... args) {
+  const tg_host* host = current->host;
+  return (host->*entry)(host->ctx, args...);
+}
+
 bool is_usable(const tg_host* host) {
   return host != nullptr && host->abi_version == TG_ABI_VERSION &&
          host->host_size == sizeof(tg_host) && host->tree_info_size == sizeof(tg_tree_info);
@@ -71,39 +79,35 @@ bool is_usable(const tg_host* host) {
 namespace system {
 void* allocate(usize size, usize align) noexcept {
   if (current == nullptr) return nullptr;
-  void* block = current->host->alloc(current->host->ctx, size, align);
+  void* block = call(&tg_host::alloc, size, align);
   if (block == nullptr) current->out_of_memory = true;
   return block;
 }
 void deallocate(void* block, usize size, usize align) noexcept {
   if (block != nullptr && current != nullptr) {
-    current->host->dealloc(current->host->ctx, block, size, align);
+    call(&tg_host::dealloc, block, size, align);
   }
 }
-i64 unix_seconds() noexcept {
-  return current == nullptr ? 0 : current->host->unix_seconds(current->host->ctx);
-}
+i64 unix_seconds() noexcept { return current == nullptr ? 0 : call(&tg_host::unix_seconds); }
 EnvValue env(const char* name) noexcept {
   if (current == nullptr) return EnvValue{false, "", 0};
-  const tg_str value = current->host->env(current->host->ctx, to_c(Str(name)));
+  const tg_str value = call(&tg_host::env, to_c(Str(name)));
   if (value.ptr == nullptr) return EnvValue{false, "", 0};
   return EnvValue{true, reinterpret_cast<const char*>(value.ptr), value.len};
 }
 }  // namespace system
 
 namespace host {
-Span call_site() { return Span{current->host->call_site(current->host->ctx)}; }
-Handle stream_new() { return current->host->stream_new(current->host->ctx); }
-bool stream_is_empty(Handle s) {
-  return current->host->stream_is_empty(current->host->ctx, s) != 0;
-}
-void stream_push(Handle s, Handle t) { current->host->stream_push(current->host->ctx, s, t); }
-void stream_extend(Handle s, Handle o) { current->host->stream_extend(current->host->ctx, s, o); }
-Handle stream_iter(Handle s) { return current->host->stream_iter(current->host->ctx, s); }
+Span call_site() { return Span{call(&tg_host::call_site)}; }
+Handle stream_new() { return call(&tg_host::stream_new); }
+bool stream_is_empty(Handle s) { return call(&tg_host::stream_is_empty, s) != 0; }
+void stream_push(Handle s, Handle t) { call(&tg_host::stream_push, s, t); }
+void stream_extend(Handle s, Handle o) { call(&tg_host::stream_extend, s, o); }
+Handle stream_iter(Handle s) { return call(&tg_host::stream_iter, s); }
 
 bool iter_next(Handle iter, TreeInfo* out) {
   tg_tree_info info{};
-  if (current->host->iter_next(current->host->ctx, iter, &info) == 0) return false;
+  if (call(&tg_host::iter_next, iter, &info) == 0) return false;
   // The host sends only the numbers of abi.h; anything else reads as a
   // punctuation mark, and the host has marked the call as failed already.
   *out = TreeInfo{
@@ -118,20 +122,18 @@ bool iter_next(Handle iter, TreeInfo* out) {
 }
 
 Handle group_new(Delimiter d, Handle s, Span span) {
-  return current->host->group_new(current->host->ctx, static_cast<u8>(d), s, span.id);
+  return call(&tg_host::group_new, static_cast<u8>(d), s, span.id);
 }
-Handle group_stream(Handle g) { return current->host->group_stream(current->host->ctx, g); }
-Handle ident_new(Str text, Span span) {
-  return current->host->ident_new(current->host->ctx, to_c(text), span.id);
-}
+Handle group_stream(Handle g) { return call(&tg_host::group_stream, g); }
+Handle ident_new(Str text, Span span) { return call(&tg_host::ident_new, to_c(text), span.id); }
 Handle punct_new(char32_t ch, Spacing sp, Span span) {
-  return current->host->punct_new(current->host->ctx, ch, static_cast<u8>(sp), span.id);
+  return call(&tg_host::punct_new, ch, static_cast<u8>(sp), span.id);
 }
 Handle literal_string(Str text, Span span) {
-  return current->host->literal_string(current->host->ctx, to_c(text), span.id);
+  return call(&tg_host::literal_string, to_c(text), span.id);
 }
 Str text(Handle tree) {
-  const tg_str s = current->host->text(current->host->ctx, tree);
+  const tg_str s = call(&tg_host::text, tree);
   return Str(reinterpret_cast<const char*>(s.ptr), s.len);
 }
 }  // namespace host

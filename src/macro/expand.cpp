@@ -20,7 +20,7 @@ TokenStream outer_attribute(Str name, TokenStream&& args) {
 }  // namespace
 
 Result<TokenStream> try_cfg(expr::Keyword keyword, TokenStream&& args, TokenStream&& item,
-                            Version version, Option<msrv::Minor> crate_msrv) {
+                            Version version, msrv::CrateMsrv crate_msrv) {
   Option<Group> paren;
   if (!args.is_empty()) paren.emplace(Delimiter::Parenthesis, toolgate::move(args));
   TOOLGATE_TRY(const Expr selector,
@@ -29,12 +29,7 @@ Result<TokenStream> try_cfg(expr::Keyword keyword, TokenStream&& args, TokenStre
   return TokenStream();
 }
 
-Result<TokenStream> try_cfg(expr::Keyword keyword, TokenStream&& args, TokenStream&& item,
-                            Version version) {
-  return try_cfg(keyword, toolgate::move(args), toolgate::move(item), version, msrv::crate_msrv());
-}
-
-TokenStream kept(TokenStream&& item, const Expr& selector, Option<msrv::Minor> crate_msrv) {
+TokenStream kept(TokenStream&& item, const Expr& selector, msrv::CrateMsrv crate_msrv) {
   const Option<msrv::Minor> floor = msrv::floor(selector);
   if (!floor) return allow_incompatible_msrv(toolgate::move(item));
   return msrv::raise(toolgate::move(item), *floor, crate_msrv);
@@ -52,7 +47,7 @@ TokenStream allow_incompatible_msrv(TokenStream&& stream) {
 }
 
 Result<TokenStream> try_attr(Args&& args, TokenStream&& item, Version version,
-                             Option<msrv::Minor> crate_msrv) {
+                             msrv::CrateMsrv crate_msrv) {
   if (!args.selector.eval(version)) return toolgate::move(item);
   if (args.const_span) {
     TOOLGATE_TRY(TokenStream with_const, insert_const(toolgate::move(item), *args.const_span));
@@ -66,10 +61,6 @@ Result<TokenStream> try_attr(Args&& args, TokenStream&& item, Version version,
   TokenStream out = outer_attribute("cfg_attr", toolgate::move(predicate));
   out.extend(toolgate::move(item));
   return out;
-}
-
-Result<TokenStream> try_attr(Args&& args, TokenStream&& item, Version version) {
-  return try_attr(toolgate::move(args), toolgate::move(item), version, msrv::crate_msrv());
 }
 
 }  // namespace toolgate::expand

@@ -12,19 +12,17 @@ namespace toolgate::expand {
 
 // A selector attribute: the selector `KEYWORD(ARGS)`, or the keyword alone
 // when there are no arguments. A kept item comes back as `kept` marks it for
-// clippy, against the crate's minimum Rust version `crate_msrv` (none when the
-// crate has none); the others are dropped unread.
+// clippy, against the crate's minimum Rust version `crate_msrv` (by default
+// the crate being compiled's, read only if needed); the others are dropped
+// unread.
 Result<TokenStream> try_cfg(expr::Keyword keyword, TokenStream&& args, TokenStream&& item,
-                            Version version, Option<msrv::Minor> crate_msrv);
-// The same for the crate being compiled (msrv::crate_msrv).
-Result<TokenStream> try_cfg(expr::Keyword keyword, TokenStream&& args, TokenStream&& item,
-                            Version version);
+                            Version version, msrv::CrateMsrv crate_msrv = {});
 
 // An item that `selector` keeps, as clippy should check it: behind the allow
 // attribute where no stable or beta compiler satisfies the selector, which
 // leaves only nightlies, newer than any MSRV; marked with the selector's floor
 // by msrv::raise otherwise.
-TokenStream kept(TokenStream&& item, const Expr& selector, Option<msrv::Minor> crate_msrv);
+TokenStream kept(TokenStream&& item, const Expr& selector, msrv::CrateMsrv crate_msrv);
 
 // `#[allow(clippy::incompatible_msrv)]` followed by `stream`, passed on whole.
 TokenStream allow_incompatible_msrv(TokenStream&& stream);
@@ -35,7 +33,6 @@ TokenStream allow_incompatible_msrv(TokenStream&& stream);
 // MSRV; only a `const` fn is marked as `kept`, since its const context, the
 // one part that the selector makes conditional, needs the selector's floor.
 Result<TokenStream> try_attr(Args&& args, TokenStream&& item, Version version,
-                             Option<msrv::Minor> crate_msrv);
-Result<TokenStream> try_attr(Args&& args, TokenStream&& item, Version version);
+                             msrv::CrateMsrv crate_msrv = {});
 
 }  // namespace toolgate::expand

@@ -247,14 +247,14 @@ TokenStream attribute(Minor minor) {
   return out;
 }
 
-TokenStream raise(TokenStream&& item, Minor floor, Option<Minor> crate_msrv) {
+TokenStream raise(TokenStream&& item, Minor floor, CrateMsrv crate_msrv) {
   // Every compiler is 1.0 or later: nothing to say.
   if (floor == 0) return toolgate::move(item);
   // The item is read through copies of its stream, so that it can still go
   // back whole: a group's stream is the very stream it holds.
   const Group holder(Delimiter::None, toolgate::move(item));
   const Leading leading = scan(holder.stream());
-  const Option<Minor> checked = leading.highest ? leading.highest : crate_msrv;
+  const Option<Minor> checked = leading.highest ? leading.highest : crate_msrv.get();
   // An attribute clippy cannot read is clippy's to report; a second one
   // would only add a worse error.
   if (leading.unreadable || !checked || floor <= *checked) return holder.stream();

@@ -35,6 +35,28 @@ Option<Str> rust_version_variable();
 // empty or unreadable, for then clippy has none either and checks nothing.
 Option<Minor> crate_msrv();
 
+// The crate's MSRV as a kept item's marking needs it: given (by the tests), or
+// read with crate_msrv the first time it is asked for. Most macro calls never
+// ask (an item removed, a floor of 1.0, an item with its own attribute), and
+// a reading of the environment costs the compiler's host an allocation.
+class CrateMsrv {
+ public:
+  CrateMsrv() noexcept = default;
+  CrateMsrv(Option<Minor> given) noexcept : value_(given), known_(true) {}  // NOLINT: implicit
+  CrateMsrv(Minor given) noexcept : CrateMsrv(Option<Minor>(given)) {}      // NOLINT
+  Option<Minor> get() {
+    if (!known_) {
+      value_ = crate_msrv();
+      known_ = true;
+    }
+    return value_;
+  }
+
+ private:
+  Option<Minor> value_;
+  bool known_ = false;
+};
+
 // `#[clippy::msrv = "1.N"]`, every tree at the call site.
 TokenStream attribute(Minor minor);
 
@@ -43,6 +65,6 @@ TokenStream attribute(Minor minor);
 // crate's MSRV), the item carries exactly one `#[clippy::msrv]`, of `floor`.
 // Otherwise it comes back as it is. Only the item's leading attributes are
 // read, and the item is rebuilt only to take out an older `#[clippy::msrv]`.
-TokenStream raise(TokenStream&& item, Minor floor, Option<Minor> crate_msrv);
+TokenStream raise(TokenStream&& item, Minor floor, CrateMsrv crate_msrv);
 
 }  // namespace toolgate::msrv
