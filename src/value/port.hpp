@@ -75,11 +75,6 @@ constexpr u32 kU32Max = static_cast<u32>(-1);
 constexpr u64 kU64Max = static_cast<u64>(-1);
 constexpr usize kUsizeMax = static_cast<usize>(-1);
 
-// The strictest alignment of the scalar types; what allocations get when the
-// type asks for no more.
-constexpr usize kMaxAlign = alignof(long double) > alignof(u64) ? alignof(long double)
-                                                                : alignof(u64);
-
 // ---- inlining -----------------------------------------------------------------
 
 // For the one-line helpers that an unoptimised build would otherwise emit and
