@@ -1,6 +1,10 @@
 //! `attr` applies attributes through `cfg_attr`, or makes a function `const`, where its selector
 //! holds, and leaves the item exactly as written where it does not.
 
+// The items are inputs in the shapes `attr(S, const)` must take (an `unsafe extern` function
+// with no docs, bounds both inline and in `where`), not code to tidy for clippy.
+#![allow(clippy::missing_safety_doc, clippy::multiple_bound_locations)]
+
 // Several attributes, the last one followed by a comma.
 #[toolgate::attr(all(), derive(Debug, Clone), derive(PartialEq), repr(C),)]
 struct Several(u8, u16);

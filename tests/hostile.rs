@@ -2,6 +2,10 @@
 //! non-ASCII and raw identifiers wherever an identifier may stand; attribute arguments of every
 //! literal kind. (Deep nesting needs source written at test time: tests/generated.rs.)
 
+// The inputs are unusual on purpose (thousands of the same attribute, an undocumented
+// `unsafe fn` named `r#unsafe`): clippy's advice on them is not the test's concern.
+#![allow(clippy::duplicated_attributes, clippy::missing_safety_doc)]
+
 // `doubled!(cb; [t] x x ...)` calls `cb!` with `t` repeated 2^(number of x) times.
 macro_rules! doubled {
     ($cb:ident; [$($t:tt)*]) => {

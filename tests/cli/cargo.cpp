@@ -41,12 +41,16 @@ const Installed& installed() {
     }
     How how = cargo_in(source_root());
     how.binary = *cargo;
-    // The tool's build-dependency for Windows is resolved on every host; no crates
-    // registry is reachable here, so it comes from Debian's sources of the crates.
-    const Outcome o = run({"install", "--offline", "--path", source_root() + "/cli", "--root",
-                           i->root.path(), "--config", "source.crates-io.replace-with=\"debian\"",
-                           "--config", "source.debian.directory=\"/usr/share/cargo/registry\""},
-                          how);
+    // The tool's build-dependency for Windows is resolved on every host. Where Debian's
+    // sources of the crates are (this project's machines reach no crates registry), they
+    // stand in for it; elsewhere (the workflow's macOS job) the registry is asked.
+    Args args{"install", "--path", source_root() + "/cli", "--root", i->root.path()};
+    const char* debian = "/usr/share/cargo/registry";
+    if (fs::is_directory(debian)) {
+      args.insert(args.end(), {"--offline", "--config", "source.crates-io.replace-with=\"debian\"",
+                               "--config", "source.debian.directory=\"" + std::string(debian) + "\""});
+    }
+    const Outcome o = run(args, how);
     if (o.code != 0) {
       i->failure = "cargo install --path cli failed:\n" + o.err;
       return i;
