@@ -69,6 +69,7 @@ class Audit : public WalkSink {
   std::set<std::string> reported_;      // messages told once
   std::map<FileId, std::string> seen_;  // files read, by identity
   std::string cwd_;
+  std::string root_;  // the repository's, for GitHub's annotations
   // Kept from file to file: the last file's bytes, and the finder's tables.
   std::string buffer_;
   GateFinder finder_;

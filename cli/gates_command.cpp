@@ -72,15 +72,23 @@ Result<GatesOptions, int> gates_options(const Parsed& p) {
 
 int verdict(const GatesOptions& o, const Audit& a) {
   const Tally& t = a.tally();
-  // With --fix, what is left of the stale and dead gates is what counts.
-  const std::size_t stale = o.audit.fix ? a.fixes().left : t.stale + t.dead;
-  const bool denied = o.deny_stale && stale > 0;
-  if (denied) {
+  // With --fix, what is left of the stale and dead gates is what counts; a
+  // gate that names an impossible day is always left.
+  const std::size_t stale = o.audit.fix ? a.fixes().left - t.impossible : t.stale + t.dead;
+  const bool denied = o.deny_stale && (stale > 0 || t.impossible > 0);
+  if (o.deny_stale && stale > 0) {
     err(render(stale == 1 ? "1 gate is stale or dead: it holds on every supported compiler or "
                             "on none"
                           : std::to_string(stale) +
                                 " gates are stale or dead: each holds on every supported "
                                 "compiler or on none",
+               std::nullopt, color_err()));
+  }
+  if (o.deny_stale && t.impossible > 0) {
+    err(render(t.impossible == 1
+                   ? "1 gate names a day that the calendar does not have"
+                   : std::to_string(t.impossible) +
+                         " gates name a day that the calendar does not have",
                std::nullopt, color_err()));
   }
   if (a.incomplete()) return kTrouble;
