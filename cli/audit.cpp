@@ -174,6 +174,13 @@ void Audit::audit(const Names& n, const File& file, bool via_link) {
   if (!scanned.ok()) return report_error(scanned.error());
   const FileGates found = scanned.take();
   for (const std::string& note : found.notes) err(render_note(n.shown + ":" + note, color_err()));
+  Package* package = nullptr;
+  if (!crate.manifest.empty()) {
+    const auto [it, fresh] = packages_.try_emplace(crate.manifest);
+    package = &it->second;
+    if (fresh) package_seen(*package, crate);
+    package->gates += found.gates.size();
+  }
 
   const std::string range_text = release_text(msrv) + " to " + release_text(options_.until);
   std::vector<Judged> judged;
@@ -213,7 +220,52 @@ void Audit::audit(const Names& n, const File& file, bool via_link) {
     if (!options_.fix || !j.status) report_.gate(f);
     judged.push_back(std::move(j));
   }
-  if (options_.fix) fix(n, file, found.gates, found.imports, judged, via_link);
+  if (!options_.fix) return;
+  const std::size_t rewritten = fixes_.rewritten;
+  fix(n, file, found.gates, found.imports, judged, via_link);
+  if (package != nullptr) package->rewritten += fixes_.rewritten - rewritten;
+}
+
+// A --msrv above the package's first release judges its gates for
+// compilers its rust-version still admits: a --fix of them breaks the
+// build there. Told once, by the manifest that says so.
+void Audit::package_seen(Package& package, const Crate& crate) {
+  package.origin = crate.origin;
+  package.rust_version = crate.rust_version;
+  if (!options_.msrv) return;
+  const std::int64_t own = std::max(first_of(crate.rust_version.value_or(kOwnMsrv)),
+                                    first_of(kOwnMsrv));
+  if (first_of(*options_.msrv) <= own) return;
+  package.below_msrv = true;
+  const std::string what =
+      crate.rust_version
+          ? crate.origin + ", " + release_text(*crate.rust_version)
+          : "toolgate's own " + release_text(kOwnMsrv) + " (" + crate.origin + ")";
+  err(render_warning("--msrv " + release_text(*options_.msrv) + " is above " + what,
+                     color_err()));
+}
+
+void Audit::finish() {
+  if (!options_.fix) return;
+  const bool dry = options_.dry_run;
+  for (const auto& [manifest, p] : packages_) {
+    if (p.rewritten == 0) continue;
+    if (p.below_msrv) {
+      err(render_warning(
+          "rust-version must follow --msrv " + release_text(*options_.msrv) + ": the files --fix " +
+              (dry ? "would rewrite" : "rewrote") + " build on " + release_text(*options_.msrv) +
+              " and later only (" + p.origin +
+              (p.rust_version ? " is " + release_text(*p.rust_version) : "") + ")",
+          color_err()));
+    }
+    // Only when every file could be read: one that could not may hold more.
+    if (p.rewritten == p.gates && errors_ == 0) {
+      err(render_note(std::string("--fix ") + (dry ? "would remove" : "removed") +
+                          " every gate it found in the package of `" + manifest +
+                          "`: toolgate can leave that Cargo.toml",
+                      color_err()));
+    }
+  }
 }
 
 void Audit::fix(const Names& n, const File& file, const std::vector<Gate>& gates,

@@ -127,6 +127,7 @@ int run(const Parsed& p) {
   Walker walker(audit);
   for (const std::string& folder : plan.fenced) walker.fence(folder);
   for (const std::string& root : plan.roots) walker.walk(root);
+  audit.finish();
   report->summary(audit.tally(), o.audit.fix ? &audit.fixes() : nullptr);
   return verdict(o, audit);
 }
