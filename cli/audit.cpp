@@ -233,16 +233,14 @@ void Audit::package_seen(Package& package, const Crate& crate) {
   package.origin = crate.origin;
   package.rust_version = crate.rust_version;
   if (!options_.msrv) return;
-  const std::int64_t own = std::max(first_of(crate.rust_version.value_or(kOwnMsrv)),
-                                    first_of(kOwnMsrv));
+  const std::int64_t own =
+      std::max(first_of(crate.rust_version.value_or(kOwnMsrv)), first_of(kOwnMsrv));
   if (first_of(*options_.msrv) <= own) return;
   package.below_msrv = true;
   const std::string what =
-      crate.rust_version
-          ? crate.origin + ", " + release_text(*crate.rust_version)
-          : "toolgate's own " + release_text(kOwnMsrv) + " (" + crate.origin + ")";
-  err(render_warning("--msrv " + release_text(*options_.msrv) + " is above " + what,
-                     color_err()));
+      crate.rust_version ? crate.origin + ", " + release_text(*crate.rust_version)
+                         : "toolgate's own " + release_text(kOwnMsrv) + " (" + crate.origin + ")";
+  err(render_warning("--msrv " + release_text(*options_.msrv) + " is above " + what, color_err()));
 }
 
 void Audit::finish() {
@@ -251,12 +249,12 @@ void Audit::finish() {
   for (const auto& [manifest, p] : packages_) {
     if (p.rewritten == 0) continue;
     if (p.below_msrv) {
-      err(render_warning(
-          "rust-version must follow --msrv " + release_text(*options_.msrv) + ": the files --fix " +
-              (dry ? "would rewrite" : "rewrote") + " build on " + release_text(*options_.msrv) +
-              " and later only (" + p.origin +
-              (p.rust_version ? " is " + release_text(*p.rust_version) : "") + ")",
-          color_err()));
+      err(render_warning("rust-version must follow --msrv " + release_text(*options_.msrv) +
+                             ": the files --fix " + (dry ? "would rewrite" : "rewrote") +
+                             " build on " + release_text(*options_.msrv) + " and later only (" +
+                             p.origin +
+                             (p.rust_version ? " is " + release_text(*p.rust_version) : "") + ")",
+                         color_err()));
     }
     // Only when every file could be read: one that could not may hold more.
     if (p.rewritten == p.gates && errors_ == 0) {

@@ -81,7 +81,7 @@ class Audit : public WalkSink {
   };
   std::map<std::string, Package> packages_;  // by manifest
   std::set<std::string> reported_;           // messages told once
-  std::map<FileId, std::string> seen_;  // files read, by identity
+  std::map<FileId, std::string> seen_;       // files read, by identity
   std::string cwd_;
   std::string root_;  // the repository's, for GitHub's annotations
   // Kept from file to file: the last file's bytes, and the finder's tables.

@@ -309,9 +309,9 @@ const char* status_key(Status s) {
 }
 
 std::optional<std::string> impossible_day(const Expr& selector) {
-  static const char* const kMonths[] = {"January", "February", "March",     "April",
-                                        "May",     "June",     "July",      "August",
-                                        "September", "October", "November", "December"};
+  static const char* const kMonths[] = {"January",   "February", "March",    "April",
+                                        "May",       "June",     "July",     "August",
+                                        "September", "October",  "November", "December"};
   // In the order written, so that the first slip is the one told.
   std::vector<const Expr*> todo{&selector};
   while (!todo.empty()) {

@@ -85,10 +85,9 @@ int verdict(const GatesOptions& o, const Audit& a) {
                std::nullopt, color_err()));
   }
   if (o.deny_stale && t.impossible > 0) {
-    err(render(t.impossible == 1
-                   ? "1 gate names a day that the calendar does not have"
-                   : std::to_string(t.impossible) +
-                         " gates name a day that the calendar does not have",
+    err(render(t.impossible == 1 ? "1 gate names a day that the calendar does not have"
+                                 : std::to_string(t.impossible) +
+                                       " gates name a day that the calendar does not have",
                std::nullopt, color_err()));
   }
   if (a.incomplete()) return kTrouble;
