@@ -74,7 +74,9 @@ int verdict(const GatesOptions& o, const Audit& a) {
   const Tally& t = a.tally();
   // With --fix, what is left of the stale and dead gates is what counts; a
   // gate that names an impossible day is always left.
-  const std::size_t stale = o.audit.fix ? a.fixes().left - t.impossible : t.stale + t.dead;
+  const std::size_t left = a.fixes().left;
+  const std::size_t stale =
+      o.audit.fix ? (left > t.impossible ? left - t.impossible : 0) : t.stale + t.dead;
   const bool denied = o.deny_stale && (stale > 0 || t.impossible > 0);
   if (o.deny_stale && stale > 0) {
     err(render(stale == 1 ? "1 gate is stale or dead: it holds on every supported compiler or "
