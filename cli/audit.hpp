@@ -71,6 +71,11 @@ class Audit : public WalkSink {
   Tally tally_;
   FixTally fixes_;
   int errors_ = 0;
+  std::set<std::string> reported_;      // messages told once
+  std::map<FileId, std::string> seen_;  // files read, by identity
+  std::string cwd_;
+  std::string root_;  // the repository's, for GitHub's annotations
+
   // A package's gates, and what --fix did with them.
   struct Package {
     std::string origin;  // of its rust-version
@@ -80,10 +85,6 @@ class Audit : public WalkSink {
     std::size_t rewritten = 0;
   };
   std::map<std::string, Package> packages_;  // by manifest
-  std::set<std::string> reported_;           // messages told once
-  std::map<FileId, std::string> seen_;       // files read, by identity
-  std::string cwd_;
-  std::string root_;  // the repository's, for GitHub's annotations
   // Kept from file to file: the last file's bytes, and the finder's tables.
   std::string buffer_;
   GateFinder finder_;
