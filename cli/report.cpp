@@ -131,7 +131,7 @@ class GithubReport : public Report {
     if (malformed) {
       message = selector + f.gate.message;
     } else if (*f.status == Status::Impossible) {
-      message = selector + slip(f) + ", so what it means cannot be told";
+      message = selector + "names a day that the calendar does not have (" + slip(f) + ")";
     } else if (*f.status == Status::Stale) {
       message =
           selector + "holds on every supported compiler (" + f.range + "), so the gate can go";

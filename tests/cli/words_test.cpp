@@ -136,6 +136,27 @@ const std::vector<Said> kSaid = {
      "error: 2 gates name a day that the calendar does not have\n\n",
      1,
      false},
+    {"as JSON: the day told as its error",
+     kAt163,
+     kNoSuchDay,
+     {"--format", "json"},
+     "{\"file\":\"src/lib.rs\",\"line\":1,\"column\":1,\"selector\":\"nightly(2025-02-30)\","
+     "\"holds\":\"no compiler\",\"status\":\"impossible\",\"error\":\"2025-02-30: February 2025 "
+     "has 28 days\"}\n",
+     "",
+     0,
+     false},
+    {"for GitHub: a warning on its line",
+     kAt163,
+     kNoSuchDay,
+     {"--format", "github"},
+     "::warning file=src/lib.rs,line=1,col=1,title=toolgate gate with an impossible "
+     "day::nightly(2025-02-30): names a day that the calendar does not have (2025-02-30: February "
+     "2025 has 28 days)\n"
+     "1 file, 1 gate: 0 live, 0 stale, 0 dead, 1 impossible day, 0 malformed\n",
+     "",
+     0,
+     false},
     {"a leap day is a day",
      kAt163,
      "#[toolgate::nightly(2024-02-29)]\nfn f() {}\n",
