@@ -1,6 +1,7 @@
 #include "audit.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
@@ -31,27 +32,53 @@ std::string relative_to(const std::string& path, const std::string& cwd) {
   return path;
 }
 
+// Where GitHub's annotations name files from: the workspace it checked out
+// (GITHUB_WORKSPACE), else the root of the git repository around the working
+// folder, found by its `.git` (a folder, or a file in a worktree); else the
+// working folder itself.
+std::string repository_root(const std::string& cwd) {
+  std::error_code ec;
+  if (const char* ws = std::getenv("GITHUB_WORKSPACE"); ws != nullptr && *ws != '\0') {
+    const fs::path root = fs::weakly_canonical(fs::absolute(ws, ec), ec);
+    if (!ec) return root.generic_string();
+  }
+  for (fs::path p = cwd; !p.empty(); p = p.parent_path()) {
+    if (fs::exists(p / ".git", ec)) return p.generic_string();
+    if (p == p.root_path()) break;
+  }
+  return cwd;
+}
+
+// A path for GitHub, from the repository's root when it lies below it.
+std::string from_root(const std::string& path, const std::string& cwd, const std::string& root) {
+  const fs::path p = fs::path(path).is_relative() ? fs::path(cwd) / path : fs::path(path);
+  const fs::path rel = p.lexically_normal().lexically_relative(root);
+  if (!rel.empty() && *rel.begin() != "..") return rel.generic_string();
+  return relative_to(path, cwd);
+}
+
 std::int64_t first_of(const ReleaseArg& r) { return linear(r.minor, r.patch.value_or(0)); }
 std::int64_t last_of(const ReleaseArg& r) { return linear(r.minor, r.patch.value_or(65535)); }
 
 }  // namespace
 
-// The names of one file: as a terminal shows it, as JSON holds it, and
-// relative to the working folder.
+// The names of one file: as a terminal shows it, as JSON holds it,
+// relative to the working folder, and from the repository's root.
 struct Audit::Names {
   std::string path;
   std::string shown;
   std::string raw;
   std::string relative;
+  std::string from_root;
 };
 
 struct Audit::Judged {
   const Gate* gate;
   std::optional<Status> status;  // none: malformed
   std::string holds;
-  // Stale or dead up to --until but not on every compiler after it: why a
-  // rewrite would change what later compilers build.
-  std::string not_forever;
+  // Why --fix must leave it whatever it holds on: the day no calendar has
+  // that it names.
+  std::string leave;
 };
 
 void Audit::report_error(const std::string& rendered) {
@@ -77,15 +104,16 @@ void Audit::file(const std::string& path, bool via_link) {
   if (cwd_.empty()) {
     std::error_code ec;
     cwd_ = fs::current_path(ec).generic_string();
+    root_ = repository_root(cwd_);
   }
-  const Names n{path, escaped_name(path), valid_utf8(path), valid_utf8(relative_to(path, cwd_))};
+  const Names n{path, escaped_name(path), valid_utf8(path), valid_utf8(relative_to(path, cwd_)),
+                valid_utf8(from_root(path, cwd_, root_))};
   // A file that cannot be audited (out of memory, or a fault of the tool's
   // own) is told, and the walk goes on with the next.
   try {
     Result<File, ReadFailure> r = read_regular_file(path, kSourceLimit, std::move(buffer_));
     if (!r.ok()) {
       const ReadFailure& f = r.error();
-      if (f.not_regular) return note(path, f.why);
       return report_error(
           render("cannot read `" + n.shown + "`: " + f.why, std::nullopt, color_err()));
     }
@@ -146,6 +174,13 @@ void Audit::audit(const Names& n, const File& file, bool via_link) {
   if (!scanned.ok()) return report_error(scanned.error());
   const FileGates found = scanned.take();
   for (const std::string& note : found.notes) err(render_note(n.shown + ":" + note, color_err()));
+  Package* package = nullptr;
+  if (!crate.manifest.empty()) {
+    const auto [it, fresh] = packages_.try_emplace(crate.manifest);
+    package = &it->second;
+    if (fresh) package_seen(*package, crate);
+    package->gates += found.gates.size();
+  }
 
   const std::string range_text = release_text(msrv) + " to " + release_text(options_.until);
   std::vector<Judged> judged;
@@ -157,8 +192,8 @@ void Audit::audit(const Names& n, const File& file, bool via_link) {
       j.status = status(c);
       j.holds = describe(c);
       // Beyond --until: a gate for releases not out then is no mistake, and
-      // one stale up to it but not on every compiler after it is no safe
-      // rewrite.
+      // one that holds on every compiler up to it but not on all after it
+      // (`before(V)` with V later) is live until V.
       if (*j.status != Status::Live) {
         const Coverage ever = analyse(*g.parsed, Range{range.lo, kForever});
         const Status later = status(ever);
@@ -166,20 +201,69 @@ void Audit::audit(const Names& n, const File& file, bool via_link) {
           j.status = Status::Unreleased;
           j.holds = describe(ever);
         } else if (*j.status == Status::Stale && later != Status::Stale) {
-          j.not_forever = "it holds on every compiler up to " + release_text(options_.until) +
-                          " but not on all after it";
+          j.status = Status::Live;
+          j.holds = describe(ever);
         }
+      }
+      // A day no calendar has is a slip whatever the selector holds on: its
+      // author meant some other day, which no rewrite can guess.
+      if (std::optional<std::string> slip = impossible_day(*g.parsed)) {
+        j.status = Status::Impossible;
+        j.leave = std::move(*slip);
       }
       tally_.count(*j.status);
     } else {
       ++tally_.malformed;
       err(g.diagnostic);
     }
-    const Finding f{n.shown, n.raw, n.relative, g, j.status, j.holds, range_text};
+    const Finding f{n.shown, n.raw, n.from_root, g, j.status, j.holds, range_text};
     if (!options_.fix || !j.status) report_.gate(f);
     judged.push_back(std::move(j));
   }
-  if (options_.fix) fix(n, file, found.gates, found.imports, judged, via_link);
+  if (!options_.fix) return;
+  const std::size_t rewritten = fixes_.rewritten;
+  fix(n, file, found.gates, found.imports, judged, via_link);
+  if (package != nullptr) package->rewritten += fixes_.rewritten - rewritten;
+}
+
+// A --msrv above the package's first release judges its gates for
+// compilers its rust-version still admits: a --fix of them breaks the
+// build there. Told once, by the manifest that says so.
+void Audit::package_seen(Package& package, const Crate& crate) {
+  package.origin = crate.origin;
+  package.rust_version = crate.rust_version;
+  if (!options_.msrv) return;
+  const std::int64_t own =
+      std::max(first_of(crate.rust_version.value_or(kOwnMsrv)), first_of(kOwnMsrv));
+  if (first_of(*options_.msrv) <= own) return;
+  package.below_msrv = true;
+  const std::string what =
+      crate.rust_version ? crate.origin + ", " + release_text(*crate.rust_version)
+                         : "toolgate's own " + release_text(kOwnMsrv) + " (" + crate.origin + ")";
+  err(render_warning("--msrv " + release_text(*options_.msrv) + " is above " + what, color_err()));
+}
+
+void Audit::finish() {
+  if (!options_.fix) return;
+  const bool dry = options_.dry_run;
+  for (const auto& [manifest, p] : packages_) {
+    if (p.rewritten == 0) continue;
+    if (p.below_msrv) {
+      err(render_warning("rust-version must follow --msrv " + release_text(*options_.msrv) +
+                             ": the files --fix " + (dry ? "would rewrite" : "rewrote") +
+                             " build on " + release_text(*options_.msrv) + " and later only (" +
+                             p.origin +
+                             (p.rust_version ? " is " + release_text(*p.rust_version) : "") + ")",
+                         color_err()));
+    }
+    // Only when every file could be read: one that could not may hold more.
+    if (p.rewritten == p.gates && errors_ == 0) {
+      err(render_note(std::string("--fix ") + (dry ? "would remove" : "removed") +
+                          " every gate it found in the package of `" + manifest +
+                          "`: toolgate can leave that Cargo.toml",
+                      color_err()));
+    }
+  }
 }
 
 void Audit::fix(const Names& n, const File& file, const std::vector<Gate>& gates,
@@ -192,8 +276,8 @@ void Audit::fix(const Names& n, const File& file, const std::vector<Gate>& gates
     if (!j.status || *j.status == Status::Live || *j.status == Status::Unreleased) continue;
     if (via_link) {
       outcomes.push_back(FixOutcome{i, false, "reached through a symbolic link"});
-    } else if (!j.not_forever.empty()) {
-      outcomes.push_back(FixOutcome{i, false, j.not_forever});
+    } else if (!j.leave.empty()) {
+      outcomes.push_back(FixOutcome{i, false, j.leave});
     } else {
       requests.push_back(FixRequest{i, *j.status});
     }

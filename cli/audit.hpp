@@ -43,6 +43,9 @@ class Audit : public WalkSink {
   const FixTally& fixes() const { return fixes_; }
   // Something could not be read or audited.
   bool incomplete() const { return errors_ > 0; }
+  // Once every file is audited, what each package must do after --fix: its
+  // rust-version follow --msrv, or its dependency on toolgate go.
+  void finish();
 
  private:
   struct Names;
@@ -59,6 +62,8 @@ class Audit : public WalkSink {
   void fix(const Names& names, const File& file, const std::vector<Gate>& gates,
            const std::vector<Import>& imports, const std::vector<Judged>& judged, bool via_link);
   void report_error(const std::string& rendered);
+  struct Package;
+  void package_seen(Package& package, const Crate& crate);
 
   const AuditOptions& options_;
   Report& report_;
@@ -69,6 +74,17 @@ class Audit : public WalkSink {
   std::set<std::string> reported_;      // messages told once
   std::map<FileId, std::string> seen_;  // files read, by identity
   std::string cwd_;
+  std::string root_;  // the repository's, for GitHub's annotations
+
+  // A package's gates, and what --fix did with them.
+  struct Package {
+    std::string origin;  // of its rust-version
+    std::optional<ReleaseArg> rust_version;
+    bool below_msrv = false;  // its first release is below --msrv
+    std::size_t gates = 0;
+    std::size_t rewritten = 0;
+  };
+  std::map<std::string, Package> packages_;  // by manifest
   // Kept from file to file: the last file's bytes, and the finder's tables.
   std::string buffer_;
   GateFinder finder_;

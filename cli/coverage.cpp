@@ -295,18 +295,54 @@ const char* status_name(Status s) {
     case Status::Stale: return "stale";
     case Status::Dead: return "dead";
     case Status::Unreleased: return "not yet released";
+    case Status::Impossible: return "impossible day";
   }
   return "";
 }
 
-const char* status_key(Status s) { return s == Status::Unreleased ? "unreleased" : status_name(s); }
+const char* status_key(Status s) {
+  switch (s) {
+    case Status::Unreleased: return "unreleased";
+    case Status::Impossible: return "impossible";
+    default: return status_name(s);
+  }
+}
+
+std::optional<std::string> impossible_day(const Expr& selector) {
+  static const char* const kMonths[] = {"January",   "February", "March",    "April",
+                                        "May",       "June",     "July",     "August",
+                                        "September", "October",  "November", "December"};
+  // In the order written, so that the first slip is the one told.
+  std::vector<const Expr*> todo{&selector};
+  while (!todo.empty()) {
+    const Expr* e = todo.back();
+    todo.pop_back();
+    std::optional<Date> day;
+    if (e->kind == Expr::Kind::Date) day = e->date;
+    if ((e->kind == Expr::Kind::Since || e->kind == Expr::Kind::Before) &&
+        e->bound.kind == Bound::Kind::Nightly) {
+      day = e->bound.date;
+    }
+    if (day && !date::is_real(*day)) {
+      const Date d = *day;
+      const std::string text = to_string(d) + ": ";
+      if (d.month == 0) return text + "there is no month 0";
+      if (d.day == 0) return text + "there is no day 0";
+      return text + kMonths[d.month - 1] + " " + std::to_string(d.year) + " has " +
+             std::to_string(days_in_month(d.year, d.month)) + " days";
+    }
+    for (std::size_t i = e->children.size(); i > 0; --i) todo.push_back(&e->children[i - 1]);
+  }
+  return std::nullopt;
+}
 
 std::string describe(const Coverage& c) {
   switch (status(c)) {
     case Status::Stale: return "every compiler";
     case Status::Dead: return "no compiler";
     case Status::Live:
-    case Status::Unreleased: break;
+    case Status::Unreleased:
+    case Status::Impossible: break;
   }
   const Interval numbers{c.range.lo, kForever};
   const std::size_t present = has_nights(c) ? 4 : 3;

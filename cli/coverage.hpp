@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,14 +63,21 @@ struct Coverage {
 Coverage analyse(const Expr& selector, Range range);
 
 // Stale: holds on every compiler of the range; dead: on none (of the range;
-// the audit calls dead only what holds on no compiler from its lowest
-// release on, and Unreleased what holds only after the range).
-enum class Status { Live, Stale, Dead, Unreleased };
+// the audit calls stale only what holds on every compiler from its lowest
+// release on, dead only what holds on none, Unreleased what holds only after
+// the range, and Impossible a selector that names a day no calendar has).
+enum class Status { Live, Stale, Dead, Unreleased, Impossible };
 Status status(const Coverage& coverage);
 // As the text report shows it: "live", "not yet released", ...
 const char* status_name(Status status);
 // As JSON holds it: "live", "unreleased", ...
 const char* status_key(Status status);
+
+// The first day in `selector` that the calendar does not have, told as
+// such: "2025-02-30: February 2025 has 28 days"; none when every day is real.
+// The macro accepts such a day, and orders it among the others, but it is a
+// slip: `nightly(2025-02-30)` holds on no compiler.
+std::optional<std::string> impossible_day(const Expr& selector);
 
 // "every compiler", "no compiler", "1.34 and later", "before 1.40",
 // "stable 1.34 only", "stable and beta", "nightly from 2025-01-01; dev", ...

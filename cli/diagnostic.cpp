@@ -12,6 +12,7 @@ namespace {
 const char kRed[] = "\x1b[1;31m";
 const char kBlue[] = "\x1b[1;34m";
 const char kBold[] = "\x1b[1m";
+const char kYellow[] = "\x1b[1;33m";
 const char kReset[] = "\x1b[0m";
 
 // The line as shown: tabs as four spaces, other control characters as a
@@ -121,6 +122,10 @@ std::string render(std::string_view message, const std::optional<Place>& place, 
 
 std::string render_note(std::string_view message, bool color) {
   return paint(color, kBold, "note") + ": " + std::string(message) + "\n";
+}
+
+std::string render_warning(std::string_view message, bool color) {
+  return paint(color, kYellow, "warning") + paint(color, kBold, ": " + std::string(message)) + "\n";
 }
 
 std::optional<Place> place_of(const local::Session& session, local::SpanRange range) {

@@ -38,6 +38,9 @@ std::string render(std::string_view message, const std::optional<Place>& place, 
 // `note: MESSAGE`: something the reader should know that is no error.
 std::string render_note(std::string_view message, bool color);
 
+// `warning: MESSAGE`: what the reader should act on, though nothing failed.
+std::string render_warning(std::string_view message, bool color);
+
 // The place an Error of the library blames: from its begin span to its end
 // span. None when the spans point into no source.
 std::optional<Place> place_of(const local::Session& session, const Error& error);

@@ -1,4 +1,5 @@
 // `toolgate expand`: what one of the macros makes of its input on a compiler.
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "attr.hpp"
 #include "command_line.hpp"
 #include "commands.hpp"
+#include "compiler.hpp"
 #include "console.hpp"
 #include "diagnostic.hpp"
 #include "expand.hpp"
@@ -18,6 +20,10 @@
 #include "printer.hpp"
 #include "session.hpp"
 #include "token.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace toolgate::cli {
 namespace {
@@ -61,6 +67,18 @@ Result<Call, int> lex_call(local::Session& s, lib::Entry entry, const std::strin
   return Call{TokenStream::adopt(s.add_stream(arg_trees))};
 }
 
+// The macros learn the crate's MSRV from cargo's CARGO_PKG_RUST_VERSION,
+// read through the host's environment: --msrv puts it there, as cargo would
+// for a crate with that `rust-version`.
+bool set_crate_msrv(const ReleaseArg& msrv) {
+  const std::string text = release_text(msrv);
+#ifdef _WIN32
+  return SetEnvironmentVariableA("CARGO_PKG_RUST_VERSION", text.c_str()) != 0;
+#else
+  return setenv("CARGO_PKG_RUST_VERSION", text.c_str(), 1) == 0;
+#endif
+}
+
 // ITEM from the command line or, for `-`, standard input.
 Result<TokenStream, int> lex_item(local::Session& s, const std::string& text) {
   std::string item_text = text;
@@ -92,6 +110,14 @@ int run(const Parsed& p) {
   const bool has_item = p.positional.size() == 3;
   if (*entry == lib::Entry::Cfg && has_item) return usage("`cfg` takes no ITEM", "expand ");
   TOOLGATE_TRY(const Version version, compiler_for(p, "expand"));
+  if (const std::string* m = option(p, "--msrv")) {
+    const std::optional<ReleaseArg> msrv = parse_release_arg(*m);
+    if (!msrv) return usage("--msrv: expected a release like 1.56, not `" + *m + "`", "expand ");
+    if (!set_crate_msrv(*msrv)) {
+      err(render("cannot set CARGO_PKG_RUST_VERSION for --msrv", std::nullopt, color_err()));
+      return kTrouble;
+    }
+  }
 
   local::Session s;
   TOOLGATE_TRY(Call call, lex_call(s, *entry, p.positional[1]));
@@ -125,14 +151,20 @@ const Positional kPositionals[] = {
     {"ITEM", "the item's text, or - for standard input (not for cfg)"},
 };
 
-const OptionDef kOptions[] = {kRustcOption};
+const OptionDef kOptions[] = {
+    kRustcOption,
+    {"--msrv", '\0', "1.N",
+     "the crate's rust-version, as cargo tells the macros\n"
+     "(default: CARGO_PKG_RUST_VERSION, if set): an item kept on\n"
+     "compilers above it gets its #[clippy::msrv]"},
+};
 
 }  // namespace
 
 const Command kExpand{
     "expand",
     "What one of the ten macros expands to on a compiler, as Rust text",
-    "[--rustc COMPILER] MACRO ARGS [ITEM]",
+    "[--rustc COMPILER] [--msrv 1.N] MACRO ARGS [ITEM]",
     "Prints, as Rust text, what a toolgate macro expands to on COMPILER.",
     kPositionals,
     kOptions,

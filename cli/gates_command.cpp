@@ -72,15 +72,24 @@ Result<GatesOptions, int> gates_options(const Parsed& p) {
 
 int verdict(const GatesOptions& o, const Audit& a) {
   const Tally& t = a.tally();
-  // With --fix, what is left of the stale and dead gates is what counts.
-  const std::size_t stale = o.audit.fix ? a.fixes().left : t.stale + t.dead;
-  const bool denied = o.deny_stale && stale > 0;
-  if (denied) {
+  // With --fix, what is left of the stale and dead gates is what counts; a
+  // gate that names an impossible day is always left.
+  const std::size_t left = a.fixes().left;
+  const std::size_t stale =
+      o.audit.fix ? (left > t.impossible ? left - t.impossible : 0) : t.stale + t.dead;
+  const bool denied = o.deny_stale && (stale > 0 || t.impossible > 0);
+  if (o.deny_stale && stale > 0) {
     err(render(stale == 1 ? "1 gate is stale or dead: it holds on every supported compiler or "
                             "on none"
                           : std::to_string(stale) +
                                 " gates are stale or dead: each holds on every supported "
                                 "compiler or on none",
+               std::nullopt, color_err()));
+  }
+  if (o.deny_stale && t.impossible > 0) {
+    err(render(t.impossible == 1 ? "1 gate names a day that the calendar does not have"
+                                 : std::to_string(t.impossible) +
+                                       " gates name a day that the calendar does not have",
                std::nullopt, color_err()));
   }
   if (a.incomplete()) return kTrouble;
@@ -119,6 +128,7 @@ int run(const Parsed& p) {
   Walker walker(audit);
   for (const std::string& folder : plan.fenced) walker.fence(folder);
   for (const std::string& root : plan.roots) walker.walk(root);
+  audit.finish();
   report->summary(audit.tally(), o.audit.fix ? &audit.fixes() : nullptr);
   return verdict(o, audit);
 }
@@ -132,8 +142,9 @@ const OptionDef kOptions[] = {
      "last release of the range (default: the current stable\n"
      "release by the six-week release calendar)"},
     {"--deny-stale", '\0', "",
-     "exit 1 when a gate is stale or dead, for CI (not when it is\n"
-     "live or not yet released)"},
+     "exit 1 when a gate is stale or dead or names a day that the\n"
+     "calendar does not have, for CI (not when it is live or not\n"
+     "yet released)"},
     {"--format", '\0', "FORMAT",
      "text (default); json: one object per line and gate, with\n"
      "file, line, column, selector, holds and status; github: a\n"
@@ -147,9 +158,9 @@ const OptionDef kOptions[] = {
      "constant of a cfg! is folded into its expression where that\n"
      "is exact (`true || e` is `true`, `if false` its `else`); an\n"
      "emptied cfg_attr and imports of toolgate left unused go. A\n"
-     "gate that cannot be rewritten exactly, or that would change\n"
-     "what compilers after --until build, and a file that cannot\n"
-     "be replaced as it is, are named and left as they were"},
+     "gate that cannot be rewritten exactly or names an impossible\n"
+     "day, and a file that cannot be replaced as it is, are named\n"
+     "and left as they were"},
     {"--dry-run", '\0', "", "with --fix: print a unified diff instead of writing"},
 };
 
@@ -165,9 +176,11 @@ const Command kGates{
     "tells on which compilers of the supported range each selector holds, exactly:\n"
     "every stable release from --msrv to --until, and the beta, nightly and dev\n"
     "compilers of those days (beta up to the release after --until, nightly and dev\n"
-    "up to the one after that). A gate that holds on every one of them is stale (it\n"
-    "can go); one that holds on none, and on no later compiler either, is dead (it\n"
-    "hides dead code); one that holds only on later releases is not yet released.\n"
+    "up to the one after that). A gate that holds on every one of them, and on every\n"
+    "later compiler too, is stale (it can go); one that holds on none, and on no\n"
+    "later compiler either, is dead (it hides dead code); one that holds only on\n"
+    "later releases is not yet released. A selector that names a day the calendar\n"
+    "does not have (2025-02-30) is told as such.\n"
     "\n"
     "Without PATH, the package whose Cargo.toml is in the current folder, as `.`;\n"
     "when that Cargo.toml has a [workspace], every member of it (workspace.members,\n"
@@ -175,9 +188,10 @@ const Command kGates{
     "and each member against its own rust-version.",
     {},
     kOptions,
-    "Exit status: 0 fine; 1 a malformed gate, a stale or dead one with --deny-stale,\n"
-    "or one that --fix left as it was; 2 a usage error, or something that could not\n"
-    "be read or audited (a path, folder, file or Cargo.toml).",
+    "Exit status: 0 fine; 1 a malformed gate, a stale or dead one or one with an\n"
+    "impossible day with --deny-stale, or one that --fix left as it was; 2 a usage\n"
+    "error, or something that could not be read or audited (a path, folder, file or\n"
+    "Cargo.toml, a .rs that is no regular file).",
     run,
 };
 

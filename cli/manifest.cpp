@@ -362,6 +362,7 @@ Crate Manifests::crate_of(const Manifest& package, const std::string& folder) {
     return c;
   }
   c.names.insert(c.names.end(), package.names.begin(), package.names.end());
+  c.manifest = package.shown;
   const bool inherits =
       package.rust_version.inherits || package.edition.inherits || !package.inherited_deps.empty();
   const Manifest* ws = nullptr;

@@ -23,6 +23,8 @@ struct Crate {
   // Where the range starts, for people: "rust-version in Cargo.toml",
   // "no rust-version in x/Cargo.toml", "no Cargo.toml".
   std::string origin;
+  // The package's Cargo.toml, named for people; empty outside any package.
+  std::string manifest;
   local::Edition edition = local::Edition::E2015;
   std::vector<std::string> names{"toolgate"};
   // A rendered diagnostic: the crate's manifests cannot be read as they must

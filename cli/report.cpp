@@ -38,6 +38,7 @@ std::string tally_line(const Tally& t) {
          std::to_string(t.live) + " live, " + std::to_string(t.stale) + " stale, " +
          std::to_string(t.dead) + " dead, " +
          (t.unreleased > 0 ? std::to_string(t.unreleased) + " not yet released, " : "") +
+         (t.impossible > 0 ? count(t.impossible, "impossible day", "impossible days") + ", " : "") +
          std::to_string(t.malformed) + " malformed\n";
 }
 
@@ -45,6 +46,11 @@ std::string fix_line(const FixTally& f) {
   return std::string(f.dry_run ? "would rewrite " : "rewrote ") +
          count(f.rewritten, "gate", "gates") + " in " + count(f.files, "file", "files") + "; " +
          std::to_string(f.left) + " left as " + (f.left == 1 ? "it was" : "they were") + "\n";
+}
+
+// The day of an impossible gate, told: "2025-02-30: February 2025 has 28 days".
+std::string slip(const Finding& f) {
+  return f.gate.parsed ? impossible_day(*f.gate.parsed).value_or("") : "";
 }
 
 std::string where(const Finding& f) {
@@ -67,8 +73,9 @@ class TextReport : public Report {
       write(where(f) + ": " + selector + "malformed: " + f.gate.message + "\n");
     } else {
       const bool live = *f.status == Status::Live;
+      const std::string why = *f.status == Status::Impossible ? ": " + slip(f) : "";
       write(where(f) + ": " + f.gate.selector + ": " + f.holds +
-            (live ? "" : std::string(" (") + status_name(*f.status) + ")") + "\n");
+            (live ? "" : std::string(" (") + status_name(*f.status) + why + ")") + "\n");
     }
   }
 
@@ -100,6 +107,7 @@ class JsonReport : public Report {
       o += ",\"holds\":null,\"status\":\"malformed\",\"error\":" + json_string(f.gate.message);
     } else {
       o += ",\"holds\":" + json_string(f.holds) + ",\"status\":\"" + status_key(*f.status) + "\"";
+      if (*f.status == Status::Impossible) o += ",\"error\":" + json_string(slip(f));
     }
     out(o + "}\n");
   }
@@ -115,11 +123,15 @@ class GithubReport : public Report {
     const bool malformed = !f.status;
     const char* kind = malformed ? "error" : "warning";
     const std::string title = malformed ? "malformed toolgate gate"
-                                        : std::string(status_name(*f.status)) + " toolgate gate";
+                              : *f.status == Status::Impossible
+                                  ? "toolgate gate with an impossible day"
+                                  : std::string(status_name(*f.status)) + " toolgate gate";
     std::string message;
     const std::string selector = f.gate.selector.empty() ? "" : f.gate.selector + ": ";
     if (malformed) {
       message = selector + f.gate.message;
+    } else if (*f.status == Status::Impossible) {
+      message = selector + "names a day that the calendar does not have (" + slip(f) + ")";
     } else if (*f.status == Status::Stale) {
       message =
           selector + "holds on every supported compiler (" + f.range + "), so the gate can go";
@@ -143,6 +155,7 @@ void Tally::count(Status status) {
     case Status::Stale: ++stale; break;
     case Status::Dead: ++dead; break;
     case Status::Unreleased: ++unreleased; break;
+    case Status::Impossible: ++impossible; break;
   }
 }
 

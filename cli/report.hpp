@@ -22,10 +22,11 @@ struct Tally {
   std::size_t stale = 0;
   std::size_t dead = 0;
   std::size_t unreleased = 0;  // hold only on releases after the range
+  std::size_t impossible = 0;  // name a day the calendar does not have
   std::size_t malformed = 0;
 
   void count(Status status);
-  std::size_t gates() const { return live + stale + dead + unreleased + malformed; }
+  std::size_t gates() const { return live + stale + dead + unreleased + impossible + malformed; }
 };
 
 // What --fix did.
@@ -40,7 +41,7 @@ struct FixTally {
 struct Finding {
   const std::string& file;      // as a terminal shows it
   const std::string& raw;       // the path itself, in valid UTF-8
-  const std::string& relative;  // raw, relative to the working folder when below it
+  const std::string& relative;  // raw, from the repository's root when below it (GitHub's)
   const Gate& gate;
   std::optional<Status> status;  // none: malformed
   std::string holds;             // where it holds, in words

@@ -92,7 +92,8 @@ void Walker::walk(const std::string& root) {
     return;
   }
   if (S_ISREG(st.st_mode)) return sink_.file(root, false);
-  if (!S_ISDIR(st.st_mode)) return sink_.note(root, kind_of(st.st_mode));
+  // Named on the command line, it was meant to be read.
+  if (!S_ISDIR(st.st_mode)) return sink_.error(root, false, kind_of(st.st_mode));
   root_ = root;
   root_real_ = real_path(root).value_or("");
   walk_folder(root);
@@ -180,7 +181,7 @@ std::optional<Walker::Entry> Walker::entry(const std::string& folder, const std:
     }
     type = type_of(st.st_mode);
     if (type != DT_DIR && type != DT_REG) {
-      if (is_rs(name)) return note(kind_of(st.st_mode));
+      if (is_rs(name)) return error(kind_of(st.st_mode));
       return std::nullopt;
     }
     if (type == DT_REG && !is_rs(name)) return std::nullopt;
@@ -199,7 +200,9 @@ std::optional<Walker::Entry> Walker::entry(const std::string& folder, const std:
   if (type == DT_DIR) return Entry{Kind::Folder, path, via_link, ""};
   if (!is_rs(name)) return std::nullopt;
   if (type == DT_REG) return Entry{Kind::File, path, via_link, ""};
-  return note(kind_of(mode_of(type)));
+  // A .rs that is no file (a named pipe, a device) could hold Rust that the
+  // audit does not see: the audit is incomplete.
+  return error(kind_of(mode_of(type)));
 }
 
 std::optional<std::string> Walker::inside_walk(const std::string& link) const {

@@ -1,8 +1,9 @@
 // The .rs files under the paths of the command line, in the order of their
 // names, each folder read once: target/ and hidden folders skipped; links
 // followed, but one that leads to what the walk reaches by its own name is
-// left to that name, and a loop is noticed and not entered; anything that is
-// neither a folder nor a regular file left alone with a note; a fenced
+// left to that name, and a loop is noticed and not entered; a `.rs` (or a
+// path given) that is neither a folder nor a regular file is an error, for it
+// cannot be read; a fenced
 // folder entered only as a walk's root, without a word. A folder that
 // cannot be read is reported and the walk goes on.
 #pragma once

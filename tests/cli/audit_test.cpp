@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,9 @@ How as_nobody_in(const TempDir& dir) {
   return how;
 }
 
-// A named pipe would hang a reader for ever, /dev/zero would fill memory.
-TEST(Audit, WhatIsNoRegularFileIsSkippedWithANote) {
+// A named pipe would hang a reader for ever, /dev/zero would fill memory:
+// neither is read, and the audit that skipped them is incomplete.
+TEST(Audit, WhatIsNoRegularFileIsSkippedAsAnError) {
   TempDir dir;
   dir.write("Cargo.toml", kCrate);
   dir.write("src/lib.rs", "#[toolgate::since(1.70)] fn f() {}\n");
@@ -53,10 +55,10 @@ TEST(Audit, WhatIsNoRegularFileIsSkippedWithANote) {
       "src/lib.rs:1:1: since(1.70): 1.70 and later\n"
       "1 file, 1 gate: 1 live, 0 stale, 0 dead, 0 malformed\n");
   EXPECT_EQ(o.err,
-            "note: skipped `src/pipe.rs`: a named pipe\n"
-            "note: skipped `src/zero.rs`: a character device\n"
-            "note: skipped `src/pipe.rs`: a named pipe\n");
-  EXPECT_EQ(o.code, 0);
+            "error: cannot read `src/pipe.rs`: a named pipe\n\n"
+            "error: cannot read `src/zero.rs`: a character device\n\n"
+            "error: cannot read `src/pipe.rs`: a named pipe\n\n");
+  EXPECT_EQ(o.code, 2);
 }
 
 // Read as "no Cargo.toml", an unreadable manifest would start the range at
@@ -137,7 +139,8 @@ TEST(Audit, StatesOnTheDayUntilWasTheNewestStable) {
   EXPECT_NE(fix.out.find("rewrote 0 gates in 0 files; 0 left as they were\n"), std::string::npos)
       << fix.out;
   EXPECT_EQ(fix.code, 0);
-  // Dead is what no compiler from the lowest release on passes, ever.
+  // Dead is what no compiler from the lowest release on passes, ever; and
+  // stale what every one of them passes, ever.
   dir.write("src/lib.rs",
             "#[toolgate::before(1.50)] fn a() {}\n#[toolgate::all(stable, nightly)] fn b() {}\n"
             "#[toolgate::before(1.98)] fn c() {}\n");
@@ -146,8 +149,8 @@ TEST(Audit, StatesOnTheDayUntilWasTheNewestStable) {
             "supported: 1.63 to 1.95 (no rust-version in Cargo.toml: toolgate's own 1.63)\n"
             "src/lib.rs:1:1: before(1.50): no compiler (dead)\n"
             "src/lib.rs:2:1: all(stable, nightly): no compiler (dead)\n"
-            "src/lib.rs:3:1: before(1.98): every compiler (stale)\n"
-            "1 file, 3 gates: 0 live, 1 stale, 2 dead, 0 malformed\n");
+            "src/lib.rs:3:1: before(1.98): before 1.98\n"
+            "1 file, 3 gates: 1 live, 0 stale, 2 dead, 0 malformed\n");
   EXPECT_EQ(dead.code, 1);
 }
 
@@ -260,20 +263,24 @@ TEST(Audit, GithubEscapes) {
 }
 
 TEST(Audit, GithubWorkflowCommands) {
-  const Outcome o = run({"gates", "--until", "1.90", "--format", "github", "fixture"});
+  How from_the_checkout;
+  from_the_checkout.env = {{"GITHUB_WORKSPACE", source_root()}};
+  const Outcome o =
+      run({"gates", "--until", "1.90", "--format", "github", "fixture"}, from_the_checkout);
   EXPECT_EQ(o.out,
-            "::error file=fixture/src/io/mod.rs,line=2,col=5,title=malformed toolgate "
+            "::error file=tests/cli/fixture/src/io/mod.rs,line=2,col=5,title=malformed toolgate "
             "gate::since(1.56.x): expected rustc release number, like 1.31\n"
-            "::warning file=fixture/src/lib.rs,line=8,col=9,title=dead toolgate "
+            "::warning file=tests/cli/fixture/src/lib.rs,line=8,col=9,title=dead toolgate "
             "gate::before(1.40): holds on no supported compiler (1.63 to 1.90), so what it "
             "guards is dead\n"
-            "::warning file=fixture/src/lib.rs,line=16,col=1,title=stale toolgate "
+            "::warning file=tests/cli/fixture/src/lib.rs,line=16,col=1,title=stale toolgate "
             "gate::since(1.50): holds on every supported compiler (1.63 to 1.90), so the gate "
             "can go\n"
             "2 files, 8 gates: 5 live, 1 stale, 1 dead, 1 malformed\n");
   EXPECT_EQ(o.code, 1);
 
-  // Paths relative to the working folder, escaped as properties.
+  // Outside any repository: paths relative to the working folder, escaped
+  // as properties.
   TempDir dir;
   dir.write("src/a,b:c%.rs", "#[toolgate::since(1.50)] fn f() {}\n");
   const Outcome odd = run(
@@ -281,6 +288,52 @@ TEST(Audit, GithubWorkflowCommands) {
       in_dir(dir.path()));
   EXPECT_EQ(odd.out.rfind("::warning file=src/a%2Cb%3Ac%25.rs,line=1,col=1,title=", 0), 0u)
       << odd.out;
+}
+
+// A pull request's lines are named from the repository's root, wherever in
+// it the tool runs: a member's folder, a path through a link.
+TEST(Audit, GithubNamesFilesFromTheRepositoryRoot) {
+  const struct {
+    const char* what;
+    std::vector<const char*> git;          // `.git` folders (or files, ending in `=file`)
+    std::optional<std::string> workspace;  // GITHUB_WORKSPACE, below the TempDir ("." itself)
+    const char* file;                      // as the annotation names it
+  } cases[] = {
+      {"a .git folder at the root", {"."}, std::nullopt, "crates/a/src/lib.rs"},
+      {"a .git file at the root (a worktree)", {".=file"}, std::nullopt, "crates/a/src/lib.rs"},
+      {"no repository: the working folder", {}, std::nullopt, "src/lib.rs"},
+      {"GITHUB_WORKSPACE without a .git", {}, ".", "crates/a/src/lib.rs"},
+      {"GITHUB_WORKSPACE over the git root", {"crates"}, ".", "crates/a/src/lib.rs"},
+      {"GITHUB_WORKSPACE through a link", {}, "link", "crates/a/src/lib.rs"},
+      {"GITHUB_WORKSPACE empty: the git root", {"."}, "", "crates/a/src/lib.rs"},
+      {"GITHUB_WORKSPACE elsewhere: the working folder", {"."}, "crates/b", "src/lib.rs"},
+      {"the nearest .git (a submodule)", {".", "crates/a"}, std::nullopt, "src/lib.rs"},
+      {"a .git between", {"crates"}, std::nullopt, "a/src/lib.rs"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.write("crates/a/Cargo.toml", kCrate);
+    dir.write("crates/a/src/lib.rs", "#[toolgate::since(1.50)] fn f() {}\n");
+    fs::create_directories(dir.path() + "/crates/b");
+    fs::create_directory_symlink(dir.path(), dir.path() + "/link");
+    for (const std::string g : c.git) {
+      const std::size_t eq = g.find("=file");
+      if (eq != std::string::npos) {
+        dir.write(g.substr(0, eq) + "/.git", "gitdir: /elsewhere\n");
+      } else {
+        fs::create_directories(dir.path() + "/" + g + "/.git");
+      }
+    }
+    How how = in_dir(dir.path() + "/crates/a");
+    if (c.workspace) {
+      how.env = {{"GITHUB_WORKSPACE", c.workspace->empty() ? "" : dir.path() + "/" + *c.workspace}};
+    }
+    const Outcome o = run({"gates", "--until", "1.90", "--format", "github", "src"}, how);
+    EXPECT_EQ(o.out.substr(0, o.out.find(",line=")), std::string("::warning file=") + c.file)
+        << c.what << "\n"
+        << o.out << o.err;
+    EXPECT_EQ(o.code, 0) << c.what;
+  }
 }
 
 TEST(Audit, VersionIsTheCrates) {

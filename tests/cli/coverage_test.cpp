@@ -122,6 +122,38 @@ const Wording kWording[] = {
     {"before(2024-05-03)", 80, 90, "stable and beta; nightly before 2024-05-03", Status::Live},
 };
 
+// The macro takes any month to 12 and day to 31; the audit names the first
+// that the calendar lacks, in the order written.
+TEST(Coverage, ImpossibleDaysNamed) {
+  const struct {
+    const char* selector;
+    const char* told;  // empty: every day is real
+  } cases[] = {
+      {"nightly(2025-02-30)", "2025-02-30: February 2025 has 28 days"},
+      {"nightly(2024-02-30)", "2024-02-30: February 2024 has 29 days"},
+      {"nightly(2024-02-29)", ""},
+      {"nightly(1900-02-29)", "1900-02-29: February 1900 has 28 days"},
+      {"nightly(2000-02-29)", ""},
+      {"nightly(2025-04-31)", "2025-04-31: April 2025 has 30 days"},
+      {"nightly(2025-12-31)", ""},
+      {"nightly(2025-00-10)", "2025-00-10: there is no month 0"},
+      {"nightly(2025-01-00)", "2025-01-00: there is no day 0"},
+      {"nightly(2025-00-00)", "2025-00-00: there is no month 0"},
+      {"since(2025-06-31)", "2025-06-31: June 2025 has 30 days"},
+      {"before(2025-09-31)", "2025-09-31: September 2025 has 30 days"},
+      {"any(stable, not(all(nightly, before(2025-11-31))))",
+       "2025-11-31: November 2025 has 30 days"},
+      {"any(nightly(2025-02-30), nightly(2025-04-31))", "2025-02-30: February 2025 has 28 days"},
+      {"all(since(1.80), not(nightly(2025-04-31)))", "2025-04-31: April 2025 has 30 days"},
+      {"since(1.80)", ""},
+      {"stable(1.31.0)", ""},
+      {"all(since(2025-01-01), before(2025-03-01))", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(impossible_day(parse(c.selector)).value_or(""), c.told) << c.selector;
+  }
+}
+
 TEST(Coverage, InWords) {
   for (const Wording& w : kWording) {
     const Coverage c = analyse(parse(w.selector), range(w.msrv, w.until));

@@ -326,9 +326,6 @@ const Left kLeft[] = {
     {"inside the input of another macro",
      "lazy! {\n    #[toolgate::since(1.50)]\n    fn f() {}\n}\n",
      "src/lib.rs:2:5: since(1.50): stale: left as it was: inside the input of the macro `lazy!`\n"},
-    {"stale up to --until, not after it", "#[toolgate::before(1.95)]\nfn f() {}\n",
-     "src/lib.rs:1:1: before(1.95): stale: left as it was: it holds on every compiler up to 1.90 "
-     "but not on all after it\n"},
     {"dead in a cfg_attr", "#[cfg_attr(test, toolgate::before(1.40))]\nfn f() {}\n",
      "src/lib.rs:1:18: before(1.40): dead: left as it was: inside `cfg_attr`: whether the item is "
      "kept depends on its predicate\n"},
@@ -355,6 +352,15 @@ const Left kLeft[] = {
      "fn f() {\n    let _v = if toolgate::cfg!(before(1.40)) {\n        g()\n    };\n}\n",
      "src/lib.rs:2:17: before(1.40): dead: left as it was: an `if false` without `else` whose "
      "value is used\n"},
+    // A day the calendar lacks is a slip whatever it holds on: no rewrite
+    // guesses the day meant.
+    {"a nightly of an impossible day", "#[toolgate::nightly(2025-02-30)]\nfn f() {}\n",
+     "src/lib.rs:1:1: nightly(2025-02-30): impossible day: left as it was: 2025-02-30: February "
+     "2025 has 28 days\n"},
+    {"an impossible day stale as a bound",
+     "fn c() -> bool {\n    toolgate::cfg!(any(stable, beta, since(2020-04-31)))\n}\n",
+     "src/lib.rs:2:5: any(stable, beta, since(2020-04-31)): impossible day: left as it was: "
+     "2020-04-31: April 2020 has 30 days\n"},
     {"stale attr that applies a gate",
      "#[toolgate::attr(since(1.50), toolgate::since(1.70))]\nfn f() {}\n",
      "src/lib.rs:1:1: since(1.50): stale: left as it was: it applies a toolgate attribute of its "

@@ -56,6 +56,7 @@ Outcome run(const std::vector<std::string>& args, const How& how) {
   env.erase("NO_COLOR");
   env.erase("RUSTC");
   env.erase("CARGO_PKG_RUST_VERSION");
+  env.erase("GITHUB_WORKSPACE");
   env["SOURCE_DATE_EPOCH"] = "1767225600";
   env["CARGO_PKG_NAME"] = "toolgate-tests";
   for (const auto& [k, v] : how.env) {

@@ -19,7 +19,7 @@ struct How {
   // Set (a value) or unset (none) on top of the tests' fixed environment:
   // SOURCE_DATE_EPOCH at 2026-01-01, CARGO_PKG_NAME so that the library's
   // messages show its fixed date, no NO_COLOR, no RUSTC, no
-  // CARGO_PKG_RUST_VERSION (a crate without an MSRV).
+  // CARGO_PKG_RUST_VERSION (a crate without an MSRV), no GITHUB_WORKSPACE.
   std::vector<std::pair<std::string, std::optional<std::string>>> env;
   std::string input;       // standard input
   bool terminal = false;   // standard error on a pseudo-terminal

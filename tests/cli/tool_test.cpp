@@ -698,7 +698,8 @@ TEST(Tool, HelpForTheToolAndEachCommand) {
       {{"--help"}, "toolgate: compiler-version gates"},
       {{"help"}, "toolgate: compiler-version gates"},
       {{"eval", "--help"}, "Usage: toolgate eval [--rustc COMPILER] SELECTOR\n"},
-      {{"help", "expand"}, "Usage: toolgate expand [--rustc COMPILER] MACRO ARGS [ITEM]\n"},
+      {{"help", "expand"},
+       "Usage: toolgate expand [--rustc COMPILER] [--msrv 1.N] MACRO ARGS [ITEM]\n"},
       {{"gates", "-h"}, "Usage: toolgate gates [--msrv 1.N] [--until 1.N] [--deny-stale]\n"},
   };
   for (const auto& c : cases) {

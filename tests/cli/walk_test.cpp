@@ -54,7 +54,9 @@ TEST(Walk, EveryKindOfEntryInTheOrderOfNames) {
   dir.write("t/target/debug/x.rs", "");
   dir.write("t/.h.rs", "");
   ASSERT_EQ(mkfifo((t + "/d_pipe.rs").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo((t + "/d_pipe.txt").c_str(), 0644), 0);  // no Rust: not the walk's business
   fs::create_symlink("/dev/zero", t + "/e_zero.rs");
+  fs::create_symlink("/dev/zero", t + "/e_zero");
   fs::create_symlink("f_loop", t + "/f_loop");
   fs::create_symlink("nowhere.rs", t + "/g_gone.rs");
   fs::create_symlink("nowhere", t + "/g_gone_folder");
@@ -71,8 +73,9 @@ TEST(Walk, EveryKindOfEntryInTheOrderOfNames) {
       "file " + t + "/b/c.rs",
       "note " + t + "/b/h_up: it leads back to `" + t + "`, a folder it lies in: a loop",
       "note " + t + "/b/i_here: it leads back to `" + t + "/b`, a folder it lies in: a loop",
-      "note " + t + "/d_pipe.rs: a named pipe",
-      "note " + t + "/e_zero.rs: a character device",
+      // A .rs that is no file could hold gates the audit does not see.
+      "error " + t + "/d_pipe.rs: a named pipe",
+      "error " + t + "/e_zero.rs: a character device",
       "note " + t + "/f_loop: a loop of symbolic links",
       "error " + t + "/g_gone.rs: the link points nowhere",
       "note " + t + "/i_again: a link to `" + t + "/b`, audited there",
@@ -89,6 +92,7 @@ TEST(Walk, PathsOfTheCommandLine) {
   dir.write("x.txt", "");
   dir.write("src/a.rs", "");
   ASSERT_EQ(mkfifo((dir.path() + "/pipe.rs").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo((dir.path() + "/pipe").c_str(), 0644), 0);
   fs::create_symlink("nowhere", dir.path() + "/gone");
   const std::string d = dir.path();
   const struct {
@@ -98,7 +102,9 @@ TEST(Walk, PathsOfTheCommandLine) {
       // A file named on the command line is audited whatever its name.
       {d + "/x.txt", {"file " + d + "/x.txt"}},
       {d + "/src/", {"file " + d + "/src/a.rs"}},
-      {d + "/pipe.rs", {"note " + d + "/pipe.rs: a named pipe"}},
+      {d + "/pipe.rs", {"error " + d + "/pipe.rs: a named pipe"}},
+      {d + "/pipe", {"error " + d + "/pipe: a named pipe"}},
+      {"/dev/null", {"error /dev/null: a character device"}},
       {d + "/gone", {"error " + d + "/gone: the link points nowhere"}},
       {d + "/missing", {"error " + d + "/missing: no such file or directory"}},
   };
