@@ -27,8 +27,23 @@ struct Date {
 
 namespace date {
 
-// The text form of Date::to_string, for messages.
-String format(Date d);
+// A date's text, held in the object: making it needs no memory, so a
+// message that shows a date cannot lose it.
+class Text {
+ public:
+  TOOLGATE_INLINE const char* data() const { return bytes_; }
+  TOOLGATE_INLINE usize size() const { return size_; }
+  TOOLGATE_INLINE Str view() const { return Str(bytes_, size_); }
+
+ private:
+  friend Text format(Date d);
+  // YYYYY-MM-DD at most: a u16 year has five digits.
+  char bytes_[11] = {};
+  usize size_ = 0;
+};
+
+// The text form of Date::to_string, for messages: YYYY-MM-DD.
+Text format(Date d);
 
 constexpr i64 floor_div(i64 a, i64 b) {
   const i64 q = a / b;

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "failing_allocator.hpp"
 #include "host.hpp"
 #include "support.hpp"
-#include "system.hpp"
 #include "text.hpp"
 
 namespace toolgate {
@@ -142,22 +142,19 @@ TEST(Containers, AFailedAllocationLeavesThemAsTheyWere) {
   Vec<String> v;
   for (const char* s : {"a", "b", "c", "d"}) ASSERT_TRUE(v.push_back(make(s)));
   String fifth = make("e");
-  local::fail_allocation(1);
+  test::fail_allocation(1);
   EXPECT_FALSE(v.push_back(toolgate::move(fifth)));
-  EXPECT_EQ(local::failed_allocations(), 1u);
-  local::fail_allocation(0);
-  EXPECT_TRUE(local::out_of_memory());
-  local::clear_out_of_memory();
+  EXPECT_EQ(test::failed_allocations(), 1u);
+  test::fail_allocation(0);
   ASSERT_EQ(v.size(), 4u);
   EXPECT_EQ(text_of(v[3]), "d");
   EXPECT_EQ(text_of(fifth), "e");  // not taken
 
   String s = make("0123456789abcdef");
-  local::fail_allocation(1);
+  test::fail_allocation(1);
   s.append(Str("more"));
-  EXPECT_EQ(local::failed_allocations(), 1u);
-  local::fail_allocation(0);
-  local::clear_out_of_memory();
+  EXPECT_EQ(test::failed_allocations(), 1u);
+  test::fail_allocation(0);
   EXPECT_EQ(text_of(s), "0123456789abcdef");
   EXPECT_TRUE(s.lost());
   // A message made from a lost text stays lost.
