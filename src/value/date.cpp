@@ -3,7 +3,7 @@
 namespace toolgate {
 
 date::Text date::format(Date d) {
-  // Four, two and two digits at least: every year of a Date has at most five.
+  // Four, two and two digits at least, as many as the numbers have at most.
   Text text;
   char* buf = text.bytes_;
   usize& n = text.size_;

@@ -37,8 +37,9 @@ class Text {
 
  private:
   friend Text format(Date d);
-  // YYYYY-MM-DD at most: a u16 year has five digits.
-  char bytes_[11] = {};
+  // At most 5 + 1 + 3 + 1 + 3 bytes: the digits of a u16 year and of u8 months
+  // and days, which a Date may hold (65535-255-255).
+  char bytes_[13] = {};
   usize size_ = 0;
 };
 
