@@ -134,7 +134,8 @@ const Case kCases[] = {
           "#[clippy::msrv = \"1.65\"] #[inline] fn f() {}"},
      "1.63"},
     {"expand: cfg", "", Args{"expand", "--rustc", "1.80", "cfg", "any(stable, since(1.90))"}},
-    {"expand: a mistake", "", Args{"expand", "--rustc", "1.80", "nightly", "2025-13-01", "fn f() {}"}},
+    {"expand: a mistake", "",
+     Args{"expand", "--rustc", "1.80", "nightly", "2025-13-01", "fn f() {}"}},
     // Stale and dead gates of every form: attributes removed, items
     // deleted, cfg! folded into the expressions around it.
     {"gates --fix --dry-run: the fix fixture", "fix_fixture",
