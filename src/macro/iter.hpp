@@ -34,12 +34,13 @@ class IterImpl {
   // caller that stops at an end on its own asks this.
   TOOLGATE_INLINE bool lost() const { return lost_; }
 
- private:
-  // The open levels: the stream's own iterator first, then one per
-  // invisible group entered. An item or an argument meets one or two (a
-  // declarative macro wraps each fragment it passes on in one), so the
-  // first kInline live inside the cursor and only deeper ones need memory.
+  // The levels a cursor holds in itself: the stream's own, then one per
+  // invisible group it is inside. An item or an argument meets one or two
+  // groups (a declarative macro wraps each fragment it passes on in one), so
+  // only a cursor deeper than this needs memory, and can lose a level.
   static constexpr usize kInline = 8;
+
+ private:
   TOOLGATE_INLINE Handle& top() {
     return depth_ <= kInline ? inline_[depth_ - 1] : deeper_[depth_ - kInline - 1];
   }

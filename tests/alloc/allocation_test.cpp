@@ -9,8 +9,11 @@
 #include <string_view>
 
 #include "entry.hpp"
+#include "expr.hpp"
 #include "failing_allocator.hpp"
+#include "iter.hpp"
 #include "lexer.hpp"
+#include "msrv.hpp"
 #include "printer.hpp"
 #include "session.hpp"
 
@@ -116,6 +119,72 @@ TEST(Allocation, EveryFailureEndsInTheInternalError) {
   ::unsetenv("CARGO_PKG_RUST_VERSION");
   // Every allocation point of these calls was failed once.
   EXPECT_GE(failed_in_all, std::size(calls));
+}
+
+TokenStream lexed(const std::string& text) {
+  local::LexResult r = local::lex("<input>", text, local::LexOptions{local::Edition::E2021, true});
+  EXPECT_TRUE(r.ok()) << text;
+  return r.ok() ? r.take() : TokenStream();
+}
+
+// What cannot fail for want of memory asks for none: evaluating a selector
+// and finding its floor, at any depth of nesting.
+TEST(Allocation, EvaluationAndTheFloorNeedNoMemory) {
+  std::string deep = "since(1.34)";
+  for (int i = 0; i < 300; ++i) deep = "all(stable, any(beta, not(not(" + deep + "))))";
+  const std::string selectors[] = {
+      "stable",
+      "not(not(not(beta)))",
+      "any(stable(1.75.2), before(1.80), since(2025-01-01), nightly(2025-02-03))",
+      "all(any(), all(), not(any(stable, beta)))",
+      deep,
+  };
+  const Version versions[] = {kStable, Version{80, 0, Channel::beta()},
+                              Version{97, 0, Channel::nightly(Date{2025, 2, 3})},
+                              Version{97, 0, Channel::dev()}};
+  local::Session session;
+  for (const std::string& text : selectors) {
+    IterImpl cursor(lexed(text));
+    Result<Expr> parsed = expr::parse(cursor);
+    ASSERT_TRUE(parsed.ok()) << text;
+    const Expr selector = parsed.take();
+    test::fail_allocation(0);
+    for (const Version& v : versions) static_cast<void>(selector.eval(v));
+    static_cast<void>(msrv::floor(selector));
+    EXPECT_EQ(test::allocations(), 0u) << text;
+  }
+}
+
+// A cursor holds IterImpl::kInline levels in itself; a deeper one that
+// finds no memory for a level reads as ended, and says so where it is read.
+TEST(Allocation, ACursorNeedsMemoryOnlyPastItsOwnLevels) {
+  local::Session session;
+  for (const usize depth : {usize{0}, IterImpl::kInline - 1, IterImpl::kInline,
+                            IterImpl::kInline + 4}) {
+    // `depth` invisible groups around `a`, then `b` after them: kInline
+    // levels are the stream's own and kInline - 1 groups.
+    const std::string text = invisible("a", static_cast<int>(depth)) + " b";
+    const bool fits = depth + 1 <= IterImpl::kInline;
+    {
+      IterImpl cursor(lexed(text));
+      test::fail_allocation(0);
+      Result<TokenStream> all = cursor.collect_rest();
+      EXPECT_EQ(test::allocations() == 0, fits) << depth;
+      ASSERT_TRUE(all.ok()) << depth;
+      EXPECT_EQ(local::print(all.value()), "a b") << depth;
+      EXPECT_FALSE(cursor.lost()) << depth;
+    }
+    IterImpl cursor(lexed(text));
+    test::fail_allocation(1);
+    Result<TokenStream> all = cursor.collect_rest();
+    test::fail_allocation(0);
+    EXPECT_EQ(cursor.lost(), !fits) << depth;
+    EXPECT_EQ(all.ok(), fits) << depth;
+    if (!all.ok()) {
+      EXPECT_TRUE(all.error().out_of_memory()) << depth;
+      EXPECT_FALSE(cursor.next().has_value()) << depth;  // and stays at its end
+    }
+  }
 }
 
 }  // namespace
