@@ -6,6 +6,7 @@
 #include "console.hpp"
 #include "diagnostic.hpp"
 #include "lexer.hpp"
+#include "memory.hpp"
 #include "values.hpp"
 
 namespace toolgate::cli {
@@ -42,6 +43,7 @@ Span whole(local::Session& s, std::uint32_t source) {
 }
 
 int failed(local::Session& s, Error&& e) {
+  throw_if_out_of_memory(e);
   err(render(std::string(e.msg), place_of(s, e), color_err()));
   return kFinding;
 }

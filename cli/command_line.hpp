@@ -29,7 +29,8 @@ Result<Lexed, int> lex_text(local::Session& s, std::string name, std::string tex
 // A span over the whole of one source.
 Span whole(local::Session& s, std::uint32_t source);
 
-// Shows the library's error where it points; returns kFinding.
+// Shows the library's error where it points; returns kFinding. Out of
+// memory is thrown (memory.hpp).
 int failed(local::Session& s, Error&& e);
 
 }  // namespace toolgate::cli

@@ -17,6 +17,7 @@
 #include "io.hpp"
 #include "iter.hpp"
 #include "lib.hpp"
+#include "memory.hpp"
 #include "printer.hpp"
 #include "session.hpp"
 #include "token.hpp"
@@ -127,6 +128,7 @@ int run(const Parsed& p) {
   Result<TokenStream> result = lib::expand(*entry, std::move(call.args), std::move(item), version);
   if (!result.ok()) {
     Error e = result.take_error();
+    throw_if_out_of_memory(e);
     err(render(e.msg, place_of(s, e), color_err()));
     out(local::print(into_compile_error(std::move(e))) + "\n");
     return kFinding;

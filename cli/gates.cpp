@@ -12,6 +12,7 @@
 #include "items.hpp"
 #include "iter.hpp"
 #include "lexer.hpp"
+#include "memory.hpp"
 #include "session.hpp"
 #include "token.hpp"
 #include "trees.hpp"
@@ -474,7 +475,7 @@ class Scanner : private Trees {
 
   const text::LineIndex& lines(std::uint32_t source) {
     if (!lines_ || lines_source_ != source) {
-      lines_.emplace(s_.source_text(source));
+      lines_.emplace(take_or_throw(text::LineIndex::of(s_.source_text(source))));
       lines_source_ = source;
     }
     return *lines_;
@@ -599,6 +600,7 @@ class Scanner : private Trees {
   }
 
   void fail(Gate& g, Error&& error) {
+    throw_if_out_of_memory(error);
     g.message = error.msg;
     g.diagnostic = render(error.msg, where(place_of(s_, error)), color_);
   }

@@ -17,6 +17,7 @@
 
 #include "diagnostic.hpp"
 #include "io.hpp"
+#include "memory.hpp"
 #include "values.hpp"
 
 namespace toolgate::cli {
@@ -272,7 +273,7 @@ const Manifests::Manifest& Manifests::read(const std::string& file) {
     return m;
   }
   m.text = r.take().bytes;
-  m.lines.emplace(m.text);
+  m.lines.emplace(take_or_throw(text::LineIndex::of(m.text)));
   Reader reader(m, color_);
   toml::parse_result parsed = toml::parse(std::string_view(m.text), std::string_view(file));
   if (!parsed) {

@@ -60,7 +60,9 @@ typedef tg_u32 tg_handle;
 #define TG_ENTRY_CFG 9u
 #define TG_ENTRIES 10u
 
-/* What toolgate_expand returns. */
+/* What toolgate_expand returns. Out of memory is no status of its own: the
+   library answers it with its internal error, a stream returned with
+   TG_STATUS_OK. TG_STATUS_OUT_OF_MEMORY keeps its number, unused. */
 #define TG_STATUS_OK 0
 #define TG_STATUS_OUT_OF_MEMORY 1
 #define TG_STATUS_BAD_CALL 2

@@ -40,12 +40,10 @@ static_assert(sizeof(tg_u8) == 1 && sizeof(tg_u32) == 4 && sizeof(tg_i32) == 4 &
               "the ABI's fixed-width types");
 
 namespace {
-// The macro call running on this thread: its host, and whether an allocation
-// has failed in it. Set for one call; a plain pointer, so no thread-local
-// object needs constructing or destroying.
+// The macro call running on this thread: its host. Set for one call; a
+// plain pointer, so no thread-local object needs constructing or destroying.
 struct Call {
   const tg_host* host;
-  bool out_of_memory;
 };
 thread_local Call* current = nullptr;
 
@@ -79,9 +77,7 @@ bool is_usable(const tg_host* host) {
 namespace system {
 void* allocate(usize size, usize align) noexcept {
   if (current == nullptr) return nullptr;
-  void* block = call(&tg_host::alloc, size, align);
-  if (block == nullptr) current->out_of_memory = true;
-  return block;
+  return call(&tg_host::alloc, size, align);
 }
 void deallocate(void* block, usize size, usize align) noexcept {
   if (block != nullptr && current != nullptr) {
@@ -143,17 +139,12 @@ extern "C" tg_i32 toolgate_expand(tg_u32 entry, const tg_host* host, tg_handle a
                                   tg_handle* out) {
   using namespace toolgate;
   if (entry >= TG_ENTRIES || !is_usable(host) || out == nullptr) return TG_STATUS_BAD_CALL;
-  Call call{host, false};
+  Call call{host};
   Installed installed(&call);
-  Result<TokenStream> expanded =
-      lib::expand(static_cast<lib::Entry>(entry), TokenStream::adopt(args),
-                  TokenStream::adopt(item), COMPILER_VERSION);
-  // Whatever the code made of a failed allocation, the call failed with it.
-  if (call.out_of_memory || (!expanded.ok() && expanded.error().out_of_memory())) {
-    return TG_STATUS_OUT_OF_MEMORY;
-  }
-  TokenStream output = expanded.ok() ? expanded.take() : into_compile_error(expanded.take_error());
-  if (call.out_of_memory) return TG_STATUS_OUT_OF_MEMORY;
-  *out = output.release();
+  // Out of memory comes back as the library's internal error, a stream
+  // like any other.
+  *out = lib::answer(static_cast<lib::Entry>(entry), TokenStream::adopt(args),
+                     TokenStream::adopt(item), COMPILER_VERSION)
+             .release();
   return TG_STATUS_OK;
 }

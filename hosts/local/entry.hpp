@@ -1,6 +1,4 @@
-// The macros on our own host: the one place where it turns the library's
-// Error, or a failure to finish, into the compile_error! that the compiler's
-// host would give.
+// The macros on our own host, as rustc would see them.
 #pragma once
 
 #include "host.hpp"
@@ -9,10 +7,10 @@
 
 namespace toolgate::local {
 
-// What macro `entry` expands to on compiler `version`, as rustc would see it:
-// the expansion, the compile_error! of a mistake in the arguments, or
-// `compile_error! { "toolgate: internal error: out of memory" }` when memory
-// runs out.
+// What macro `entry` expands to on compiler `version`: lib::answer, the
+// one answer both hosts give (the expansion, the compile_error! of a mistake
+// in the arguments, or `compile_error! { "toolgate: internal error: out of
+// memory" }` when memory runs out).
 TokenStream expand(lib::Entry entry, TokenStream&& args, TokenStream&& item, Version version);
 
 }  // namespace toolgate::local

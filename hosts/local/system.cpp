@@ -1,5 +1,7 @@
-#include "system.hpp"
-
+// Our own host's side of what the core needs from outside (system.hpp of the
+// core): memory from the C++ allocator, the clock and the environment from
+// the C library. A failed allocation is the null answer that the core
+// reports in its results; nothing is counted or marked here.
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -13,38 +15,11 @@
 #include "base.hpp"
 
 namespace toolgate {
-namespace {
 
-struct Allocations {
-  std::size_t count = 0;
-  std::size_t fail_at = 0;
-  std::size_t failed = 0;
-  bool out_of_memory = false;
-};
-thread_local Allocations state;
-
-}  // namespace
-
-bool local::out_of_memory() { return state.out_of_memory; }
-void local::clear_out_of_memory() { state.out_of_memory = false; }
-void local::fail_allocation(std::size_t n) {
-  state.count = 0;
-  state.failed = 0;
-  state.fail_at = n;
-}
-std::size_t local::allocations() { return state.count; }
-std::size_t local::failed_allocations() { return state.failed; }
-
+// The one form of operator new that the library's memory comes through:
+// a test that replaces it sees every allocation the library asks for.
 void* system::allocate(usize size, usize align) noexcept {
-  ++state.count;
-  void* block = nullptr;
-  if (state.count == state.fail_at) {
-    ++state.failed;
-  } else {
-    block = ::operator new(size, std::align_val_t(align), std::nothrow);
-  }
-  if (block == nullptr) state.out_of_memory = true;
-  return block;
+  return ::operator new(size, std::align_val_t(align), std::nothrow);
 }
 
 void system::deallocate(void* block, usize, usize align) noexcept {

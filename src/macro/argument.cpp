@@ -37,6 +37,7 @@ Option<Release> try_parse(IterImpl& cursor) {
 
 Result<Release> parse(Group&& paren, IterImpl& cursor) {
   if (Option<Release> r = try_parse(cursor)) return toolgate::move(*r);
+  if (cursor.lost()) return Error::no_memory();
   return Error::group(toolgate::move(paren), "expected rustc release number, like 1.31");
 }
 
@@ -62,6 +63,7 @@ Option<Date> try_parse(IterImpl& cursor) {
 
 Result<Date> parse(Group&& paren, IterImpl& cursor) {
   if (Option<Date> d = try_parse(cursor)) return toolgate::move(*d);
+  if (cursor.lost()) return Error::no_memory();
   return Error::group(toolgate::move(paren),
                       "expected nightly date, like " + date::format(time::today()));
 }
@@ -83,6 +85,7 @@ Result<Bound> parse(Group&& paren, IterImpl& cursor) {
       return Bound::nightly(d);
     }
   }
+  if (first == nullptr && cursor.lost()) return Error::no_memory();
   return Error::group(toolgate::move(paren),
                       "expected rustc release number like 1.85, or nightly date like " +
                           date::format(time::today()));

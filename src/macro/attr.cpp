@@ -9,14 +9,18 @@ Result<Args> parse(TokenStream&& args) {
   IterImpl cursor(toolgate::move(args));
   TOOLGATE_TRY(Expr selector, expr::parse(cursor));
   TOOLGATE_CHECK(token::parse_punct(cursor, ','));
-  if (cursor.peek() == nullptr) return Error(Span::call_site(), "expected one or more attrs");
+  if (cursor.peek() == nullptr) {
+    if (cursor.lost()) return Error::no_memory();
+    return Error(Span::call_site(), "expected one or more attrs");
+  }
 
   if (const Option<Span> const_span = token::parse_optional_keyword(cursor, "const")) {
     token::parse_optional_punct(cursor, ',');
     TOOLGATE_CHECK(token::parse_end(cursor));
     return Args{toolgate::move(selector), const_span, TokenStream()};
   }
-  return Args{toolgate::move(selector), kNone, cursor.collect_rest()};
+  TOOLGATE_TRY(TokenStream attrs, cursor.collect_rest());
+  return Args{toolgate::move(selector), kNone, toolgate::move(attrs)};
 }
 
 }  // namespace toolgate::attr

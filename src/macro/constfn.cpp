@@ -46,7 +46,7 @@ Result<TokenStream> insert_const(TokenStream&& item, Span const_span) {
       out.push(Ident("const", const_span));
       for (TokenTree& h : held) out.push(toolgate::move(h));
       out.push(toolgate::move(*tree));
-      cursor.extend_with_rest(out);
+      TOOLGATE_CHECK(cursor.extend_with_rest(out));
       return out;
     }
     if (place.before() < place.read()) {
@@ -57,6 +57,7 @@ Result<TokenStream> insert_const(TokenStream&& item, Span const_span) {
     held.clear();
     out.push(toolgate::move(*tree));
   }
+  if (cursor.lost()) return Error::no_memory();
   return Error(const_span, "only allowed on a fn item");
 }
 

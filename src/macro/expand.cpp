@@ -29,7 +29,7 @@ Result<TokenStream> try_cfg(expr::Keyword keyword, TokenStream&& args, TokenStre
   return TokenStream();
 }
 
-TokenStream kept(TokenStream&& item, const Expr& selector, msrv::CrateMsrv crate_msrv) {
+Result<TokenStream> kept(TokenStream&& item, const Expr& selector, msrv::CrateMsrv crate_msrv) {
   const Option<msrv::Minor> floor = msrv::floor(selector);
   if (!floor) return allow_incompatible_msrv(toolgate::move(item));
   return msrv::raise(toolgate::move(item), *floor, crate_msrv);

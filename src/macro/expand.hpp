@@ -21,8 +21,8 @@ Result<TokenStream> try_cfg(expr::Keyword keyword, TokenStream&& args, TokenStre
 // An item that `selector` keeps, as clippy should check it: behind the allow
 // attribute where no stable or beta compiler satisfies the selector, which
 // leaves only nightlies, newer than any MSRV; marked with the selector's floor
-// by msrv::raise otherwise.
-TokenStream kept(TokenStream&& item, const Expr& selector, msrv::CrateMsrv crate_msrv);
+// by msrv::raise otherwise. Fails only when memory runs out.
+Result<TokenStream> kept(TokenStream&& item, const Expr& selector, msrv::CrateMsrv crate_msrv);
 
 // `#[allow(clippy::incompatible_msrv)]` followed by `stream`, passed on whole.
 TokenStream allow_incompatible_msrv(TokenStream&& stream);

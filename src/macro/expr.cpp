@@ -37,7 +37,9 @@ Expr::~Expr() {
       node = &last;
       continue;
     }
-    Expr* parent = node->up_;
+    // The parent is this node or one of its descendants, which the
+    // destructor owns.
+    Expr* parent = const_cast<Expr*>(node->up_);
     if (parent != nullptr) parent->children.pop_back();
     node = parent;
   }
@@ -98,54 +100,64 @@ bool is_leaf(const Expr& e) {
 }  // namespace
 
 bool Expr::eval(Version v) const {
-  // Each frame is a `not`, `any` or `all` waiting for the child it descended
-  // into; `next` is the index of that child.
-  struct Frame {
-    const Expr* node;
-    usize next;
-  };
-  Vec<Frame> stack;
   const Expr* node = this;
   for (;;) {
-    // Descend to a leaf or an empty list.
+    // Descend to a leaf or an empty list, leaving the way back in up_.
     bool value = false;
     for (;;) {
       if (is_leaf(*node)) {
         value = eval_leaf(*node, v);
         break;
       }
-      // Without memory for the way back there is no answer; the call is
-      // marked out of memory by then, and this one is never used.
-      if (node->kind == Kind::Not) {
-        if (!stack.push_back(Frame{node, 0})) return false;
-        node = &node->operand();
-        continue;
-      }
+      // A `not` has its one operand; an empty `any` is false, an empty
+      // `all` true.
       if (node->children.empty()) {
         value = node->kind == Kind::All;
         break;
       }
-      if (!stack.push_back(Frame{node, 0})) return false;
-      node = &node->children.front();
+      const Expr& first = node->children.front();
+      first.up_ = node;
+      node = &first;
     }
     // Climb while a parent is decided by this value.
     for (;;) {
-      if (stack.empty()) return value;
-      Frame& top = stack.back();
-      if (top.node->kind == Kind::Not) {
+      if (node == this) return value;
+      const Expr* parent = node->up_;
+      if (parent->kind == Kind::Not) {
         value = !value;
-        stack.pop_back();
+        node = parent;
         continue;
       }
-      const bool decided = top.node->kind == Kind::Any ? value : !value;
-      if (decided || ++top.next == top.node->children.size()) {
-        stack.pop_back();
+      const bool decided = parent->kind == Kind::Any ? value : !value;
+      const usize next = static_cast<usize>(node - parent->children.begin()) + 1;
+      if (decided || next == parent->children.size()) {
+        node = parent;
         continue;
       }
-      node = &top.node->children[top.next];
+      const Expr& sibling = parent->children[next];
+      sibling.up_ = parent;
+      node = &sibling;
       break;
     }
   }
+}
+
+const Expr* Expr::next_in(const Expr& root) const {
+  if (!children.empty()) {
+    children.front().up_ = this;
+    return &children.front();
+  }
+  // The next sibling of the nearest node on the way up that has one.
+  for (const Expr* node = this; node != &root;) {
+    const Expr* parent = node->up_;
+    const usize next = static_cast<usize>(node - parent->children.begin()) + 1;
+    if (next < parent->children.size()) {
+      parent->children[next].up_ = parent;
+      return &parent->children[next];
+    }
+    node = parent;
+  }
+  return nullptr;
 }
 
 // ---- parsing -----------------------------------------------------------------
@@ -213,8 +225,19 @@ Result<void> end_of_argument(IterImpl& inside) {
   return token::parse_end(inside);
 }
 
+// Whether the cursor has a tree left. An end that a lost level made is no
+// end of the list.
+Result<bool> more(IterImpl& cursor) {
+  if (cursor.peek() != nullptr) return true;
+  if (cursor.lost()) return Error::no_memory();
+  return false;
+}
+
 // Does a level just opened want a selector? An empty list does not.
-bool wants_selector(Level& level) { return !level.is_list() || level.cursor().peek() != nullptr; }
+Result<bool> wants_selector(Level& level) {
+  if (!level.is_list()) return true;
+  return more(level.cursor());
+}
 
 // A selector of `level` has been read; does it want another?
 Result<bool> accept(Level& level, Expr&& selector) {
@@ -227,9 +250,10 @@ Result<bool> accept(Level& level, Expr&& selector) {
     case Level::Role::All: break;
   }
   IterImpl& cursor = level.cursor();
-  if (cursor.peek() == nullptr) return false;
+  TOOLGATE_TRY(const bool before_comma, more(cursor));
+  if (!before_comma) return false;
   TOOLGATE_CHECK(token::parse_punct(cursor, ','));
-  return cursor.peek() != nullptr;
+  return more(cursor);
 }
 
 Expr finish(Level&& level) {
@@ -310,7 +334,10 @@ Result<Head> open_keyword(Keyword keyword, Span keyword_span, Option<Group> pare
 // A keyword and, for those that take one, its parenthesised argument.
 Result<Head> parse_head(IterImpl& cursor) {
   Option<TokenTree> tree = cursor.next();
-  if (!tree) return Error(Span::call_site(), kKeywordList);
+  if (!tree) {
+    if (cursor.lost()) return Error::no_memory();
+    return Error(Span::call_site(), kKeywordList);
+  }
   if (!tree->is_ident()) return Error(tree->span(), kKeywordList);
   const Span span = tree->span();
   const Option<Keyword> keyword = keyword_of(tree->text());
@@ -327,14 +354,16 @@ Result<Head> parse_head(IterImpl& cursor) {
 
 // Reads levels until the bottom one is complete.
 Result<Expr> drive(Level bottom) {
-  if (!wants_selector(bottom)) return finish(toolgate::move(bottom));
+  TOOLGATE_TRY(const bool wanted, wants_selector(bottom));
+  if (!wanted) return finish(toolgate::move(bottom));
   Vec<Level> stack;
   if (!stack.push_back(toolgate::move(bottom))) return Error::no_memory();
   for (;;) {
     TOOLGATE_TRY(Head head, parse_head(stack.back().cursor()));
     Option<Expr> done = toolgate::move(head.selector);
     if (head.opened) {
-      if (wants_selector(*head.opened)) {
+      TOOLGATE_TRY(const bool wants, wants_selector(*head.opened));
+      if (wants) {
         if (!stack.push_back(toolgate::move(*head.opened))) return Error::no_memory();
         continue;
       }

@@ -48,13 +48,24 @@ struct Expr {
   const Expr& operand() const { return children.front(); }
 
   // Does `version` belong to the compilers this selector names? Visits
-  // children first to last and stops at the deciding one; needs no stack
-  // depth per level of nesting.
+  // children first to last and stops at the deciding one. It cannot fail:
+  // it needs neither stack depth nor memory per level of nesting, for the
+  // way back up is kept in the nodes themselves (up_).
   bool eval(Version version) const;
 
+  // The node after this one in a walk of `root`'s tree (this node being
+  // `root` or inside it), parents before children and children in written
+  // order; null after the last. Like eval it keeps the way back in the
+  // nodes, so a walk needs no memory, and evaluations of `root` may run
+  // between its steps.
+  const Expr* next_in(const Expr& root) const;
+
  private:
-  // Only while the destructor walks the subtree: the node it came down from.
-  Expr* up_ = nullptr;
+  // The node a walk came down from: set on each node as a walk (eval,
+  // next_in, the destructor) enters it, always to its parent, and read only
+  // by that walk on its way back. So walks may interleave, but an Expr is
+  // walked by one thread at a time, as each macro call has its own.
+  mutable const Expr* up_ = nullptr;
 };
 
 namespace expr {

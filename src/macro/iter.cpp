@@ -2,22 +2,47 @@
 
 namespace toolgate {
 
-// Without memory for a level, its trees are skipped: the call is marked out
-// of memory by then, and what it reads is never used.
-IterImpl::IterImpl(TokenStream&& stream) {
-  static_cast<void>(stack_.emplace_back(toolgate::move(stream)));
+IterImpl::IterImpl(TokenStream&& stream) : depth_(1) {
+  inline_[0] = host::stream_iter(stream.release());
+}
+
+IterImpl::IterImpl(IterImpl&& other) noexcept
+    : depth_(other.depth_),
+      deeper_(toolgate::move(other.deeper_)),
+      lost_(other.lost_),
+      peeked_(toolgate::move(other.peeked_)) {
+  for (usize i = 0; i < kInline; ++i) inline_[i] = other.inline_[i];
+  other.depth_ = 0;
+}
+
+bool IterImpl::push(Handle iter) {
+  if (depth_ >= kInline && !deeper_.push_back(iter)) return false;
+  if (depth_ < kInline) inline_[depth_] = iter;
+  ++depth_;
+  return true;
+}
+
+void IterImpl::pop() {
+  if (depth_ > kInline) deeper_.pop_back();
+  --depth_;
 }
 
 Option<TokenTree> IterImpl::next() {
   if (peeked_) return peeked_.take();
-  while (!stack_.empty()) {
-    Option<TokenTree> tree = stack_.back().next();
-    if (!tree) {
-      stack_.pop_back();
-    } else if (tree->is_group(Delimiter::None)) {
-      static_cast<void>(stack_.emplace_back(toolgate::move(*tree).into_group().stream()));
-    } else {
-      return tree;
+  while (depth_ > 0) {
+    host::TreeInfo info{};
+    if (!host::iter_next(top(), &info)) {
+      pop();
+      continue;
+    }
+    TokenTree tree(info);
+    if (!tree.is_group(Delimiter::None)) return Option<TokenTree>(toolgate::move(tree));
+    if (!push(host::stream_iter(toolgate::move(tree).into_group().stream().release()))) {
+      // The trees of the group and after it cannot be read in order: none
+      // are, and the readers report it.
+      lost_ = true;
+      depth_ = 0;
+      deeper_.clear();
     }
   }
   return kNone;
@@ -28,14 +53,16 @@ const TokenTree* IterImpl::peek() {
   return peeked_ ? &*peeked_ : nullptr;
 }
 
-TokenStream IterImpl::collect_rest() {
+Result<TokenStream> IterImpl::collect_rest() {
   TokenStream out;
-  extend_with_rest(out);
+  TOOLGATE_CHECK(extend_with_rest(out));
   return out;
 }
 
-void IterImpl::extend_with_rest(TokenStream& stream) {
+Result<void> IterImpl::extend_with_rest(TokenStream& stream) {
   while (Option<TokenTree> tree = next()) stream.push(toolgate::move(*tree));
+  if (lost_) return Error::no_memory();
+  return {};
 }
 
 }  // namespace toolgate

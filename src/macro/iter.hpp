@@ -2,14 +2,21 @@
 #pragma once
 
 #include "base.hpp"
+#include "error.hpp"
 #include "host.hpp"
 
 namespace toolgate {
 
 class IterImpl {
  public:
-  // A cursor before the first tree of `stream`, which it takes over.
+  // A cursor before the first tree of `stream`, which it takes over. Needs
+  // no memory.
   explicit IterImpl(TokenStream&& stream);
+  IterImpl(IterImpl&& other) noexcept;
+  IterImpl& operator=(IterImpl&&) = delete;
+  IterImpl(const IterImpl&) = delete;
+  IterImpl& operator=(const IterImpl&) = delete;
+  ~IterImpl() = default;
 
   // The next tree, taken out; nothing at the end. Never an invisible group:
   // those are entered, at any depth, and their trees come out in their place.
@@ -17,11 +24,33 @@ class IterImpl {
   // The next tree, left in the cursor.
   const TokenTree* peek();
   // Every tree that `next` would still return, in order.
-  TokenStream collect_rest();
-  void extend_with_rest(TokenStream& stream);
+  Result<TokenStream> collect_rest();
+  Result<void> extend_with_rest(TokenStream& stream);
+
+  // An invisible group could not be entered for want of memory (only past
+  // kInline levels of them): the cursor then reads as ended, and whatever
+  // was read from it is no answer. The readers that fail (token.hpp's, and
+  // the two above) fail with Error::no_memory where they meet that end; a
+  // caller that stops at an end on its own asks this.
+  TOOLGATE_INLINE bool lost() const { return lost_; }
+
+  // The levels a cursor holds in itself: the stream's own, then one per
+  // invisible group it is inside. An item or an argument meets one or two
+  // groups (a declarative macro wraps each fragment it passes on in one), so
+  // only a cursor deeper than this needs memory, and can lose a level.
+  static constexpr usize kInline = 8;
 
  private:
-  Vec<StreamIter> stack_;
+  TOOLGATE_INLINE Handle& top() {
+    return depth_ <= kInline ? inline_[depth_ - 1] : deeper_[depth_ - kInline - 1];
+  }
+  bool push(Handle iter);
+  void pop();
+
+  Handle inline_[kInline] = {};
+  usize depth_ = 0;
+  Vec<Handle> deeper_;
+  bool lost_ = false;
   Option<TokenTree> peeked_;
 };
 

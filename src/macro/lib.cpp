@@ -68,4 +68,19 @@ Result<TokenStream> expand(Entry entry, TokenStream&& args, TokenStream&& item, 
                          toolgate::move(item), version);
 }
 
+TokenStream answer(Entry entry, TokenStream&& args, TokenStream&& item, Version version) {
+  Result<TokenStream> out = expand(entry, toolgate::move(args), toolgate::move(item), version);
+  if (out.ok()) return out.take();
+  if (!out.error().out_of_memory()) return into_compile_error(out.take_error());
+  // Every token at the call site, the message a constant: the host makes
+  // them, and nothing here allocates.
+  TokenStream message;
+  message.push(Literal::string(kOutOfMemory));
+  TokenStream internal;
+  internal.push(Ident("compile_error", Span::call_site()));
+  internal.push(Punct('!', Spacing::Alone));
+  internal.push(Group(Delimiter::Brace, toolgate::move(message)));
+  return internal;
+}
+
 }  // namespace toolgate::lib

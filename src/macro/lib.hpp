@@ -1,7 +1,8 @@
 // The ten macros, as the hosts reach them: one entry that expands any of
-// them for a given compiler. Each host calls it with the version it stands
-// for (the compiler's host with COMPILER_VERSION) and turns an Error into
-// compile_error! itself.
+// them for a given compiler, and the answer a host hands on. Each host calls
+// `answer` with the version it stands for (the compiler's host with
+// COMPILER_VERSION); the tool also calls `expand`, to show an Error where it
+// points.
 #pragma once
 
 #include "error.hpp"
@@ -16,8 +17,19 @@ enum class Entry : u8 { Stable, Beta, Nightly, Since, Before, Not, Any, All, Att
 constexpr u32 kEntries = 10;
 
 // What macro `entry` expands to on compiler `version`; `item` is unused for
-// Cfg, whose input is `args`.
+// Cfg, whose input is `args`. Out of memory is the Error whose
+// out_of_memory() holds: never an expansion, nor another message.
 Result<TokenStream> expand(Entry entry, TokenStream&& args, TokenStream&& item, Version version);
+
+// What a host hands the compiler for that call: the expansion, the
+// compile_error! of a mistake in the input, or, when memory ran out at any
+// point of the call, `compile_error! { "toolgate: internal error: out of
+// memory" }`. Both hosts call this, so out of memory is that one answer
+// everywhere; making it needs none of the library's memory.
+TokenStream answer(Entry entry, TokenStream&& args, TokenStream&& item, Version version);
+
+// The message of that answer.
+constexpr const char* kOutOfMemory = "toolgate: internal error: out of memory";
 
 // The macro's name as users write it ("stable" … "cfg").
 const char* name(Entry entry);

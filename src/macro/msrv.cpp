@@ -16,23 +16,43 @@ bool earlier(Point a, Point b) {
   return a.minor < b.minor || (a.minor == b.minor && a.patch < b.patch);
 }
 
-// A point lost to a failed allocation changes nothing that counts: the call
-// has been marked out of memory and ends in the internal error.
-void add(Vec<Point>& points, u32 minor, u32 patch) {
-  if (minor > kU16Max || patch > kU16Max) return;
-  static_cast<void>(points.push_back(Point{static_cast<Minor>(minor), static_cast<u16>(patch)}));
-}
+// The lowest point found so far at which a selector holds, stable or beta.
+class Lowest {
+ public:
+  explicit Lowest(const Expr& selector) : selector_(selector) {}
 
-// A selector's value over the releases changes only where one of its release
-// numbers begins or ends a range: at the number itself, the patch after it
-// (`stable(1.75.2)` holds on one patch), and the next minor (`stable(1.75)`
-// holds on all of 1.75, and betas have no patches).
-void add_release(Vec<Point>& points, const Release& r) {
-  const u32 patch = r.patch ? *r.patch : 0U;
-  add(points, r.minor, patch);
-  if (r.patch) add(points, r.minor, patch + 1U);
-  add(points, r.minor + 1U, 0);
-}
+  void try_point(u32 minor, u32 patch) {
+    if (minor > kU16Max || patch > kU16Max) return;
+    const Point p{static_cast<Minor>(minor), static_cast<u16>(patch)};
+    if (found_ && !earlier(p, lowest_)) return;
+    if (selector_.eval(Version{p.minor, p.patch, Channel::stable()}) ||
+        (p.patch == 0 && selector_.eval(Version{p.minor, 0, Channel::beta()}))) {
+      found_ = true;
+      lowest_ = p;
+    }
+  }
+
+  // A selector's value over the releases changes only where one of its
+  // release numbers begins or ends a range: at the number itself, the patch
+  // after it (`stable(1.75.2)` holds on one patch), and the next minor
+  // (`stable(1.75)` holds on all of 1.75, and betas have no patches).
+  void try_release(const Release& r) {
+    const u32 patch = r.patch ? *r.patch : 0U;
+    try_point(r.minor, patch);
+    if (r.patch) try_point(r.minor, patch + 1U);
+    try_point(r.minor + 1U, 0);
+  }
+
+  Option<Minor> minor() const {
+    if (!found_) return kNone;
+    return lowest_.minor;
+  }
+
+ private:
+  const Expr& selector_;
+  bool found_ = false;
+  Point lowest_{0, 0};
+};
 
 // What one leading attribute is to clippy's MSRV.
 enum class Kind : u8 { Other, Readable, Unreadable };
@@ -67,8 +87,7 @@ Option<Str> plain_string(Str literal) {
 
 // The contents of an attribute's brackets: `clippy::msrv = "1.N"` is
 // readable, any other `clippy::msrv…` is clippy's own mistake to report.
-Reading read_attribute(const Group& brackets) {
-  IterImpl inside(brackets.stream());
+Reading read_attribute_from(IterImpl& inside) {
   if (!is_word(inside.next(), "clippy")) return Reading{};
   const Option<TokenTree> first = inside.next();
   if (!first || !first->is_punct(':') || first->spacing() != Spacing::Joint) return Reading{};
@@ -86,6 +105,14 @@ Reading read_attribute(const Group& brackets) {
   return Reading{Kind::Readable, *minor};
 }
 
+Result<Reading> read_attribute(const Group& brackets) {
+  IterImpl inside(brackets.stream());
+  const Reading r = read_attribute_from(inside);
+  // A cursor that lost a level read as ended: its reading is no answer.
+  if (inside.lost()) return Error::no_memory();
+  return r;
+}
+
 // The `#[clippy::msrv]` attributes among the item's leading attributes.
 struct Leading {
   bool unreadable = false;
@@ -95,17 +122,18 @@ struct Leading {
 // Read through the cursor, which opens invisible groups: an item that comes
 // from a `$item` fragment of a macro_rules! macro arrives wrapped in one, its
 // own attributes inside.
-Leading scan(TokenStream&& item) {
+Result<Leading> scan(TokenStream&& item) {
   Leading out;
   IterImpl trees(toolgate::move(item));
   while (Option<TokenTree> hash = trees.next()) {
     if (!hash->is_punct('#')) break;
     Option<TokenTree> brackets = trees.next();
     if (!brackets || !brackets->is_group(Delimiter::Bracket)) break;
-    const Reading r = read_attribute(toolgate::move(*brackets).into_group());
+    TOOLGATE_TRY(const Reading r, read_attribute(toolgate::move(*brackets).into_group()));
     if (r.kind == Kind::Unreadable) out.unreadable = true;
     if (r.kind == Kind::Readable && (!out.highest || *out.highest < r.minor)) out.highest = r.minor;
   }
+  if (trees.lost()) return Error::no_memory();
   return out;
 }
 
@@ -114,16 +142,15 @@ Leading scan(TokenStream&& item) {
 // in (an item from a `$item` fragment of a macro_rules! macro) are opened to
 // reach them and closed again around what was in them, with their spans; the
 // levels are a stack of their own, not recursion.
-TokenStream append_without_msrv(TokenStream&& out, TokenStream&& item) {
+Result<TokenStream> append_without_msrv(TokenStream&& out, TokenStream&& item) {
   struct Level {
     Span span;
     StreamIter trees;
     TokenStream made;
   };
   Vec<Level> open;
-  // Without memory for a level the call has been marked out of memory.
   if (!open.push_back(Level{Span{}, StreamIter(toolgate::move(item)), toolgate::move(out)})) {
-    return TokenStream();
+    return Error::no_memory();
   }
   bool leading = true;
   for (;;) {
@@ -139,7 +166,7 @@ TokenStream append_without_msrv(TokenStream&& out, TokenStream&& item) {
       Group group = toolgate::move(*tree).into_group();
       const Span span = group.span();
       if (!open.push_back(Level{span, StreamIter(group.stream()), TokenStream()})) {
-        return TokenStream();
+        return Error::no_memory();
       }
       continue;
     }
@@ -148,7 +175,8 @@ TokenStream append_without_msrv(TokenStream&& out, TokenStream&& item) {
       Option<TokenTree> next = open.back().trees.next();
       if (next && next->is_group(Delimiter::Bracket)) {
         Group brackets = toolgate::move(*next).into_group();
-        if (read_attribute(brackets).kind != Kind::Other) continue;
+        TOOLGATE_TRY(const Reading r, read_attribute(brackets));
+        if (r.kind != Kind::Other) continue;
         made.push(toolgate::move(*tree));
         made.push(toolgate::move(brackets));
         continue;
@@ -167,36 +195,21 @@ TokenStream append_without_msrv(TokenStream&& out, TokenStream&& item) {
 }  // namespace
 
 Option<Minor> floor(const Expr& selector) {
-  Vec<Point> points;
-  Vec<const Expr*> stack;
-  if (!points.push_back(Point{0, 0}) || !stack.push_back(&selector)) return kNone;
-  while (!stack.empty()) {
-    const Expr* e = stack.back();
-    stack.pop_back();
+  // Each point is tried as the walk meets it: neither the walk nor the
+  // evaluations need memory, so the floor is always an answer.
+  Lowest lowest(selector);
+  lowest.try_point(0, 0);
+  for (const Expr* e = &selector; e != nullptr; e = e->next_in(selector)) {
     switch (e->kind) {
       case Expr::Kind::Since:
       case Expr::Kind::Before:
-        if (e->bound.kind == Bound::Kind::Stable) add_release(points, e->bound.release);
+        if (e->bound.kind == Bound::Kind::Stable) lowest.try_release(e->bound.release);
         break;
-      case Expr::Kind::Release: add_release(points, e->release); break;
+      case Expr::Kind::Release: lowest.try_release(e->release); break;
       default: break;
     }
-    for (const Expr& child : e->children) {
-      if (!stack.push_back(&child)) return kNone;
-    }
   }
-  bool found = false;
-  Point lowest{0, 0};
-  for (const Point& p : points) {
-    if (found && !earlier(p, lowest)) continue;
-    if (selector.eval(Version{p.minor, p.patch, Channel::stable()}) ||
-        (p.patch == 0 && selector.eval(Version{p.minor, 0, Channel::beta()}))) {
-      found = true;
-      lowest = p;
-    }
-  }
-  if (!found) return kNone;
-  return lowest.minor;
+  return lowest.minor();
 }
 
 Option<Minor> parse_rust_version(Str s) {
@@ -225,14 +238,16 @@ Option<Minor> crate_msrv() {
 }
 
 TokenStream attribute(Minor minor) {
-  char digits[8];
-  usize n = sizeof digits;
+  // "1." and at most five digits, written from the end: no memory needed.
+  char text[8];
+  usize n = sizeof text;
   do {
-    digits[--n] = static_cast<char>('0' + minor % 10);
+    text[--n] = static_cast<char>('0' + minor % 10);
     minor = static_cast<Minor>(minor / 10);
   } while (minor != 0);
-  String version("1.");
-  version += Str(digits + n, sizeof digits - n);
+  text[--n] = '.';
+  text[--n] = '1';
+  const Str version(text + n, sizeof text - n);
 
   TokenStream inside;
   inside.push(Ident("clippy", Span::call_site()));
@@ -247,13 +262,13 @@ TokenStream attribute(Minor minor) {
   return out;
 }
 
-TokenStream raise(TokenStream&& item, Minor floor, CrateMsrv crate_msrv) {
+Result<TokenStream> raise(TokenStream&& item, Minor floor, CrateMsrv crate_msrv) {
   // Every compiler is 1.0 or later: nothing to say.
   if (floor == 0) return toolgate::move(item);
   // The item is read through copies of its stream, so that it can still go
   // back whole: a group's stream is the very stream it holds.
   const Group holder(Delimiter::None, toolgate::move(item));
-  const Leading leading = scan(holder.stream());
+  TOOLGATE_TRY(const Leading leading, scan(holder.stream()));
   const Option<Minor> checked = leading.highest ? leading.highest : crate_msrv.get();
   // An attribute clippy cannot read is clippy's to report; a second one
   // would only add a worse error.

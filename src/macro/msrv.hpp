@@ -20,6 +20,7 @@ using Minor = u16;
 // development compilers count as today's, newer than every release, so they
 // never lower it: `any(nightly, since(1.80))` gives 80. None when no stable or
 // beta compiler satisfies the selector (`nightly`, `since(2025-01-01)`).
+// Needs no memory, so it is always the answer.
 Option<Minor> floor(const Expr& selector);
 
 // `1.N` or `1.N.P`, as `rust-version` and clippy's attribute write it; none
@@ -65,6 +66,7 @@ TokenStream attribute(Minor minor);
 // crate's MSRV), the item carries exactly one `#[clippy::msrv]`, of `floor`.
 // Otherwise it comes back as it is. Only the item's leading attributes are
 // read, and the item is rebuilt only to take out an older `#[clippy::msrv]`.
-TokenStream raise(TokenStream&& item, Minor floor, CrateMsrv crate_msrv);
+// Fails only when memory runs out (Error::no_memory).
+Result<TokenStream> raise(TokenStream&& item, Minor floor, CrateMsrv crate_msrv);
 
 }  // namespace toolgate::msrv

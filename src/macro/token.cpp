@@ -6,7 +6,10 @@ namespace toolgate::token {
 
 Result<Group> parse_paren(Str keyword, Span keyword_span, IterImpl& cursor) {
   const TokenTree* next = cursor.peek();
-  if (next == nullptr) return Error(keyword_span, "expected `(` after `" + keyword + "`");
+  if (next == nullptr) {
+    if (cursor.lost()) return Error::no_memory();
+    return Error(keyword_span, "expected `(` after `" + keyword + "`");
+  }
   if (!next->is_group(Delimiter::Parenthesis)) return Error(next->span(), "expected `(`");
   return toolgate::move(*cursor.next()).into_group();
 }
@@ -14,12 +17,14 @@ Result<Group> parse_paren(Str keyword, Span keyword_span, IterImpl& cursor) {
 Result<void> parse_punct(IterImpl& cursor, char32_t ch) {
   Option<TokenTree> tree = cursor.next();
   if (tree && tree->is_punct(ch)) return {};
+  if (!tree && cursor.lost()) return Error::no_memory();
   return Error(tree ? tree->span() : Span::call_site(), "expected `" + text::utf8(ch) + "`");
 }
 
 Result<Literal> parse_literal(IterImpl& cursor) {
   Option<TokenTree> tree = cursor.next();
   if (tree && tree->is_literal()) return toolgate::move(*tree).into_literal();
+  if (!tree && cursor.lost()) return Error::no_memory();
   return Error(tree ? tree->span() : Span::call_site(), "expected literal");
 }
 
@@ -46,7 +51,10 @@ Option<Span> parse_optional_keyword(IterImpl& cursor, Str keyword) {
 
 Result<void> parse_end(IterImpl& cursor) {
   Option<TokenTree> tree = cursor.next();
-  if (!tree) return {};
+  if (!tree) {
+    if (cursor.lost()) return Error::no_memory();
+    return {};
+  }
   return Error(tree->span(), "unexpected token");
 }
 

@@ -1,5 +1,7 @@
 // The seven token readers. A reader that takes a tree removes it from the
-// cursor; the optional ones take a tree only when it has their shape.
+// cursor; the optional ones take a tree only when it has their shape. At
+// the end of a cursor that lost a level (IterImpl::lost) the ones that fail
+// fail with Error::no_memory, and the optional ones find nothing.
 #pragma once
 
 #include "error.hpp"

@@ -4,8 +4,8 @@
 //
 // Memory comes from the host (system::allocate). A failed allocation is an
 // answer, not an exception: the operations that allocate say whether they
-// could, leave the container as it was when they could not, and the host has
-// marked the call as out of memory by then. The containers stay correct when
+// could and leave the container as it was when they could not, so that each
+// step above can say so in its own result. The containers stay correct when
 // what is put in comes from the container itself (an element of a Vec pushed
 // onto it, a view of a String appended to it), when moved onto themselves,
 // and for types aligned more strictly than the allocator's default.
@@ -78,9 +78,11 @@ class Str {
     }
     return npos;
   }
+  // The first match at `from` or after; none when `from` is past the end
+  // (npos included: `from + needle.size()` must not wrap around).
   constexpr usize find(Str needle, usize from = 0) const noexcept {
-    if (needle.size_ > size_) return npos;
-    for (usize i = from; i + needle.size_ <= size_; ++i) {
+    if (from > size_ || needle.size_ > size_ - from) return npos;
+    for (usize i = from; i <= size_ - needle.size_; ++i) {
       if (substr(i, needle.size_) == needle) return i;
     }
     return npos;
@@ -233,10 +235,13 @@ class Option : public port::OptionStorage<T> {
     return this->full_ ? this->value_ : fallback;
   }
 
+  // The arguments may be (or refer into) the value held: the new value is
+  // made before the old one goes.
   template <class... A>
   TOOLGATE_INLINE T& emplace(A&&... args) {
+    T fresh(toolgate::forward<A>(args)...);
     this->destroy();
-    this->construct(toolgate::forward<A>(args)...);
+    this->construct(toolgate::move(fresh));
     return this->value_;
   }
   TOOLGATE_INLINE void reset() noexcept { this->destroy(); }

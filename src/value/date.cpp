@@ -2,10 +2,11 @@
 
 namespace toolgate {
 
-String date::format(Date d) {
-  // Four, two and two digits: every year of a Date has at most five.
-  char buf[16];
-  usize n = 0;
+date::Text date::format(Date d) {
+  // Four, two and two digits at least, as many as the numbers have at most.
+  Text text;
+  char* buf = text.bytes_;
+  usize& n = text.size_;
   const auto digits = [&](unsigned value, int width) {
     char tmp[8];
     int k = 0;
@@ -21,7 +22,7 @@ String date::format(Date d) {
   digits(d.month, 2);
   buf[n++] = '-';
   digits(d.day, 2);
-  return String(Str(buf, n));
+  return text;
 }
 
 }  // namespace toolgate

@@ -27,8 +27,24 @@ struct Date {
 
 namespace date {
 
-// The text form of Date::to_string, for messages.
-String format(Date d);
+// A date's text, held in the object: making it needs no memory, so a
+// message that shows a date cannot lose it.
+class Text {
+ public:
+  TOOLGATE_INLINE const char* data() const { return bytes_; }
+  TOOLGATE_INLINE usize size() const { return size_; }
+  TOOLGATE_INLINE Str view() const { return Str(bytes_, size_); }
+
+ private:
+  friend Text format(Date d);
+  // At most 5 + 1 + 3 + 1 + 3 bytes: the digits of a u16 year and of u8 months
+  // and days, which a Date may hold (65535-255-255).
+  char bytes_[13] = {};
+  usize size_ = 0;
+};
+
+// The text form of Date::to_string, for messages: YYYY-MM-DD.
+Text format(Date d);
 
 constexpr i64 floor_div(i64 a, i64 b) {
   const i64 q = a / b;

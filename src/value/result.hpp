@@ -7,6 +7,9 @@
 
 namespace toolgate {
 
+// The error of a step whose only way to fail is running out of memory.
+struct NoMemory {};
+
 template <class T, class E>
 class [[nodiscard]] Result {
  public:

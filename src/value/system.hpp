@@ -10,8 +10,9 @@
 namespace toolgate::system {
 
 // `size` bytes (never 0) aligned to `align` (a power of two), or null when
-// there is no memory. A null answer marks the running call as out of memory,
-// so that it ends in the internal error whatever the code above does next.
+// there is no memory. The host marks nothing: the step that asked says so in
+// its result, and lib::answer makes the call's out of memory its internal
+// error.
 void* allocate(usize size, usize align) noexcept;
 // Gives back what allocate(size, align) returned; null is ignored.
 void deallocate(void* block, usize size, usize align) noexcept;

@@ -2,11 +2,6 @@
 
 namespace toolgate::text {
 
-String utf8(char32_t ch) {
-  char bytes[4] = {};
-  return String(Str(bytes, encode(ch, bytes)));
-}
-
 Option<usize> invalid_utf8(Str text) {
   for (usize i = 0; i < text.size();) {
     if (static_cast<u8>(text[i]) < 0x80) {
@@ -33,13 +28,13 @@ LineCol line_col(Str text, usize offset) {
   return lc;
 }
 
-LineIndex::LineIndex(Str text) : text_(text) {
-  // Without memory the index ends early, and so do its lines; the caller's
-  // host has been told.
-  if (!starts_.push_back(0)) return;
+Result<LineIndex, NoMemory> LineIndex::of(Str text) {
+  LineIndex index(text);
+  if (!index.starts_.push_back(0)) return NoMemory{};
   for (usize i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && !starts_.push_back(i + 1)) return;
+    if (text[i] == '\n' && !index.starts_.push_back(i + 1)) return NoMemory{};
   }
+  return index;
 }
 
 LineCol LineIndex::at(usize offset) const {

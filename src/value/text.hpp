@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base.hpp"
+#include "result.hpp"
 
 namespace toolgate::text {
 
@@ -105,8 +106,19 @@ constexpr usize encode(char32_t ch, char (&out)[4]) {
   return 4;
 }
 
-// `ch` as UTF-8.
-String utf8(char32_t ch);
+// `ch` as UTF-8, held in the object: no memory needed.
+class Utf8 {
+ public:
+  explicit Utf8(char32_t ch) : size_(encode(ch, bytes_)) {}
+  TOOLGATE_INLINE const char* data() const { return bytes_; }
+  TOOLGATE_INLINE usize size() const { return size_; }
+  TOOLGATE_INLINE Str view() const { return Str(bytes_, size_); }
+
+ private:
+  char bytes_[4] = {};
+  usize size_;
+};
+TOOLGATE_INLINE Utf8 utf8(char32_t ch) { return Utf8(ch); }
 
 // The offset of the first byte of `text` that is not part of well-formed
 // UTF-8; none when all of it is.
@@ -125,7 +137,9 @@ LineCol line_col(Str text, usize offset);
 // outlive the index.
 class LineIndex {
  public:
-  explicit LineIndex(Str text);
+  // The index of `text`; NoMemory when there was no room for its lines (an
+  // index that ended early would put every later place on its last line).
+  static Result<LineIndex, NoMemory> of(Str text);
   // Where byte `offset` stands; past the end counts as the end.
   LineCol at(usize offset) const;
   // The byte of a 1-based line and column in characters; the end of the
@@ -133,6 +147,7 @@ class LineIndex {
   usize offset(LineCol place) const;
 
  private:
+  explicit LineIndex(Str text) : text_(text) {}
   Str text_;
   Vec<usize> starts_;
 };

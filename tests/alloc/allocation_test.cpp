@@ -1,6 +1,7 @@
 // Running out of memory at any point of a macro call ends in the internal
 // error, never in an abort and never in a half-made expansion: each
-// allocation that the core asks the host for is made to fail in turn.
+// allocation that the core asks the host for is made to fail in turn, by the
+// test allocator (failing_allocator.hpp).
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -8,10 +9,13 @@
 #include <string_view>
 
 #include "entry.hpp"
+#include "expr.hpp"
+#include "failing_allocator.hpp"
+#include "iter.hpp"
 #include "lexer.hpp"
+#include "msrv.hpp"
 #include "printer.hpp"
 #include "session.hpp"
-#include "system.hpp"
 
 namespace toolgate {
 namespace {
@@ -22,9 +26,19 @@ constexpr std::string_view kOutOfMemory =
 
 struct Call {
   lib::Entry entry;
-  const char* args;
-  const char* item;
+  std::string args;
+  std::string item;
 };
+
+// `text` inside `levels` invisible groups (« »), as a declarative macro
+// passes a fragment on: more of them than a cursor holds without memory.
+std::string invisible(const std::string& text, int levels = 10) {
+  std::string out;
+  for (int i = 0; i < levels; ++i) out += "\u00AB";
+  out += text;
+  for (int i = 0; i < levels; ++i) out += "\u00BB";
+  return out;
+}
 
 struct Expansion {
   std::string printed;
@@ -35,15 +49,16 @@ struct Expansion {
 // The expansion of one call, with allocation `fail_at` of it failing (0: none).
 Expansion expand(const Call& call, std::size_t fail_at) {
   local::Session session;
-  local::LexResult args = local::lex(call.args);
-  local::LexResult item = local::lex(call.item);
+  const local::LexOptions guillemets{local::Edition::E2021, true};
+  local::LexResult args = local::lex("<args>", call.args, guillemets);
+  local::LexResult item = local::lex("<item>", call.item, guillemets);
   if (!args.ok() || !item.ok()) return {"<does not lex>"};
   TokenStream a = args.take();
   TokenStream i = item.take();
-  local::fail_allocation(fail_at);
+  test::fail_allocation(fail_at);
   TokenStream out = local::expand(call.entry, std::move(a), std::move(i), kStable);
-  Expansion e{"", local::allocations(), local::failed_allocations()};
-  local::fail_allocation(0);
+  Expansion e{"", test::allocations(), test::failed_allocations()};
+  test::fail_allocation(0);
   e.printed = local::print(out);
   return e;
 }
@@ -63,13 +78,32 @@ TEST(Allocation, EveryFailureEndsInTheInternalError) {
       {lib::Entry::Any, "nightly, since(1.80)", "#[inline] fn f() {}"},
       {lib::Entry::Since, "1.80", "#[clippy::msrv = \"1.70\"] #[inline] fn f() {}"},
       {lib::Entry::Attr, "since(1.83), const", "pub fn f() {}"},
+      // Invisible groups deeper than a cursor holds without memory: in a
+      // selector list, a date, attributes, an item made const, and the
+      // leading attributes read for clippy.
+      {lib::Entry::Cfg, "any(" + invisible("stable") + ", beta)", ""},
+      {lib::Entry::Nightly, invisible("2025-01-01"), "fn f() {}"},
+      {lib::Entry::All, invisible("since(1.2)") + ", " + invisible("not(beta)"), "fn f() {}"},
+      {lib::Entry::Attr, "since(1.2), " + invisible("derive(Debug)"), "struct S;"},
+      {lib::Entry::Attr, "since(1.2), const", invisible("pub unsafe fn f() {}")},
+      {lib::Entry::Since, "1.80", invisible("#[clippy::msrv = \"1.70\"] #[inline] fn f() {}")},
+      {lib::Entry::Any, "stable, nope" + invisible(""), "fn f() {}"},
   };
   ::setenv("CARGO_PKG_RUST_VERSION", "1.63", 1);
   std::size_t failed_in_all = 0;
   for (const Call& call : calls) {
     const Expansion plain = expand(call, 0);
     ASSERT_EQ(plain.failed, 0u) << call.args;
-    ASSERT_GT(plain.allocations, 0u) << call.args << ": the call allocates nothing to fail";
+    ASSERT_NE(plain.printed, "<does not lex>") << call.args << " " << call.item;
+    ASSERT_NE(plain.printed, kOutOfMemory) << call.args;
+    if (plain.allocations == 0) {
+      // A call that needs no memory: nothing to fail, and no failure that
+      // could change it.
+      const Expansion failing = expand(call, 1);
+      EXPECT_EQ(failing.failed, 0u) << call.args;
+      EXPECT_EQ(failing.printed, plain.printed) << call.args;
+      continue;
+    }
     for (std::size_t k = 1; k <= plain.allocations; ++k) {
       const Expansion failing = expand(call, k);
       // The failure was injected where it was meant to be, and only there.
@@ -85,6 +119,72 @@ TEST(Allocation, EveryFailureEndsInTheInternalError) {
   ::unsetenv("CARGO_PKG_RUST_VERSION");
   // Every allocation point of these calls was failed once.
   EXPECT_GE(failed_in_all, std::size(calls));
+}
+
+TokenStream lexed(const std::string& text) {
+  local::LexResult r = local::lex("<input>", text, local::LexOptions{local::Edition::E2021, true});
+  EXPECT_TRUE(r.ok()) << text;
+  return r.ok() ? r.take() : TokenStream();
+}
+
+// What cannot fail for want of memory asks for none: evaluating a selector
+// and finding its floor, at any depth of nesting.
+TEST(Allocation, EvaluationAndTheFloorNeedNoMemory) {
+  std::string deep = "since(1.34)";
+  for (int i = 0; i < 300; ++i) deep = "all(stable, any(beta, not(not(" + deep + "))))";
+  const std::string selectors[] = {
+      "stable",
+      "not(not(not(beta)))",
+      "any(stable(1.75.2), before(1.80), since(2025-01-01), nightly(2025-02-03))",
+      "all(any(), all(), not(any(stable, beta)))",
+      deep,
+  };
+  const Version versions[] = {kStable, Version{80, 0, Channel::beta()},
+                              Version{97, 0, Channel::nightly(Date{2025, 2, 3})},
+                              Version{97, 0, Channel::dev()}};
+  local::Session session;
+  for (const std::string& text : selectors) {
+    IterImpl cursor(lexed(text));
+    Result<Expr> parsed = expr::parse(cursor);
+    ASSERT_TRUE(parsed.ok()) << text;
+    const Expr selector = parsed.take();
+    test::fail_allocation(0);
+    for (const Version& v : versions) static_cast<void>(selector.eval(v));
+    static_cast<void>(msrv::floor(selector));
+    EXPECT_EQ(test::allocations(), 0u) << text;
+  }
+}
+
+// A cursor holds IterImpl::kInline levels in itself; a deeper one that
+// finds no memory for a level reads as ended, and says so where it is read.
+TEST(Allocation, ACursorNeedsMemoryOnlyPastItsOwnLevels) {
+  local::Session session;
+  for (const usize depth : {usize{0}, IterImpl::kInline - 1, IterImpl::kInline,
+                            IterImpl::kInline + 4}) {
+    // `depth` invisible groups around `a`, then `b` after them: kInline
+    // levels are the stream's own and kInline - 1 groups.
+    const std::string text = invisible("a", static_cast<int>(depth)) + " b";
+    const bool fits = depth + 1 <= IterImpl::kInline;
+    {
+      IterImpl cursor(lexed(text));
+      test::fail_allocation(0);
+      Result<TokenStream> all = cursor.collect_rest();
+      EXPECT_EQ(test::allocations() == 0, fits) << depth;
+      ASSERT_TRUE(all.ok()) << depth;
+      EXPECT_EQ(local::print(all.value()), "a b") << depth;
+      EXPECT_FALSE(cursor.lost()) << depth;
+    }
+    IterImpl cursor(lexed(text));
+    test::fail_allocation(1);
+    Result<TokenStream> all = cursor.collect_rest();
+    test::fail_allocation(0);
+    EXPECT_EQ(cursor.lost(), !fits) << depth;
+    EXPECT_EQ(all.ok(), fits) << depth;
+    if (!all.ok()) {
+      EXPECT_TRUE(all.error().out_of_memory()) << depth;
+      EXPECT_FALSE(cursor.next().has_value()) << depth;  // and stays at its end
+    }
+  }
 }
 
 }  // namespace

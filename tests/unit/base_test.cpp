@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "failing_allocator.hpp"
 #include "host.hpp"
 #include "support.hpp"
-#include "system.hpp"
 #include "text.hpp"
 
 namespace toolgate {
@@ -69,6 +69,38 @@ TEST(Vec, AnElementPushedOntoItsOwnVecSurvivesTheGrowth) {
   const usize expected[] = {0, 10, 20, 30, 30, 10};
   ASSERT_EQ(numbers.size(), std::size(expected));
   for (usize i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], expected[i]) << i;
+}
+
+TEST(Option, EmplaceMadeFromItsOwnValueReadsItBeforeItGoes) {
+  enum class From { View, Move };
+  struct Case {
+    const char* start;
+    From from;
+    usize pos;  // the view given: start[pos, pos + n)
+    usize n;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // Past the first buffer's 16 bytes: the text lives on the heap.
+      {"0123456789abcdefghij", From::View, 0, 20, "0123456789abcdefghij"},
+      {"0123456789abcdefghij", From::View, 10, 4, "abcd"},
+      {"kept", From::View, 1, 2, "ep"},
+      {"", From::View, 0, 0, ""},
+      // Moved out of itself: the new value takes the old one's text.
+      {"0123456789abcdefghij", From::Move, 0, 0, "0123456789abcdefghij"},
+      {"kept", From::Move, 0, 0, "kept"},
+  };
+  for (const Case& c : cases) {
+    Option<String> o(make(c.start));
+    if (c.from == From::View) {
+      o.emplace(o->view().substr(c.pos, c.n));
+    } else {
+      o.emplace(toolgate::move(*o));
+    }
+    ASSERT_TRUE(o) << c.start;
+    EXPECT_EQ(text_of(*o), c.expected) << c.start;
+    EXPECT_FALSE(o->lost()) << c.start;
+  }
 }
 
 // ---- moving onto itself --------------------------------------------------------
@@ -142,22 +174,19 @@ TEST(Containers, AFailedAllocationLeavesThemAsTheyWere) {
   Vec<String> v;
   for (const char* s : {"a", "b", "c", "d"}) ASSERT_TRUE(v.push_back(make(s)));
   String fifth = make("e");
-  local::fail_allocation(1);
+  test::fail_allocation(1);
   EXPECT_FALSE(v.push_back(toolgate::move(fifth)));
-  EXPECT_EQ(local::failed_allocations(), 1u);
-  local::fail_allocation(0);
-  EXPECT_TRUE(local::out_of_memory());
-  local::clear_out_of_memory();
+  EXPECT_EQ(test::failed_allocations(), 1u);
+  test::fail_allocation(0);
   ASSERT_EQ(v.size(), 4u);
   EXPECT_EQ(text_of(v[3]), "d");
   EXPECT_EQ(text_of(fifth), "e");  // not taken
 
   String s = make("0123456789abcdef");
-  local::fail_allocation(1);
+  test::fail_allocation(1);
   s.append(Str("more"));
-  EXPECT_EQ(local::failed_allocations(), 1u);
-  local::fail_allocation(0);
-  local::clear_out_of_memory();
+  EXPECT_EQ(test::failed_allocations(), 1u);
+  test::fail_allocation(0);
   EXPECT_EQ(text_of(s), "0123456789abcdef");
   EXPECT_TRUE(s.lost());
   // A message made from a lost text stays lost.
@@ -185,6 +214,39 @@ TEST(Str, SubstringsFindsAndOrder) {
   EXPECT_TRUE(Str("z") < Str("\xC3\xA9"));
   EXPECT_FALSE(Str("abc") < Str("abc"));
   static_assert(Str("1.95").find('.') == 1, "usable in constant expressions");
+}
+
+TEST(Str, FindStartsWhereItIsToldAndNeverWrapsAround) {
+  struct Case {
+    Str text;
+    Str needle;
+    usize from;
+    usize expected;
+  };
+  const Case cases[] = {
+      {"abcabc", "bc", 0, 1},
+      {"abcabc", "bc", 2, 4},
+      {"abcabc", "bc", 4, 4},
+      {"abcabc", "bc", 5, Str::npos},  // the rest is shorter than the needle
+      {"abcabc", "bc", 6, Str::npos},
+      {"abcabc", "bc", 7, Str::npos},  // past the end
+      // `from + needle.size()` would wrap around to the start.
+      {"abcabc", "bc", Str::npos, Str::npos},
+      {"abcabc", "bc", Str::npos - 1, Str::npos},
+      {"abcabc", "abc", Str::npos - 2, Str::npos},
+      // The empty needle is found where the search starts, the end included.
+      {"abcabc", "", 3, 3},
+      {"abcabc", "", 6, 6},
+      {"abcabc", "", 7, Str::npos},
+      {"abcabc", "", Str::npos, Str::npos},
+      {"", "", 0, 0},
+      {"ab", "abc", 0, Str::npos},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.text.find(c.needle, c.from), c.expected)
+        << c.text << " / " << c.needle << " from " << c.from;
+  }
+  static_assert(Str("abab").find(Str("ab"), Str::npos) == Str::npos, "in constant expressions");
 }
 
 // ---- UTF-8 ---------------------------------------------------------------------

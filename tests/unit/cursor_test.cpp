@@ -26,7 +26,10 @@ std::string described(const Error& e) {
 }
 
 // What `next` yields until the end, as a dump.
-std::string rest(IterImpl& cursor) { return dump(cursor.collect_rest()); }
+std::string rest(IterImpl& cursor) {
+  Result<TokenStream> collected = cursor.collect_rest();
+  return collected.ok() ? dump(collected.value()) : "<" + std::string(collected.error().msg) + ">";
+}
 
 class Cursor : public test::HostTest {};
 
@@ -95,7 +98,7 @@ TEST_F(Cursor, CollectAndExtendStartWithThePeekedTree) {
   ASSERT_NE(extended.next(), kNone);
   ASSERT_NE(extended.peek(), nullptr);
   TokenStream into = rust("w");
-  extended.extend_with_rest(into);
+  ASSERT_TRUE(extended.extend_with_rest(into).ok());
   EXPECT_EQ(dump(into), "Ident(w) Ident(y) Ident(z)");
 }
 
