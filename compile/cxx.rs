@@ -314,6 +314,17 @@ impl Build {
         if let Some(value) = tool_var(cargo, "CXXFLAGS") {
             push_words(&mut flags, &value);
         }
+        // Freestanding code links no runtime, and rustc links none of the C++ compiler's into
+        // a crate: such a flag would build a library whose every call is left unresolved.
+        if freestanding {
+            if let Some(flag) = runtime_flag(&cxx).or_else(|| runtime_flag(&flags)) {
+                cargo.fail(
+                    &("`".to_string() + flag + "` (in CXX or CXXFLAGS) needs a runtime of the C++ \
+                     compiler's, which rustc does not link into a crate; build toolgate without it \
+                     (the sanitizers check toolgate's C++ in its own CMake builds)"),
+                );
+            }
+        }
         // `cl.exe` makes whole-program objects of `/GL`, which only its own linker reads;
         // clang-cl ignores `/GL` but not `-flto`.
         let cl = msvc && !stem(compiler(&cxx)).starts_with("clang");
@@ -399,6 +410,8 @@ impl Build {
         } else {
             cmd.arg("crs").arg(archive.as_str());
         }
+        let target = cargo.required("TARGET");
+        let format = target_format(&target, &env::var("CARGO_CFG_TARGET_OS").unwrap_or_default());
         for source in sources {
             let object = self.object(name, source);
             // A compiler that exits 0 without writing (a broken wrapper, a full disk) must
@@ -408,6 +421,16 @@ impl Build {
                     &("the C++ compiler `".to_string() + &joined(&self.cxx)
                         + "` exited without error but wrote no " + &object + " for " + source
                         + "; CXX chooses the compiler"),
+                );
+            }
+            // Whatever else it wrote (bitcode, an empty file, text) builds a crate that rustc
+            // then cannot load, with errors that never name toolgate.
+            let bytes = fs::read(&object).unwrap_or_default();
+            if let Some(fault) = object_fault(&bytes, format) {
+                cargo.fail(
+                    &("the C++ compiler `".to_string() + &joined(&self.cxx) + "` wrote " + &object
+                        + " for " + source + ", but it is " + &fault + " (target " + &target
+                        + "); CXX and CXXFLAGS choose the compiler and its options"),
                 );
             }
             cmd.arg(object.as_str());
@@ -421,6 +444,14 @@ impl Build {
             cargo.fail(
                 &("the archiver `".to_string() + &joined(&self.ar) + "` did not write " + &archive
                     + " (AR chooses the archiver):\n" + &problem),
+            );
+        }
+        let bytes = fs::read(&archive).unwrap_or_default();
+        if let Some(fault) = archive_fault(&bytes, format, sources.len()) {
+            cargo.fail(
+                &("the archiver `".to_string() + &joined(&self.ar) + "` wrote " + &archive
+                    + ", but it " + &fault + " (target " + &target
+                    + "); AR chooses the archiver"),
             );
         }
         cargo.add("rustc-link-search", &("native=".to_string() + &self.out_dir));
@@ -446,6 +477,24 @@ impl Build {
                 + "`, which CXX chooses); its messages are in the warnings above"),
         )
     }
+}
+
+/// The first of `words` that makes the compiler's code call a runtime of its own: the
+/// sanitizers' (`-fsanitize=`, MSVC's `/fsanitize=`) and coverage counting's.
+pub fn runtime_flag(words: &[String]) -> Option<&str> {
+    for word in words {
+        let flag = word.as_str();
+        if flag.starts_with("-fsanitize=")
+            || flag.starts_with("/fsanitize=")
+            || flag.starts_with("-fprofile-generate")
+            || flag.starts_with("-fprofile-instr-generate")
+            || flag == "--coverage"
+            || flag == "-fprofile-arcs"
+        {
+            return Some(flag);
+        }
+    }
+    None
 }
 
 /// `words` with a space between each two.
@@ -605,4 +654,161 @@ pub fn units(cargo: &mut Cargo, file: &str) -> Vec<(u8, String)> {
         list.push((bytes[0], line[2..].to_string()));
     }
     list
+}
+
+/// The object formats that rustc's linkers read: ELF, Mach-O and COFF.
+pub const ELF: u8 = 0;
+pub const MACH_O: u8 = 1;
+pub const COFF: u8 = 2;
+
+/// The name of an object format, as errors give it.
+fn format_name(format: u8) -> &'static str {
+    match format {
+        ELF => "ELF",
+        MACH_O => "Mach-O",
+        _ => "COFF",
+    }
+}
+
+/// The object format the linker of `target` reads: Mach-O on Apple's systems, COFF on
+/// Windows (MSVC's and MinGW's) and UEFI, ELF on the others.
+pub fn target_format(target: &str, os: &str) -> u8 {
+    if find(target, "-apple-").is_some() {
+        MACH_O
+    } else if os == "windows" || os == "uefi" {
+        COFF
+    } else {
+        ELF
+    }
+}
+
+/// A little-endian number of `bytes[at..at + width]`; 0 past the end.
+fn number(bytes: &[u8], at: usize, width: usize) -> u32 {
+    let mut value = 0;
+    if at + width <= bytes.len() {
+        for i in (at..at + width).rev() {
+            value = value << 8 | u32::from(bytes[i]);
+        }
+    }
+    value
+}
+
+/// The class that marks a COFF file with more than 65,535 sections (`/bigobj`, `-mbig-obj`),
+/// which begins like MSVC's anonymous objects (import entries, `/GL`'s whole-program code).
+const BIGOBJ_CLASS: [u8; 16] = [
+    0xc7, 0xa1, 0xba, 0xd1, 0xee, 0xba, 0xa9, 0x4b, 0xaf, 0x20, 0xfa, 0xf6, 0x6a, 0xa4, 0xdc, 0xb8,
+];
+
+/// Why `bytes` are no object that the linker of a target of `format` can link, or none when
+/// they are one: the format by its first bytes, then, for each, that it is an object to link
+/// and not an executable, a library or code for a later compiler.
+pub fn object_fault(bytes: &[u8], format: u8) -> Option<String> {
+    let found = if bytes.is_empty() {
+        return Some("an empty file".to_string());
+    } else if bytes.starts_with(b"BC\xc0\xde") || bytes.starts_with(b"\xde\xc0\x17\x0b") {
+        return Some(
+            "LLVM bitcode (link-time optimisation), which rustc's linker does not read".to_string(),
+        );
+    } else if bytes.starts_with(b"!<thin>\n") {
+        return Some("a thin archive, which names objects instead of holding them".to_string());
+    } else if bytes.starts_with(b"!<arch>\n") {
+        return Some("an archive, not an object".to_string());
+    } else if bytes.starts_with(b"\x7fELF") {
+        // The type is in the file's own byte order, which byte 5 gives (2: big-endian).
+        let kind = if bytes.len() > 17 && bytes[5] == 2 {
+            u32::from(bytes[16]) << 8 | u32::from(bytes[17])
+        } else {
+            number(bytes, 16, 2)
+        };
+        if kind != 1 {
+            return Some("an ELF file but no relocatable object".to_string());
+        }
+        ELF
+    } else if number(bytes, 0, 4) == 0xfeed_facf || number(bytes, 0, 4) == 0xfeed_face {
+        if number(bytes, 12, 4) != 1 {
+            return Some("a Mach-O file but no object".to_string());
+        }
+        MACH_O
+    } else if number(bytes, 0, 4) == 0xffff_0000 {
+        // MSVC's anonymous header: a big object by its class, or what only MSVC's linker reads.
+        if bytes.len() < 32 || bytes[12..28] != BIGOBJ_CLASS {
+            return Some(
+                "an anonymous COFF object (MSVC's /GL whole-program code or an import entry), \
+                 which rustc's linker cannot link"
+                    .to_string(),
+            );
+        }
+        COFF
+    } else if matches!(number(bytes, 0, 2), 0x14c | 0x8664 | 0xaa64 | 0x1c4 | 0xa641 | 0xa64e)
+        && bytes.len() >= 20
+        && number(bytes, 16, 2) == 0
+    {
+        // A machine that Windows runs on, and no optional header, which images have.
+        COFF
+    } else {
+        return Some("no object file".to_string());
+    };
+    if found != format {
+        return Some(
+            "an object in ".to_string() + format_name(found) + ", where the target links "
+                + format_name(format),
+        );
+    }
+    None
+}
+
+/// Why `bytes` are no archive of `objects` objects that the linker of a target of `format`
+/// can link, or none when they are one. Each member is read: the index and names that
+/// archivers add (GNU's, BSD's, MSVC's) are skipped, and every other member is an object.
+pub fn archive_fault(bytes: &[u8], format: u8, objects: usize) -> Option<String> {
+    if bytes.is_empty() {
+        return Some("is empty".to_string());
+    }
+    if bytes.starts_with(b"!<thin>\n") {
+        return Some("is a thin archive, which names objects instead of holding them".to_string());
+    }
+    if !bytes.starts_with(b"!<arch>\n") {
+        return Some("is no archive".to_string());
+    }
+    let mut at = 8;
+    let mut found = 0;
+    while at < bytes.len() {
+        // A header of 60 characters: the name in the first 16, the size at 48, then "`\n".
+        if at + 60 > bytes.len() || &bytes[at + 58..at + 60] != b"`\n" {
+            return Some("is cut short or damaged".to_string());
+        }
+        let mut name = trim(std::str::from_utf8(&bytes[at..at + 16]).unwrap_or(""));
+        let size = trim(std::str::from_utf8(&bytes[at + 48..at + 58]).unwrap_or("")).parse();
+        let size: usize = match size {
+            Ok(size) if at + 60 + size <= bytes.len() => size,
+            _ => return Some("is cut short or damaged".to_string()),
+        };
+        let mut data = &bytes[at + 60..at + 60 + size];
+        // BSD's long names come first in the data, padded with NULs, their length after `#1/`.
+        if let Some(length) = name.strip_prefix("#1/") {
+            let length: usize = length.parse().unwrap_or(size + 1);
+            if length > size {
+                return Some("is cut short or damaged".to_string());
+            }
+            name = std::str::from_utf8(&data[..length]).unwrap_or("");
+            name = name.trim_end_matches('\0');
+            data = &data[length..];
+        }
+        let index = matches!(name, "/" | "//" | "/SYM64/" | "/<ECSYMBOLS>/")
+            || name.starts_with("__.SYMDEF");
+        if !index {
+            if let Some(fault) = object_fault(data, format) {
+                return Some("holds ".to_string() + &fault);
+            }
+            found += 1;
+        }
+        at += 60 + size + size % 2;
+    }
+    if found != objects {
+        return Some(
+            "holds ".to_string() + &found.to_string() + " objects of the " + &objects.to_string()
+                + " it was given",
+        );
+    }
+    None
 }
