@@ -51,9 +51,25 @@ impl Cargo {
 
     /// Stops the build with `message`, after the lines so far.
     pub fn fail(&mut self, message: &str) -> ! {
+        self.stop(&("error: toolgate: ".to_string() + message))
+    }
+
+    /// Stops the build with the error `line`, after the lines so far.
+    pub fn stop(&mut self, line: &str) -> ! {
         self.print();
-        eprintln!("error: toolgate: {}", message);
+        eprintln!("{}", line);
         process::exit(1);
+    }
+
+    /// Stops the build for want of a C++ compiler (`compiler` is not there), saying
+    /// how to get one on the system that runs the build.
+    pub fn no_compiler(&mut self, compiler: &str) -> ! {
+        let release = fs::read_to_string("/etc/os-release").unwrap_or_default();
+        let os = if cfg!(windows) { "windows" } else { env::consts::OS };
+        self.stop(
+            &("error: toolgate needs a C++17 compiler, and `".to_string() + compiler
+                + "` is not there (CXX names the compiler). " + how_to_get_cxx(os, &release)),
+        )
     }
 
     /// A variable cargo sets for every build script.
@@ -354,6 +370,7 @@ impl Build {
         }
         match cmd.spawn() {
             Ok(child) => child,
+            Err(e) if e.kind() == std::io::ErrorKind::NotFound => cargo.no_compiler(&self.cxx[0]),
             Err(e) => cargo.fail(
                 &("cannot run the C++ compiler `".to_string() + &joined(&self.cxx) + "` ("
                     + &e.to_string() + "); a C++17 compiler is needed: set CXX to name one"),
@@ -479,6 +496,41 @@ impl Build {
     }
 }
 
+/// How to install a C++17 compiler on the system `os` (Rust's name for it), for Linux by the
+/// `ID` and `ID_LIKE` lines of its `/etc/os-release` text, `release`.
+pub fn how_to_get_cxx(os: &str, release: &str) -> &'static str {
+    const DEBIAN: &str = "On Debian and Ubuntu: apt install g++";
+    const FEDORA: &str = "On Fedora: dnf install gcc-c++";
+    const ALPINE: &str = "On Alpine: apk add g++";
+    match os {
+        "windows" => {
+            return "On Windows: Visual Studio Build Tools with the \"Desktop development with \
+                    C++\" workload"
+        }
+        "macos" => return "On macOS: xcode-select --install",
+        "linux" => {}
+        _ => return "Install clang++ or g++ with the system's packages",
+    }
+    let mut ids = String::new();
+    for line in lines(release) {
+        if line.starts_with("ID=") || line.starts_with("ID_LIKE=") {
+            ids.push(' ');
+            ids.push_str(&line[find(line, "=").unwrap_or(0) + 1..]);
+        }
+    }
+    let mut words = Vec::new();
+    push_words(&mut words, &ids.replace('"', " ").replace('\'', " "));
+    for word in &words {
+        match word.as_str() {
+            "debian" | "ubuntu" => return DEBIAN,
+            "fedora" | "rhel" | "centos" => return FEDORA,
+            "alpine" => return ALPINE,
+            _ => {}
+        }
+    }
+    "On Debian and Ubuntu: apt install g++; on Fedora: dnf install gcc-c++; on Alpine: apk add g++"
+}
+
 /// The first of `words` that makes the compiler's code call a runtime of its own: the
 /// sanitizers' (`-fsanitize=`, MSVC's `/fsanitize=`) and coverage counting's.
 pub fn runtime_flag(words: &[String]) -> Option<&str> {
@@ -543,10 +595,7 @@ pub fn wait(source: &str, child: Child, failures: &mut String) {
 fn find_msvc(cargo: &mut Cargo) -> String {
     match find_cl(cargo) {
         Some(cl) => cl,
-        None => cargo.fail(
-            "no C++ compiler for the MSVC target: install Visual Studio (or its Build Tools) with \
-             the C++ tools, build from its developer prompt, or set CXX",
-        ),
+        None => cargo.no_compiler("cl.exe"),
     }
 }
 

@@ -443,3 +443,34 @@ fn flags_that_need_a_runtime_are_found() {
         assert_eq!(cxx::runtime_flag(&strings(words)), *expected, "{:?}", words);
     }
 }
+
+#[test]
+fn the_way_to_a_cxx_compiler_follows_the_system() {
+    const DEBIAN: &str = "On Debian and Ubuntu: apt install g++";
+    const FEDORA: &str = "On Fedora: dnf install gcc-c++";
+    const ALPINE: &str = "On Alpine: apk add g++";
+    const LINUX: &str =
+        "On Debian and Ubuntu: apt install g++; on Fedora: dnf install gcc-c++; on Alpine: apk add g++";
+    let cases = [
+        ("linux", "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nID=debian\n", DEBIAN),
+        ("linux", "NAME=\"Ubuntu\"\nID=ubuntu\nID_LIKE=debian\n", DEBIAN),
+        ("linux", "ID=linuxmint\nID_LIKE=\"ubuntu debian\"\n", DEBIAN),
+        ("linux", "ID=\"fedora\"\r\nVERSION_ID=40\r\n", FEDORA),
+        ("linux", "ID=\"rocky\"\nID_LIKE=\"rhel centos fedora\"\n", FEDORA),
+        ("linux", "ID='alpine'\n", ALPINE),
+        ("linux", "ID=arch\n", LINUX),
+        // The name of the system is no ID.
+        ("linux", "NAME=debian\nVERSION_ID=debian\n", LINUX),
+        ("linux", "", LINUX),
+        ("macos", "ID=debian\n", "On macOS: xcode-select --install"),
+        (
+            "windows",
+            "",
+            "On Windows: Visual Studio Build Tools with the \"Desktop development with C++\" workload",
+        ),
+        ("freebsd", "", "Install clang++ or g++ with the system's packages"),
+    ];
+    for (os, release, expected) in cases {
+        assert_eq!(cxx::how_to_get_cxx(os, release), expected, "{} {:?}", os, release);
+    }
+}
