@@ -514,12 +514,15 @@ pub fn how_to_get_cxx(os: &str, release: &str) -> &'static str {
     let mut ids = String::new();
     for line in lines(release) {
         if line.starts_with("ID=") || line.starts_with("ID_LIKE=") {
+            // The value, quoted or not: its quotes are blanks here.
             ids.push(' ');
-            ids.push_str(&line[find(line, "=").unwrap_or(0) + 1..]);
+            for &b in &line.as_bytes()[find(line, "=").unwrap_or(0) + 1..] {
+                ids.push(if b == b'"' || b == b'\'' { ' ' } else { char::from(b) });
+            }
         }
     }
     let mut words = Vec::new();
-    push_words(&mut words, &ids.replace('"', " ").replace('\'', " "));
+    push_words(&mut words, &ids);
     for word in &words {
         match word.as_str() {
             "debian" | "ubuntu" => return DEBIAN,
