@@ -18,7 +18,9 @@ use cxx::{text, Cargo};
 fn main() {
     let mut cargo = Cargo { lines: String::new() };
     let root = cargo.required("CARGO_MANIFEST_DIR");
-    for path in &["build.rs", "compile", "src/units.txt", "src/value", "src/macro", "hosts/compiler"] {
+    let watched =
+        ["build.rs", "compile", "src/units.txt", "src/value", "src/macro", "hosts/compiler"];
+    for path in &watched {
         cargo.add("rerun-if-changed", &text(&[&root, "/", path]));
     }
     let list = cxx::units(&mut cargo, &text(&[&root, "/src/units.txt"]));

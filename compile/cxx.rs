@@ -358,8 +358,8 @@ impl Build {
                 cargo.fail_with(&[
                     "`",
                     flag,
-                    "` (in CXX or CXXFLAGS) needs a runtime of the C++ compiler's, which rustc does \
-                     not link into a crate; build toolgate without it (the sanitizers check \
+                    "` (in CXX or CXXFLAGS) needs a runtime of the C++ compiler's, which rustc \
+                     does not link into a crate; build toolgate without it (the sanitizers check \
                      toolgate's C++ in its own CMake builds)",
                 ]);
             }
@@ -458,26 +458,19 @@ impl Build {
         for source in sources {
             let object = self.object(name, source);
             // A compiler that exits 0 without writing (a broken wrapper, a full disk) must
-            // not leave an older build's object to be archived.
-            if !self.written(&object) {
+            // not leave an older build's object to be archived, and whatever else it wrote
+            // (bitcode, an empty file, text) builds a crate that rustc then cannot load, with
+            // errors that never name toolgate.
+            let fault = if self.written(&object) {
+                object_fault(&fs::read(object.as_str()).unwrap_or_default(), format)
+            } else {
+                Some(text(&["not there: the compiler exited without error but wrote nothing"]))
+            };
+            if let Some(fault) = fault {
                 cargo.fail_with(&[
                     "the C++ compiler `",
                     &joined(&self.cxx),
-                    "` exited without error but wrote no ",
-                    &object,
-                    " for ",
-                    source,
-                    "; CXX chooses the compiler",
-                ]);
-            }
-            // Whatever else it wrote (bitcode, an empty file, text) builds a crate that rustc
-            // then cannot load, with errors that never name toolgate.
-            let bytes = fs::read(object.as_str()).unwrap_or_default();
-            if let Some(fault) = object_fault(&bytes, format) {
-                cargo.fail_with(&[
-                    "the C++ compiler `",
-                    &joined(&self.cxx),
-                    "` wrote ",
+                    "` was to write ",
                     &object,
                     " for ",
                     source,
@@ -490,28 +483,19 @@ impl Build {
             }
             cmd.arg(object.as_str());
         }
-        let problem = match cmd.output() {
-            Ok(output) if output.status.success() && self.written(&archive) => None,
-            Ok(output) => Some(said(&output)),
-            Err(e) => Some(e.to_string()),
+        let fault = match cmd.output() {
+            Ok(output) if output.status.success() && self.written(&archive) => {
+                let bytes = fs::read(archive.as_str()).unwrap_or_default();
+                archive_fault(&bytes, format, sources.len())
+            }
+            Ok(output) => Some(text(&["is not there; the archiver said:\n", &said(&output)])),
+            Err(e) => Some(text(&["is not there: ", &e.to_string()])),
         };
-        let ar = joined(&self.ar);
-        if let Some(problem) = problem {
+        if let Some(fault) = fault {
             cargo.fail_with(&[
                 "the archiver `",
-                &ar,
-                "` did not write ",
-                &archive,
-                " (AR chooses the archiver):\n",
-                &problem,
-            ]);
-        }
-        let bytes = fs::read(archive.as_str()).unwrap_or_default();
-        if let Some(fault) = archive_fault(&bytes, format, sources.len()) {
-            cargo.fail_with(&[
-                "the archiver `",
-                &ar,
-                "` wrote ",
+                &joined(&self.ar),
+                "` was to write ",
                 &archive,
                 ", but it ",
                 &fault,
@@ -571,15 +555,19 @@ pub fn how_to_get_cxx(os: &str, release: &str) -> &'static str {
             }
         }
     }
-    let mut words = Vec::new();
-    push_words(&mut words, &ids);
-    for word in &words {
-        match word.as_str() {
-            "debian" | "ubuntu" => return DEBIAN,
-            "fedora" | "rhel" | "centos" => return FEDORA,
-            "alpine" => return ALPINE,
-            _ => {}
-        }
+    // Each name between blanks, as a word.
+    ids.push(' ');
+    if find(&ids, " debian ").is_some() || find(&ids, " ubuntu ").is_some() {
+        return DEBIAN;
+    }
+    if find(&ids, " fedora ").is_some()
+        || find(&ids, " rhel ").is_some()
+        || find(&ids, " centos ").is_some()
+    {
+        return FEDORA;
+    }
+    if find(&ids, " alpine ").is_some() {
+        return ALPINE;
     }
     "On Debian and Ubuntu: apt install g++; on Fedora: dnf install gcc-c++; on Alpine: apk add g++"
 }
@@ -854,7 +842,9 @@ pub fn object_fault(bytes: &[u8], format: u8) -> Option<String> {
     let found = if bytes.is_empty() {
         return Some(text(&["an empty file"]));
     } else if bytes.starts_with(b"BC\xc0\xde") || bytes.starts_with(b"\xde\xc0\x17\x0b") {
-        return Some(text(&["LLVM bitcode (link-time optimisation), which rustc's linker does not read"]));
+        return Some(text(&[
+            "LLVM bitcode (link-time optimisation), which rustc's linker does not read",
+        ]));
     } else if bytes.starts_with(b"!<thin>\n") {
         return Some(text(&["a thin archive, which names objects instead of holding them"]));
     } else if bytes.starts_with(b"!<arch>\n") {
@@ -878,8 +868,10 @@ pub fn object_fault(bytes: &[u8], format: u8) -> Option<String> {
     } else if number(bytes, 0, 4) == 0xffff_0000 {
         // MSVC's anonymous header: a big object by its class, or what only MSVC's linker reads.
         if bytes.len() < 32 || bytes[12..28] != BIGOBJ_CLASS {
-            return Some(text(&["an anonymous COFF object (MSVC's /GL whole-program code or an import entry), \
-                 which rustc's linker cannot link"]));
+            return Some(text(&[
+                "an anonymous COFF object (MSVC's /GL whole-program code or an import entry), \
+                 which rustc's linker cannot link",
+            ]));
         }
         COFF
     } else if coff_machine(number(bytes, 0, 2)) && bytes.len() >= 20 && number(bytes, 16, 2) == 0 {

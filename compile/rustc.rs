@@ -27,7 +27,12 @@ pub fn version_lines(cargo: &mut Cargo) -> (String, String) {
     }
     let release = match line_value(&stdout, "release:") {
         Some(release) => release,
-        None => cargo.fail_with(&["`", &rustc, " -vV` printed no `release:` line; it printed:\n", &stdout]),
+        None => cargo.fail_with(&[
+            "`",
+            &rustc,
+            " -vV` printed no `release:` line; it printed:\n",
+            &stdout,
+        ]),
     };
     (release, line_value(&stdout, "commit-date:").unwrap_or_default())
 }
