@@ -932,10 +932,12 @@ pub fn archive_fault(bytes: &[u8], format: u8, objects: usize) -> Option<String>
             end -= 1;
         }
         let name = &name[..end];
+        // The indexes and the table of long names: GNU's and MSVC's `/`, `//` and `/SYM64/`,
+        // MSVC's `/<ECSYMBOLS>/` and the like, BSD's `__.SYMDEF` and its kinds.
         let index = name == b"/"
             || name == b"//"
             || name == b"/SYM64/"
-            || name == b"/<ECSYMBOLS>/"
+            || (name.starts_with(b"/<") && name.ends_with(b">/"))
             || name.starts_with(b"__.SYMDEF");
         if !index {
             if let Some(fault) = object_fault(data, format) {
