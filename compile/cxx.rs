@@ -7,9 +7,10 @@
 //! name; without `CXX`, `cl.exe` for an MSVC target (found as Visual Studio installs it) and
 //! `c++` elsewhere. Shared by the crate's build script and the command-line tool's.
 //!
-//! Written plainly, with few types and no closures, iterator chains or text patterns of std's:
-//! every user of the crate compiles this file before anything else of theirs can start, and
-//! each generic of std that it instantiates is compiled there too.
+//! Written plainly, with few types and no closures, iterator chains or text patterns of std's,
+//! messages put together by `text` from their parts: every user of the crate compiles this
+//! file before anything else of theirs can start, and each generic of std that it
+//! instantiates, each temporary string and its clean-up, is compiled there too.
 
 // Each build script that includes this uses a part of it.
 #![allow(dead_code)]
@@ -51,16 +52,39 @@ impl Cargo {
 
     /// Stops the build with `message`, after the lines so far.
     pub fn fail(&mut self, message: &str) -> ! {
+        self.stop(&text(&["error: toolgate: ", message]))
+    }
+
+    /// Stops the build with the message made of `parts`.
+    pub fn fail_with(&mut self, parts: &[&str]) -> ! {
+        self.fail(&text(parts))
+    }
+
+    /// Stops the build with the error `line`, after the lines so far.
+    pub fn stop(&mut self, line: &str) -> ! {
         self.print();
-        eprintln!("error: toolgate: {}", message);
+        eprintln!("{}", line);
         process::exit(1);
+    }
+
+    /// Stops the build for want of a C++ compiler (`compiler` is not there), saying
+    /// how to get one on the system that runs the build.
+    pub fn no_compiler(&mut self, compiler: &str) -> ! {
+        let release = fs::read_to_string("/etc/os-release").unwrap_or_default();
+        let os = if cfg!(windows) { "windows" } else { env::consts::OS };
+        self.stop(&text(&[
+            "error: toolgate needs a C++17 compiler, and `",
+            compiler,
+            "` is not there (CXX names the compiler). ",
+            how_to_get_cxx(os, &release),
+        ]))
     }
 
     /// A variable cargo sets for every build script.
     pub fn required(&mut self, name: &str) -> String {
         match env::var(name) {
             Ok(value) => value,
-            Err(_) => self.fail(&(name.to_string() + " is not set: run this through cargo")),
+            Err(_) => self.fail_with(&[name, " is not set: run this through cargo"]),
         }
     }
 }
@@ -90,17 +114,15 @@ fn tool_var(cargo: &mut Cargo, name: &str) -> Option<String> {
     // A proc-macro is built for the machine that runs cargo: TARGET is HOST unless cargo
     // itself cross-compiles it, and `HOST_CXX` names its compiler, not `TARGET_CXX`.
     let kind = if env::var("HOST").unwrap_or_default() == target { "HOST_" } else { "TARGET_" };
-    let mut underscores = target.clone().into_bytes();
-    for byte in underscores.iter_mut() {
-        if *byte == b'-' {
-            *byte = b'_';
-        }
+    let mut underscores = String::new();
+    for &b in target.as_bytes() {
+        underscores.push(if b == b'-' { '_' } else { char::from(b) });
     }
     let keys = [
-        name.to_string() + "_" + &target,
-        name.to_string() + "_" + &String::from_utf8_lossy(&underscores),
-        kind.to_string() + name,
-        name.to_string(),
+        text(&[name, "_", &target]),
+        text(&[name, "_", &underscores]),
+        text(&[kind, name]),
+        text(&[name]),
     ];
     let mut found = None;
     for key in &keys {
@@ -117,7 +139,7 @@ fn tool_var(cargo: &mut Cargo, name: &str) -> Option<String> {
 pub fn words(value: &str) -> Vec<String> {
     let mut words = Vec::new();
     if Path::new(value).is_file() {
-        words.push(value.to_string());
+        words.push(text(&[value]));
     } else {
         push_words(&mut words, value);
     }
@@ -131,11 +153,20 @@ fn push_words(list: &mut Vec<String>, text: &str) {
     for i in 0..bytes.len() + 1 {
         if i == bytes.len() || bytes[i].is_ascii_whitespace() {
             if start < i {
-                list.push(text[start..i].to_string());
+                list.push(String::from(&text[start..i]));
             }
             start = i + 1;
         }
     }
+}
+
+/// The parts joined: the one way messages and paths are put together here.
+pub fn text(parts: &[&str]) -> String {
+    let mut out = String::new();
+    for part in parts {
+        out.push_str(part);
+    }
+    out
 }
 
 /// `text` without blanks around it.
@@ -197,7 +228,7 @@ fn file_name(path: &str) -> &str {
 /// A program's name without its folder or `.exe`, in lower case: `cl`, `clang-cl-14`, `g++`.
 fn stem(program: &str) -> String {
     let mut name = file_name(program).to_ascii_lowercase();
-    if name.ends_with(".exe") {
+    if name.len() >= 4 && &name[name.len() - 4..] == ".exe" {
         name.truncate(name.len() - 4);
     }
     name
@@ -229,7 +260,7 @@ pub fn is_msvc(words: &[String]) -> bool {
 /// `ar` for the others.
 pub fn default_archiver(cxx: &[String], msvc: bool) -> String {
     if !msvc {
-        return "ar".to_string();
+        return text(&["ar"]);
     }
     let compiler = compiler(cxx);
     let mut name = "lib.exe";
@@ -237,19 +268,21 @@ pub fn default_archiver(cxx: &[String], msvc: bool) -> String {
         name = if cfg!(windows) { "llvm-lib.exe" } else { "llvm-lib" };
     }
     let folder = &compiler[..compiler.len() - file_name(compiler).len()];
-    if !folder.is_empty() && Path::new(&(folder.to_string() + name)).is_file() {
-        return folder.to_string() + name;
+    let beside = text(&[folder, name]);
+    if !folder.is_empty() && Path::new(beside.as_str()).is_file() {
+        return beside;
     }
-    name.to_string()
+    text(&[name])
 }
 
 /// cargo's optimisation level as the C++ compiler spells it; `debug` for a debug build.
 pub fn optimisation(debug: &str) -> String {
-    match env::var("OPT_LEVEL").unwrap_or_default().as_str() {
-        "" | "0" => debug.to_string(),
-        "s" | "z" => "-Os".to_string(),
-        _ => "-O2".to_string(),
-    }
+    let level = env::var("OPT_LEVEL").unwrap_or_default();
+    text(&[match level.as_str() {
+        "" | "0" => debug,
+        "s" | "z" => "-Os",
+        _ => "-O2",
+    }])
 }
 
 impl Build {
@@ -269,7 +302,7 @@ impl Build {
             None => Vec::new(),
         };
         if cxx.is_empty() {
-            cxx.push("c++".to_string());
+            cxx.push(text(&["c++"]));
         }
         let msvc = is_msvc(&cxx);
         let ar = match tool_var(cargo, "AR") {
@@ -278,7 +311,7 @@ impl Build {
         };
         let werror = cargo.var("TOOLGATE_WERROR").as_deref() == Some("1");
         let debug = env::var("DEBUG").unwrap_or_default();
-        let debug = !matches!(debug.as_str(), "" | "false" | "0" | "none");
+        let debug = !(debug.is_empty() || debug == "false" || debug == "0" || debug == "none");
         let mut flags = Vec::new();
         let mut ours = String::new();
         if msvc {
@@ -292,7 +325,7 @@ impl Build {
                 ours.push_str("/EHs-c- /GR- /Zl ");
             } else {
                 let features = env::var("CARGO_CFG_TARGET_FEATURE").unwrap_or_default();
-                let crt_static = find(&(",".to_string() + &features + ","), ",crt-static,");
+                let crt_static = find(&text(&[",", &features, ","]), ",crt-static,");
                 ours.push_str(if crt_static.is_some() { "/EHsc /MT " } else { "/EHsc /MD " });
             }
             ours.push_str(if werror { "/WX " } else { "" });
@@ -309,15 +342,32 @@ impl Build {
         }
         push_words(&mut flags, &ours);
         for dir in includes {
-            flags.push(if msvc { "/I" } else { "-I" }.to_string() + dir);
+            flags.push(text(&[if msvc { "/I" } else { "-I" }, dir]));
         }
         if let Some(value) = tool_var(cargo, "CXXFLAGS") {
             push_words(&mut flags, &value);
         }
+        // Freestanding code links no runtime, and rustc links none of the C++ compiler's into
+        // a crate: such a flag would build a library whose every call is left unresolved.
+        if freestanding {
+            let mut flag = runtime_flag(&cxx);
+            if flag.is_none() {
+                flag = runtime_flag(&flags);
+            }
+            if let Some(flag) = flag {
+                cargo.fail_with(&[
+                    "`",
+                    flag,
+                    "` (in CXX or CXXFLAGS) needs a runtime of the C++ compiler's, which rustc \
+                     does not link into a crate; build toolgate without it (the sanitizers check \
+                     toolgate's C++ in its own CMake builds)",
+                ]);
+            }
+        }
         // `cl.exe` makes whole-program objects of `/GL`, which only its own linker reads;
         // clang-cl ignores `/GL` but not `-flto`.
         let cl = msvc && !stem(compiler(&cxx)).starts_with("clang");
-        flags.push(if cl { "/GL-" } else { "-fno-lto" }.to_string());
+        flags.push(text(&[if cl { "/GL-" } else { "-fno-lto" }]));
         let out_dir = cargo.required("OUT_DIR");
         let started = SystemTime::now();
         Build { cxx, ar, msvc, flags, env: Vec::new(), freestanding, out_dir, started }
@@ -337,16 +387,20 @@ impl Build {
         if self.msvc {
             // `/Tp` names the source as C++ whatever its path: clang-cl off Windows would take
             // `/work/x.cpp` for its option `/wo`.
-            cmd.arg("/Tp".to_string() + source).arg("/Fo".to_string() + &object);
+            cmd.arg(text(&["/Tp", source]).as_str()).arg(text(&["/Fo", &object]).as_str());
         } else {
             cmd.arg("-c").arg(source).arg("-o").arg(object.as_str());
         }
         match cmd.spawn() {
             Ok(child) => child,
-            Err(e) => cargo.fail(
-                &("cannot run the C++ compiler `".to_string() + &joined(&self.cxx) + "` ("
-                    + &e.to_string() + "); a C++17 compiler is needed: set CXX to name one"),
-            ),
+            Err(e) if e.kind() == std::io::ErrorKind::NotFound => cargo.no_compiler(&self.cxx[0]),
+            Err(e) => cargo.fail_with(&[
+                "cannot run the C++ compiler `",
+                &joined(&self.cxx),
+                "` (",
+                &e.to_string(),
+                "); a C++17 compiler is needed: set CXX to name one",
+            ]),
         }
     }
 
@@ -367,7 +421,7 @@ impl Build {
     /// within each library here.
     pub fn object(&self, name: &str, source: &str) -> String {
         let extension = if self.msvc { ".obj" } else { ".o" };
-        self.out_dir.clone() + "/" + name + "-" + file_name(source) + extension
+        text(&[&self.out_dir, "/", name, "-", file_name(source), extension])
     }
 
     /// Whether `file` exists and was written since this build began (with two seconds of
@@ -387,44 +441,71 @@ impl Build {
     /// tells cargo to link it, with the C++ runtime unless the code is freestanding.
     pub fn archive(&self, cargo: &mut Cargo, name: &str, sources: &[String]) {
         let archive = if self.msvc {
-            self.out_dir.clone() + "/" + name + ".lib"
+            text(&[&self.out_dir, "/", name, ".lib"])
         } else {
-            self.out_dir.clone() + "/lib" + name + ".a"
+            text(&[&self.out_dir, "/lib", name, ".a"])
         };
         remove(cargo, &archive);
         let archiver = stem(compiler(&self.ar));
         let mut cmd = self.command(&self.ar);
         if archiver == "lib" || archiver.starts_with("llvm-lib") {
-            cmd.arg("/NOLOGO").arg("/OUT:".to_string() + &archive);
+            cmd.arg("/NOLOGO").arg(text(&["/OUT:", &archive]).as_str());
         } else {
             cmd.arg("crs").arg(archive.as_str());
         }
+        let target = cargo.required("TARGET");
+        let format = target_format(&target, &env::var("CARGO_CFG_TARGET_OS").unwrap_or_default());
         for source in sources {
             let object = self.object(name, source);
             // A compiler that exits 0 without writing (a broken wrapper, a full disk) must
-            // not leave an older build's object to be archived.
-            if !self.written(&object) {
-                cargo.fail(
-                    &("the C++ compiler `".to_string() + &joined(&self.cxx)
-                        + "` exited without error but wrote no " + &object + " for " + source
-                        + "; CXX chooses the compiler"),
-                );
+            // not leave an older build's object to be archived, and whatever else it wrote
+            // (bitcode, an empty file, text) builds a crate that rustc then cannot load, with
+            // errors that never name toolgate.
+            let fault = if self.written(&object) {
+                object_fault(&fs::read(object.as_str()).unwrap_or_default(), format)
+            } else {
+                Some(text(&["not there: the compiler exited without error but wrote nothing"]))
+            };
+            if let Some(fault) = fault {
+                cargo.fail_with(&[
+                    "the C++ compiler `",
+                    &joined(&self.cxx),
+                    "` was to write ",
+                    &object,
+                    " for ",
+                    source,
+                    ", but it is ",
+                    &fault,
+                    " (target ",
+                    &target,
+                    "); CXX and CXXFLAGS choose the compiler and its options",
+                ]);
             }
             cmd.arg(object.as_str());
         }
-        let problem = match cmd.output() {
-            Ok(output) if output.status.success() && self.written(&archive) => None,
-            Ok(output) => Some(said(&output)),
-            Err(e) => Some(e.to_string()),
+        let fault = match cmd.output() {
+            Ok(output) if output.status.success() && self.written(&archive) => {
+                let bytes = fs::read(archive.as_str()).unwrap_or_default();
+                archive_fault(&bytes, format, sources.len())
+            }
+            Ok(output) => Some(text(&["is not there; the archiver said:\n", &said(&output)])),
+            Err(e) => Some(text(&["is not there: ", &e.to_string()])),
         };
-        if let Some(problem) = problem {
-            cargo.fail(
-                &("the archiver `".to_string() + &joined(&self.ar) + "` did not write " + &archive
-                    + " (AR chooses the archiver):\n" + &problem),
-            );
+        if let Some(fault) = fault {
+            cargo.fail_with(&[
+                "the archiver `",
+                &joined(&self.ar),
+                "` was to write ",
+                &archive,
+                ", but it ",
+                &fault,
+                " (target ",
+                &target,
+                "); AR chooses the archiver",
+            ]);
         }
-        cargo.add("rustc-link-search", &("native=".to_string() + &self.out_dir));
-        cargo.add("rustc-link-lib", &("static=".to_string() + name));
+        cargo.add("rustc-link-search", &text(&["native=", &self.out_dir]));
+        cargo.add("rustc-link-lib", &text(&["static=", name]));
         if !self.freestanding {
             let target = env::var("TARGET").unwrap_or_default();
             let os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
@@ -441,11 +522,72 @@ impl Build {
         for line in lines(failures) {
             cargo.add("warning", line);
         }
-        cargo.fail(
-            &("the C++ compile failed (compiler `".to_string() + &joined(&self.cxx)
-                + "`, which CXX chooses); its messages are in the warnings above"),
-        )
+        cargo.fail_with(&[
+            "the C++ compile failed (compiler `",
+            &joined(&self.cxx),
+            "`, which CXX chooses); its messages are in the warnings above",
+        ])
     }
+}
+
+/// How to install a C++17 compiler on the system `os` (Rust's name for it), for Linux by the
+/// `ID` and `ID_LIKE` lines of its `/etc/os-release` text, `release`.
+pub fn how_to_get_cxx(os: &str, release: &str) -> &'static str {
+    const DEBIAN: &str = "On Debian and Ubuntu: apt install g++";
+    const FEDORA: &str = "On Fedora: dnf install gcc-c++";
+    const ALPINE: &str = "On Alpine: apk add g++";
+    match os {
+        "windows" => {
+            return "On Windows: Visual Studio Build Tools with the \"Desktop development with \
+                    C++\" workload"
+        }
+        "macos" => return "On macOS: xcode-select --install",
+        "linux" => {}
+        _ => return "Install clang++ or g++ with the system's packages",
+    }
+    let mut ids = String::new();
+    for line in lines(release) {
+        if line.starts_with("ID=") || line.starts_with("ID_LIKE=") {
+            // The value, quoted or not: its quotes are blanks here.
+            ids.push(' ');
+            for &b in &line.as_bytes()[find(line, "=").unwrap_or(0) + 1..] {
+                ids.push(if b == b'"' || b == b'\'' { ' ' } else { char::from(b) });
+            }
+        }
+    }
+    // Each name between blanks, as a word.
+    ids.push(' ');
+    if find(&ids, " debian ").is_some() || find(&ids, " ubuntu ").is_some() {
+        return DEBIAN;
+    }
+    if find(&ids, " fedora ").is_some()
+        || find(&ids, " rhel ").is_some()
+        || find(&ids, " centos ").is_some()
+    {
+        return FEDORA;
+    }
+    if find(&ids, " alpine ").is_some() {
+        return ALPINE;
+    }
+    "On Debian and Ubuntu: apt install g++; on Fedora: dnf install gcc-c++; on Alpine: apk add g++"
+}
+
+/// The first of `words` that makes the compiler's code call a runtime of its own: the
+/// sanitizers' (`-fsanitize=`, MSVC's `/fsanitize=`) and coverage counting's.
+pub fn runtime_flag(words: &[String]) -> Option<&str> {
+    for word in words {
+        let flag = word.as_str();
+        if flag.starts_with("-fsanitize=")
+            || flag.starts_with("/fsanitize=")
+            || flag.starts_with("-fprofile-generate")
+            || flag.starts_with("-fprofile-instr-generate")
+            || flag == "--coverage"
+            || flag == "-fprofile-arcs"
+        {
+            return Some(flag);
+        }
+    }
+    None
 }
 
 /// `words` with a space between each two.
@@ -464,14 +606,16 @@ fn joined(words: &[String]) -> String {
 fn remove(cargo: &mut Cargo, file: &str) {
     if fs::symlink_metadata(file).is_ok() {
         if let Err(e) = fs::remove_file(file) {
-            cargo.fail(&("cannot remove the old ".to_string() + file + ": " + &e.to_string()));
+            cargo.fail_with(&["cannot remove the old ", file, ": ", &e.to_string()]);
         }
     }
 }
 
 /// What a program printed, its errors first (MSVC's tools print theirs on stdout).
 fn said(output: &Output) -> String {
-    String::from_utf8_lossy(&output.stderr).into_owned() + &String::from_utf8_lossy(&output.stdout)
+    let mut bytes = output.stderr.clone();
+    bytes.extend_from_slice(&output.stdout);
+    String::from_utf8_lossy(&bytes).into_owned()
 }
 
 /// Waits for the compile of `source`; what it said goes to `failures` if it failed.
@@ -479,10 +623,16 @@ pub fn wait(source: &str, child: Child, failures: &mut String) {
     match child.wait_with_output() {
         Ok(output) if output.status.success() => {}
         Ok(output) => {
-            failures.push_str(&(source.to_string() + " failed:\n"));
+            failures.push_str(source);
+            failures.push_str(" failed:\n");
             failures.push_str(&said(&output));
         }
-        Err(e) => failures.push_str(&(source.to_string() + ": " + &e.to_string() + "\n")),
+        Err(e) => {
+            failures.push_str(source);
+            failures.push_str(": ");
+            failures.push_str(&e.to_string());
+            failures.push('\n');
+        }
     }
 }
 
@@ -494,17 +644,14 @@ pub fn wait(source: &str, child: Child, failures: &mut String) {
 fn find_msvc(cargo: &mut Cargo) -> String {
     match find_cl(cargo) {
         Some(cl) => cl,
-        None => cargo.fail(
-            "no C++ compiler for the MSVC target: install Visual Studio (or its Build Tools) with \
-             the C++ tools, build from its developer prompt, or set CXX",
-        ),
+        None => cargo.no_compiler("cl.exe"),
     }
 }
 
 // Elsewhere an MSVC target is a cross build, and its compiler is named by CXX or on PATH.
 #[cfg(not(windows))]
 fn find_msvc(_: &mut Cargo) -> String {
-    "cl.exe".to_string()
+    text(&["cl.exe"])
 }
 
 #[cfg(windows)]
@@ -512,7 +659,7 @@ fn find_cl(cargo: &mut Cargo) -> Option<String> {
     if cargo.var("VCINSTALLDIR").is_some() {
         for folder in env::split_paths(&env::var_os("PATH").unwrap_or_default()) {
             if folder.join("cl.exe").is_file() {
-                return Some("cl.exe".to_string());
+                return Some(text(&["cl.exe"]));
             }
         }
     }
@@ -530,7 +677,7 @@ fn find_cl(cargo: &mut Cargo) -> Option<String> {
     let host = msvc_arch(&env::var("HOST").unwrap_or_default());
     let target = msvc_arch(&env::var("TARGET").unwrap_or_default());
     let bin = vc.join("Tools").join("MSVC").join(trim(&version)).join("bin");
-    let cl = bin.join("Host".to_string() + host).join(target).join("cl.exe");
+    let cl = bin.join(text(&["Host", host])).join(target).join("cl.exe");
     if cl.is_file() {
         Some(cl.to_string_lossy().into_owned())
     } else {
@@ -552,13 +699,14 @@ fn msvc_arch(target: &str) -> &'static str {
 
 /// How many compilers may run at once: cargo's job count.
 pub fn jobs() -> usize {
-    env::var("NUM_JOBS").ok().and_then(|n| n.parse::<usize>().ok()).unwrap_or(1)
+    let jobs = env::var("NUM_JOBS").unwrap_or_default();
+    decimal(jobs.as_bytes()).unwrap_or(1)
 }
 
 /// `-DNAME="value"`, every byte outside `[A-Za-z0-9 .:_+-]` written as an octal escape, so
 /// that nothing the compiler prints can end the string or the command-line argument.
 pub fn define(name: &str, value: &[u8]) -> String {
-    let mut arg = "-D".to_string() + name + "=\"";
+    let mut arg = text(&["-D", name, "=\""]);
     for &b in value {
         if b.is_ascii_alphanumeric() || b" .:_+-".contains(&b) {
             arg.push(char::from(b));
@@ -579,7 +727,11 @@ pub fn define(name: &str, value: &[u8]) -> String {
 pub fn cxx_runtime(target: &str, os: &str, target_env: &str) -> Option<&'static str> {
     if target_env == "msvc" {
         None
-    } else if find(target, "apple").is_some() || matches!(os, "macos" | "ios" | "freebsd" | "openbsd")
+    } else if find(target, "apple").is_some()
+        || os == "macos"
+        || os == "ios"
+        || os == "freebsd"
+        || os == "openbsd"
     {
         Some("c++")
     } else {
@@ -589,20 +741,220 @@ pub fn cxx_runtime(target: &str, os: &str, target_env: &str) -> Option<&'static 
 
 /// The `QUARTER PATH` lines of the list of the library's sources.
 pub fn units(cargo: &mut Cargo, file: &str) -> Vec<(u8, String)> {
-    let text = match fs::read_to_string(file) {
-        Ok(text) => text,
-        Err(e) => cargo.fail(&("cannot read ".to_string() + file + ": " + &e.to_string())),
+    let list = match fs::read_to_string(file) {
+        Ok(list) => list,
+        Err(e) => cargo.fail_with(&["cannot read ", file, ": ", &e.to_string()]),
     };
-    let mut list = Vec::new();
-    for line in text.lines() {
+    let mut units = Vec::new();
+    for line in lines(&list) {
         let bytes = line.as_bytes();
         if line.is_empty() || bytes[0] == b'#' {
             continue;
         }
-        if bytes.len() < 3 || !(b'1'..=b'4').contains(&bytes[0]) || bytes[1] != b' ' {
-            cargo.fail(&("not a line of the list of sources in ".to_string() + file + ": " + line));
+        if bytes.len() < 3 || bytes[0] < b'1' || bytes[0] > b'4' || bytes[1] != b' ' {
+            cargo.fail_with(&["not a line of the list of sources in ", file, ": ", line]);
         }
-        list.push((bytes[0], line[2..].to_string()));
+        units.push((bytes[0], text(&[&line[2..]])));
     }
-    list
+    units
+}
+
+/// The object formats that rustc's linkers read: ELF, Mach-O and COFF.
+pub const ELF: u8 = 0;
+pub const MACH_O: u8 = 1;
+pub const COFF: u8 = 2;
+
+/// The name of an object format, as errors give it.
+fn format_name(format: u8) -> &'static str {
+    match format {
+        ELF => "ELF",
+        MACH_O => "Mach-O",
+        _ => "COFF",
+    }
+}
+
+/// The object format the linker of `target` reads: Mach-O on Apple's systems, COFF on
+/// Windows (MSVC's and MinGW's) and UEFI, ELF on the others.
+pub fn target_format(target: &str, os: &str) -> u8 {
+    if find(target, "-apple-").is_some() {
+        MACH_O
+    } else if os == "windows" || os == "uefi" {
+        COFF
+    } else {
+        ELF
+    }
+}
+
+/// A little-endian number of `bytes[at..at + width]`; 0 past the end.
+fn number(bytes: &[u8], at: usize, width: usize) -> u32 {
+    let mut value = 0;
+    if at + width <= bytes.len() {
+        for i in (at..at + width).rev() {
+            value = value << 8 | u32::from(bytes[i]);
+        }
+    }
+    value
+}
+
+/// The class that marks a COFF file with more than 65,535 sections (`/bigobj`, `-mbig-obj`),
+/// which begins like MSVC's anonymous objects (import entries, `/GL`'s whole-program code).
+const BIGOBJ_CLASS: [u8; 16] = [
+    0xc7, 0xa1, 0xba, 0xd1, 0xee, 0xba, 0xa9, 0x4b, 0xaf, 0x20, 0xfa, 0xf6, 0x6a, 0xa4, 0xdc, 0xb8,
+];
+
+/// Whether `machine` is a COFF machine field of a system that Windows runs on: x86, x86-64,
+/// ARM, ARM64 and its EC and X kinds.
+fn coff_machine(machine: u32) -> bool {
+    machine == 0x14c
+        || machine == 0x8664
+        || machine == 0xaa64
+        || machine == 0x1c4
+        || machine == 0xa641
+        || machine == 0xa64e
+}
+
+/// The number that the decimal digits `digits` write, blanks after them allowed; none for
+/// no digit or anything else.
+fn decimal(digits: &[u8]) -> Option<usize> {
+    let mut value: usize = 0;
+    let mut seen = 0;
+    for &b in digits {
+        if b == b' ' && seen > 0 {
+            break;
+        }
+        if !b.is_ascii_digit() {
+            return None;
+        }
+        value = value.checked_mul(10)?.checked_add(usize::from(b - b'0'))?;
+        seen += 1;
+    }
+    if seen == 0 {
+        None
+    } else {
+        Some(value)
+    }
+}
+
+/// Why `bytes` are no object that the linker of a target of `format` can link, or none when
+/// they are one: the format by its first bytes, then, for each, that it is an object to link
+/// and not an executable, a library or code for a later compiler.
+pub fn object_fault(bytes: &[u8], format: u8) -> Option<String> {
+    let found = if bytes.is_empty() {
+        return Some(text(&["an empty file"]));
+    } else if bytes.starts_with(b"BC\xc0\xde") || bytes.starts_with(b"\xde\xc0\x17\x0b") {
+        return Some(text(&[
+            "LLVM bitcode (link-time optimisation), which rustc's linker does not read",
+        ]));
+    } else if bytes.starts_with(b"!<thin>\n") {
+        return Some(text(&["a thin archive, which names objects instead of holding them"]));
+    } else if bytes.starts_with(b"!<arch>\n") {
+        return Some(text(&["an archive, not an object"]));
+    } else if bytes.starts_with(b"\x7fELF") {
+        // The type is in the file's own byte order, which byte 5 gives (2: big-endian).
+        let kind = if bytes.len() > 17 && bytes[5] == 2 {
+            u32::from(bytes[16]) << 8 | u32::from(bytes[17])
+        } else {
+            number(bytes, 16, 2)
+        };
+        if kind != 1 {
+            return Some(text(&["an ELF file but no relocatable object"]));
+        }
+        ELF
+    } else if number(bytes, 0, 4) == 0xfeed_facf || number(bytes, 0, 4) == 0xfeed_face {
+        if number(bytes, 12, 4) != 1 {
+            return Some(text(&["a Mach-O file but no object"]));
+        }
+        MACH_O
+    } else if number(bytes, 0, 4) == 0xffff_0000 {
+        // MSVC's anonymous header: a big object by its class, or what only MSVC's linker reads.
+        if bytes.len() < 32 || bytes[12..28] != BIGOBJ_CLASS {
+            return Some(text(&[
+                "an anonymous COFF object (MSVC's /GL whole-program code or an import entry), \
+                 which rustc's linker cannot link",
+            ]));
+        }
+        COFF
+    } else if coff_machine(number(bytes, 0, 2)) && bytes.len() >= 20 && number(bytes, 16, 2) == 0 {
+        // A machine that Windows runs on, and no optional header, which images have.
+        COFF
+    } else {
+        return Some(text(&["no object file"]));
+    };
+    if found != format {
+        return Some(text(&[
+            "an object in ",
+            format_name(found),
+            ", where the target links ",
+            format_name(format),
+        ]));
+    }
+    None
+}
+
+/// Why `bytes` are no archive of `objects` objects that the linker of a target of `format`
+/// can link, or none when they are one. Each member is read: the index and names that
+/// archivers add (GNU's, BSD's, MSVC's) are skipped, and every other member is an object.
+pub fn archive_fault(bytes: &[u8], format: u8, objects: usize) -> Option<String> {
+    if bytes.is_empty() {
+        return Some(text(&["is empty"]));
+    }
+    if bytes.starts_with(b"!<thin>\n") {
+        return Some(text(&["is a thin archive, which names objects instead of holding them"]));
+    }
+    if !bytes.starts_with(b"!<arch>\n") {
+        return Some(text(&["is no archive"]));
+    }
+    let mut at = 8;
+    let mut found = 0;
+    while at < bytes.len() {
+        // A header of 60 characters: the name in the first 16, the size at 48, then "`\n".
+        if at + 60 > bytes.len() || &bytes[at + 58..at + 60] != b"`\n" {
+            return Some(text(&["is cut short or damaged"]));
+        }
+        let mut name = &bytes[at..at + 16];
+        let size = match decimal(&bytes[at + 48..at + 58]) {
+            Some(size) if at + 60 + size <= bytes.len() => size,
+            _ => return Some(text(&["is cut short or damaged"])),
+        };
+        let mut data = &bytes[at + 60..at + 60 + size];
+        // BSD's long names come first in the data, padded with NULs, their length after `#1/`.
+        if name.starts_with(b"#1/") {
+            let length = match decimal(&name[3..]) {
+                Some(length) if length <= size => length,
+                _ => return Some(text(&["is cut short or damaged"])),
+            };
+            name = &data[..length];
+            data = &data[length..];
+        }
+        // The name up to its padding (blanks in the header, NULs in BSD's data).
+        let mut end = name.len();
+        while end > 0 && (name[end - 1] == b' ' || name[end - 1] == 0) {
+            end -= 1;
+        }
+        let name = &name[..end];
+        // The indexes and the table of long names: GNU's and MSVC's `/`, `//` and `/SYM64/`,
+        // MSVC's `/<ECSYMBOLS>/` and the like, BSD's `__.SYMDEF` and its kinds.
+        let index = name == b"/"
+            || name == b"//"
+            || name == b"/SYM64/"
+            || (name.starts_with(b"/<") && name.ends_with(b">/"))
+            || name.starts_with(b"__.SYMDEF");
+        if !index {
+            if let Some(fault) = object_fault(data, format) {
+                return Some(text(&["holds ", &fault]));
+            }
+            found += 1;
+        }
+        at += 60 + size + size % 2;
+    }
+    if found != objects {
+        return Some(text(&[
+            "holds ",
+            &found.to_string(),
+            " objects of the ",
+            &objects.to_string(),
+            " it was given",
+        ]));
+    }
+    None
 }

@@ -4,7 +4,7 @@
 use std::env;
 use std::process::Command;
 
-use super::cxx::{self, Cargo};
+use super::cxx::{self, text, Cargo};
 
 /// The `release:` and `commit-date:` values that `$RUSTC -vV` prints (the date empty when
 /// there is no such line).
@@ -12,21 +12,27 @@ pub fn version_lines(cargo: &mut Cargo) -> (String, String) {
     // rustc reads it to pretend to be another version, and so does this script through
     // `rustc -vV`: another value must rebuild the library.
     cargo.add("rerun-if-env-changed", "RUSTC_OVERRIDE_VERSION_STRING");
-    let rustc = env::var("RUSTC").unwrap_or_else(|_| "rustc".to_string());
-    let output = match Command::new(&rustc).arg("-vV").output() {
+    let rustc = match env::var("RUSTC") {
+        Ok(rustc) => rustc,
+        Err(_) => text(&["rustc"]),
+    };
+    let output = match Command::new(rustc.as_str()).arg("-vV").output() {
         Ok(output) => output,
-        Err(e) => cargo.fail(&("cannot run `".to_string() + &rustc + "`: " + &e.to_string())),
+        Err(e) => cargo.fail_with(&["cannot run `", &rustc, "`: ", &e.to_string()]),
     };
     let stdout = String::from_utf8_lossy(&output.stdout).into_owned();
     if !output.status.success() {
-        let stderr = String::from_utf8_lossy(&output.stderr);
-        cargo.fail(&("`".to_string() + &rustc + " -vV` failed:\n" + &stderr));
+        let stderr = String::from_utf8_lossy(&output.stderr).into_owned();
+        cargo.fail_with(&["`", &rustc, " -vV` failed:\n", &stderr]);
     }
     let release = match line_value(&stdout, "release:") {
         Some(release) => release,
-        None => cargo.fail(
-            &("`".to_string() + &rustc + " -vV` printed no `release:` line; it printed:\n" + &stdout),
-        ),
+        None => cargo.fail_with(&[
+            "`",
+            &rustc,
+            " -vV` printed no `release:` line; it printed:\n",
+            &stdout,
+        ]),
     };
     (release, line_value(&stdout, "commit-date:").unwrap_or_default())
 }
@@ -34,8 +40,8 @@ pub fn version_lines(cargo: &mut Cargo) -> (String, String) {
 /// The rest of the first line that begins with `key`, without surrounding blanks.
 pub fn line_value(text: &str, key: &str) -> Option<String> {
     for line in cxx::lines(text) {
-        if let Some(value) = line.strip_prefix(key) {
-            return Some(cxx::trim(value).to_string());
+        if line.len() >= key.len() && &line.as_bytes()[..key.len()] == key.as_bytes() {
+            return Some(String::from(cxx::trim(&line[key.len()..])));
         }
     }
     None
@@ -55,8 +61,12 @@ pub fn version_fault(messages: &str, release: &str, commit_date: &str) -> Option
     let colon = cxx::find(fault, ": ")?;
     let (line, what) = (&fault[..colon], &fault[colon + 2..]);
     let value = if line == "commit-date" { commit_date } else { release };
-    Some(
-        "cannot read the version of the Rust compiler: `rustc -vV` printed `".to_string()
-            + line + ": " + value + "`, and " + what,
-    )
+    Some(text(&[
+        "cannot read the version of the Rust compiler: `rustc -vV` printed `",
+        line,
+        ": ",
+        value,
+        "`, and ",
+        what,
+    ]))
 }
