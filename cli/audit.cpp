@@ -249,12 +249,19 @@ void Audit::fix(const Names& n, const File& file, const std::vector<Gate>& gates
   const bool any_planned = std::any_of(fixed.outcomes.begin(), fixed.outcomes.end(),
                                        [](const FixOutcome& o) { return o.done; });
   if (changed && any_planned) {
-    const Result<void, std::string> written = options_.dry_run
-                                                  ? check_replaceable(n.path, file.id)
-                                                  : replace_file(n.path, fixed.text, file.id);
+    const auto write = [&]() -> Result<Replaced, NotReplaced> {
+      if (!options_.dry_run) return replace_file(n.path, fixed.text, file);
+      Result<void, std::string> ok = check_replaceable(n.path, file.id);
+      if (!ok.ok()) return NotReplaced{ok.take_error()};
+      return Replaced{};
+    };
+    const Result<Replaced, NotReplaced> written = write();
+    if (written.ok() && written.value().note) {
+      err(render_note("`" + n.shown + "`: " + *written.value().note, color_err()));
+    }
     if (!written.ok()) {
-      report_error(render("cannot rewrite `" + n.shown + "` in place: " + written.error() +
-                              "; it is left as it was",
+      report_error(render("cannot rewrite `" + n.shown + "` in place: " + written.error().why +
+                              "; " + written.error().after,
                           std::nullopt, color_err()));
       for (FixOutcome& o : fixed.outcomes) {
         if (o.done) o = FixOutcome{o.gate, false, "its file cannot be rewritten in place"};

@@ -2,11 +2,6 @@
 // here alone, header-only, reporting failures by value.
 #include "manifest.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <utility>
 
@@ -288,12 +283,11 @@ const Manifests::Manifest& Manifests::read(const std::string& file) {
 Result<const Manifests::Manifest*, std::string> Manifests::manifest_in(const std::string& folder) {
   const std::string file = in_folder(folder, "Cargo.toml");
   if (manifests_.count(file) != 0) return manifests_[file].get();
-  struct stat st {};
-  if (stat(file.c_str(), &st) != 0) {
-    const int why = errno;
-    if (why == ENOENT && lstat(file.c_str(), &st) != 0) return nullptr;
+  if (Result<platform::Status, platform::Failure> st = platform::status(file, true); !st.ok()) {
+    const bool missing = st.error().cause == platform::Failure::Cause::Missing;
+    if (missing && !platform::status(file, false).ok()) return nullptr;
     return render("cannot read `" + shown(file, cwd_) +
-                      "`: " + (why == ENOENT ? "the link points nowhere" : std::strerror(why)),
+                      "`: " + (missing ? "the link points nowhere" : st.error().why),
                   std::nullopt, color_);
   }
   return &read(file);
