@@ -24,10 +24,10 @@ constexpr std::uint64_t kSourceLimit = 0xFFFFFFFFU;
 constexpr ReleaseArg kOwnMsrv{63, std::nullopt};
 
 std::string relative_to(const std::string& path, const std::string& cwd) {
-  const fs::path p = fs::path(path).lexically_normal();
-  if (p.is_relative()) return p.generic_string();
-  const fs::path rel = p.lexically_relative(cwd);
-  if (!rel.empty() && *rel.begin() != "..") return rel.generic_string();
+  const fs::path p = fs::u8path(path).lexically_normal();
+  if (p.is_relative()) return p.generic_u8string();
+  const fs::path rel = p.lexically_relative(fs::u8path(cwd));
+  if (!rel.empty() && *rel.begin() != "..") return rel.generic_u8string();
   return path;
 }
 
@@ -76,7 +76,7 @@ void Audit::note(const std::string& path, const std::string& why) {
 void Audit::file(const std::string& path, bool via_link) {
   if (cwd_.empty()) {
     std::error_code ec;
-    cwd_ = fs::current_path(ec).generic_string();
+    cwd_ = fs::current_path(ec).generic_u8string();
   }
   const Names n{path, escaped_name(path), valid_utf8(path), valid_utf8(relative_to(path, cwd_))};
   // A file that cannot be audited (out of memory, or a fault of the tool's

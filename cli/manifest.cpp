@@ -232,8 +232,8 @@ class Reader {
 
 // For people: relative to the working directory when it lies below it.
 std::string shown(const std::string& path, const std::string& cwd) {
-  const fs::path rel = fs::path(path).lexically_relative(cwd);
-  if (!rel.empty() && *rel.begin() != "..") return escaped_name(rel.generic_string());
+  const fs::path rel = fs::u8path(path).lexically_relative(fs::u8path(cwd));
+  if (!rel.empty() && *rel.begin() != "..") return escaped_name(rel.generic_u8string());
   return escaped_name(path);
 }
 
@@ -250,7 +250,7 @@ std::string in_folder(const std::string& folder, const char* name) {
 
 Manifests::Manifests(bool color) : color_(color) {
   std::error_code ec;
-  cwd_ = fs::current_path(ec).generic_string();
+  cwd_ = fs::current_path(ec).generic_u8string();
 }
 
 Manifests::~Manifests() = default;
@@ -302,7 +302,7 @@ Result<std::optional<Layout>, std::string> Manifests::layout_in(const std::strin
 
 const Crate& Manifests::for_file(const std::string& path) {
   const std::string absolute = !path.empty() && path[0] == '/' ? path : cwd_ + "/" + path;
-  std::string folder = fs::path(absolute).lexically_normal().parent_path().generic_string();
+  std::string folder = fs::u8path(absolute).lexically_normal().parent_path().generic_u8string();
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return for_folder(folder.empty() ? "/" : folder);
 }
@@ -329,7 +329,7 @@ Result<const Manifests::Manifest*, std::string> Manifests::workspace_of(const Ma
                                                                         const std::string& folder) {
   if (package.workspace_path) {
     const std::string root =
-        fs::path(folder + "/" + *package.workspace_path).lexically_normal().generic_string();
+        fs::u8path(folder + "/" + *package.workspace_path).lexically_normal().generic_u8string();
     TOOLGATE_TRY(const Manifest* m,
                  manifest_in(root.size() > 1 && root.back() == '/' ? root.substr(0, root.size() - 1)
                                                                    : root));

@@ -83,6 +83,15 @@ struct Listing {
 };
 Result<Listing, Failure> list_folder(const std::string& path);
 
+// A path as the tool shows it and walks it: on Windows, `\` between names
+// becomes `/` (which Windows reads the same), so that diffs and annotations
+// name files as every other tool reads them; elsewhere `\` is part of a
+// name and the path is kept as it is.
+std::string generic_path(std::string path);
+
+// What a program's file name ends with: ".exe" on Windows, else nothing.
+std::string_view executable_suffix();
+
 // The path with every link resolved, absolute, `/` between names.
 std::optional<std::string> real_path(const std::string& path);
 

@@ -135,6 +135,10 @@ Result<Listing, Failure> list_folder(const std::string& path) {
   }
 }
 
+std::string generic_path(std::string path) { return path; }
+
+std::string_view executable_suffix() { return ""; }
+
 std::optional<std::string> real_path(const std::string& path) {
   char* r = realpath(path.c_str(), nullptr);
   if (r == nullptr) return std::nullopt;

@@ -43,7 +43,8 @@ bool hidden_or_target(const std::string& name) {
   return name == "target" || (name.size() > 1 && name[0] == '.' && name != "..");
 }
 
-void Walker::walk(const std::string& root) {
+void Walker::walk(const std::string& given) {
+  const std::string root = platform::generic_path(given);
   Result<platform::Status, Failure> st = platform::status(root, true);
   if (!st.ok()) {
     const Failure& f = st.error();
