@@ -13,11 +13,18 @@ ReadFailure failure(platform::Failure f) {
   return ReadFailure{std::move(f.why), f.cause == platform::Failure::Cause::NotRegular};
 }
 
-// Whether `path` holds exactly `bytes` as the file `id`.
+// Whether `path` holds exactly `bytes` as the file `id`: the same file, and
+// with the same size and time when it is what was read. Where the swap
+// passes identity from one file to the other (ReplaceFileW: "the
+// replacement file assumes the name of the replaced file and its
+// identity"), the bytes alone tell.
 bool holds(const FileSystem& fs, const std::string& path, std::string_view bytes,
-           const FileId& id) {
+           const FileId& id, bool by_time = true) {
   Result<platform::Read, platform::Failure> r = fs.read(path, kNoLimit, {});
-  return r.ok() && r.value().bytes == bytes && r.value().status.id.same_state(id);
+  if (!r.ok() || r.value().bytes != bytes) return false;
+  if (!fs.swap_keeps_identity) return true;
+  const FileId& now = r.value().status.id;
+  return by_time ? now.same_state(id) : now.same_file(id);
 }
 
 }  // namespace
@@ -40,7 +47,7 @@ const FileSystem& system_file_system() {
   static const FileSystem fs{platform::status,       platform::read_file,
                              platform::check_writable, platform::write_beside,
                              platform::swap,         platform::rename_over,
-                             platform::remove_file};
+                             platform::remove_file,  platform::kSwapKeepsIdentity};
   return fs;
 }
 
@@ -103,7 +110,7 @@ Result<Replaced, NotReplaced> replace_file(const std::string& path, std::string_
         (void)fs.remove(tmp);
         return NotReplaced{"cannot replace it: " + moved.error()};
       }
-      if (!holds(fs, path, bytes, ours)) {
+      if (!holds(fs, path, bytes, ours, false)) {
         return NotReplaced{"it changed just after it was rewritten",
                            "that change is kept, and the fix may not be in it"};
       }
@@ -128,7 +135,7 @@ Result<Replaced, NotReplaced> replace_file(const std::string& path, std::string_
     }
     // Only the tool's own file goes: a second writer's file is kept.
     const std::string displaced = back.take();
-    if (holds(fs, displaced, bytes, ours)) {
+    if (holds(fs, displaced, bytes, ours, false)) {
       (void)fs.remove(displaced);
       return NotReplaced{kChanged};
     }
@@ -136,7 +143,7 @@ Result<Replaced, NotReplaced> replace_file(const std::string& path, std::string_
                                                "is kept as `" + displaced + "`"};
   }
   // Claimed only when the name holds what was written.
-  if (!holds(fs, path, bytes, ours)) {
+  if (!holds(fs, path, bytes, ours, false)) {
     (void)fs.remove(old_at);
     return NotReplaced{"it changed just after it was rewritten",
                        "that change is kept, and the fix may not be in it"};

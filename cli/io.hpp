@@ -54,6 +54,9 @@ struct FileSystem {
   Result<void, std::string> (*rename_over)(const std::string& target,
                                            const std::string& replacement);
   Result<void, std::string> (*remove)(const std::string& path);
+  // Whether each file keeps its identity (device, number, time) through
+  // `swap`, so that identity tells files apart as well as bytes do.
+  bool swap_keeps_identity;
 };
 const FileSystem& system_file_system();
 

@@ -52,6 +52,7 @@ struct FileId {
   friend bool operator<(const FileId& a, const FileId& b) {
     return a.device != b.device ? a.device < b.device : a.inode < b.inode;
   }
+  bool same_file(const FileId& o) const { return device == o.device && inode == o.inode; }
   // The same file with the same size and time: nothing seen has changed.
   bool same_state(const FileId& o) const {
     return device == o.device && inode == o.inode && size == o.size &&
@@ -122,6 +123,10 @@ Result<std::string, Failure> write_beside(const std::string& path, std::string_v
 // file system cannot swap, Cause::Unsupported and nothing has moved; a file
 // held open by another program (Windows' sharing violation) is Cause::Busy.
 Result<std::string, Failure> swap(const std::string& target, const std::string& replacement);
+
+// Whether a swap leaves each file its own identity: true of an exchange of
+// names; not of ReplaceFileW, which gives the new file the old one's.
+extern const bool kSwapKeepsIdentity;
 
 // A plain rename over `target`: for file systems that cannot swap.
 Result<void, std::string> rename_over(const std::string& target, const std::string& replacement);

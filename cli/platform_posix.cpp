@@ -262,6 +262,8 @@ Result<std::string, Failure> swap(const std::string& target, const std::string& 
 #endif
 }
 
+const bool kSwapKeepsIdentity = true;
+
 Result<void, std::string> rename_over(const std::string& target, const std::string& replacement) {
   if (rename(replacement.c_str(), target.c_str()) != 0) return std::string(std::strerror(errno));
   return {};

@@ -384,6 +384,8 @@ Result<std::string, Failure> swap(const std::string& target, const std::string& 
   }
 }
 
+const bool kSwapKeepsIdentity = false;
+
 Result<void, std::string> rename_over(const std::string& target, const std::string& replacement) {
   Result<std::wstring, Failure> t = widen(target);
   Result<std::wstring, Failure> r = widen(replacement);

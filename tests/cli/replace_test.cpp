@@ -120,7 +120,7 @@ Result<platform::Read, platform::Failure> read(const std::string& path, std::uin
 }
 
 const FileSystem kSeam{platform::status, read, platform::check_writable, platform::write_beside,
-                       swap, platform::rename_over, platform::remove_file};
+                       swap, platform::rename_over, platform::remove_file, true};
 
 struct Row {
   Writer writer;
