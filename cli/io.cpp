@@ -18,8 +18,8 @@ ReadFailure failure(platform::Failure f) {
 // passes identity from one file to the other (ReplaceFileW: "the
 // replacement file assumes the name of the replaced file and its
 // identity"), the bytes alone tell.
-bool holds(const FileSystem& fs, const std::string& path, std::string_view bytes,
-           const FileId& id, bool by_time = true) {
+bool holds(const FileSystem& fs, const std::string& path, std::string_view bytes, const FileId& id,
+           bool by_time = true) {
   Result<platform::Read, platform::Failure> r = fs.read(path, kNoLimit, {});
   if (!r.ok() || r.value().bytes != bytes) return false;
   if (!fs.swap_keeps_identity) return true;
@@ -44,10 +44,10 @@ std::string platform::kind_words(Kind kind) {
 }
 
 const FileSystem& system_file_system() {
-  static const FileSystem fs{platform::status,       platform::read_file,
+  static const FileSystem fs{platform::status,         platform::read_file,
                              platform::check_writable, platform::write_beside,
-                             platform::swap,         platform::rename_over,
-                             platform::remove_file,  platform::kSwapKeepsIdentity};
+                             platform::swap,           platform::rename_over,
+                             platform::remove_file,    platform::kSwapKeepsIdentity};
   return fs;
 }
 
@@ -139,8 +139,10 @@ Result<Replaced, NotReplaced> replace_file(const std::string& path, std::string_
       (void)fs.remove(displaced);
       return NotReplaced{kChanged};
     }
-    return NotReplaced{std::string(kChanged) + " twice: one edit is back at its name, the other "
-                                               "is kept as `" + displaced + "`"};
+    return NotReplaced{std::string(kChanged) +
+                       " twice: one edit is back at its name, the other "
+                       "is kept as `" +
+                       displaced + "`"};
   }
   // Claimed only when the name holds what was written.
   if (!holds(fs, path, bytes, ours, false)) {

@@ -47,8 +47,8 @@ struct FileSystem {
   Result<platform::Read, platform::Failure> (*read)(const std::string& path, std::uint64_t limit,
                                                     std::string buffer);
   Result<void, std::string> (*check_writable)(const std::string& path, const FileId& was);
-  Result<std::string, platform::Failure> (*write_beside)(const std::string& path, std::string_view bytes,
-                                                   const FileId& was);
+  Result<std::string, platform::Failure> (*write_beside)(const std::string& path,
+                                                         std::string_view bytes, const FileId& was);
   Result<std::string, platform::Failure> (*swap)(const std::string& target,
                                                  const std::string& replacement);
   Result<void, std::string> (*rename_over)(const std::string& target,

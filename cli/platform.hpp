@@ -55,8 +55,7 @@ struct FileId {
   bool same_file(const FileId& o) const { return device == o.device && inode == o.inode; }
   // The same file with the same size and time: nothing seen has changed.
   bool same_state(const FileId& o) const {
-    return device == o.device && inode == o.inode && size == o.size &&
-           modified_ns == o.modified_ns;
+    return device == o.device && inode == o.inode && size == o.size && modified_ns == o.modified_ns;
   }
 };
 
@@ -115,7 +114,7 @@ Result<void, std::string> check_writable(const std::string& path, const FileId& 
 // Writes `bytes` to a new hidden file beside `path`, with the permissions,
 // owner and group of `was`, flushed to the disk; its name.
 Result<std::string, Failure> write_beside(const std::string& path, std::string_view bytes,
-                                              const FileId& was);
+                                          const FileId& was);
 
 // Puts the file named `replacement` at `target` in one step, and returns
 // the name at which what was at `target` now is (Linux: `replacement`, by

@@ -25,8 +25,8 @@ namespace {
 
 Failure failure(int code) {
   Failure f;
-  f.cause = code == ENOENT || code == ENOTDIR ? Failure::Cause::Missing
-            : code == ELOOP                   ? Failure::Cause::Loop
+  f.cause = code == ENOENT || code == ENOTDIR  ? Failure::Cause::Missing
+            : code == ELOOP                    ? Failure::Cause::Loop
             : code == EBUSY || code == ETXTBSY ? Failure::Cause::Busy
                                                : Failure::Cause::Other;
   f.why = std::strerror(code);
@@ -200,7 +200,7 @@ Result<void, std::string> check_writable(const std::string& path, const FileId& 
 }
 
 Result<std::string, Failure> write_beside(const std::string& path, std::string_view bytes,
-                                              const FileId& was) {
+                                          const FileId& was) {
   const std::size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);

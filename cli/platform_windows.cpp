@@ -41,8 +41,8 @@ struct Handle {
 
 std::optional<std::string> narrow(const wchar_t* w, int n) {
   if (n == 0) return std::string();
-  const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, w, n, nullptr, 0, nullptr,
-                                       nullptr);
+  const int size =
+      WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, w, n, nullptr, 0, nullptr, nullptr);
   if (size <= 0) return std::nullopt;
   std::string s(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, w, n, s.data(), size, nullptr, nullptr);
@@ -91,8 +91,8 @@ Result<std::wstring, Failure> widen(const std::string& s) {
                                     static_cast<int>(s.size()), nullptr, 0);
   if (n <= 0) return Failure{Failure::Cause::Other, "the name is not valid UTF-8"};
   std::wstring w(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(), static_cast<int>(s.size()),
-                      w.data(), n);
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(), static_cast<int>(s.size()), w.data(),
+                      n);
   return w;
 }
 
@@ -146,8 +146,8 @@ Result<Status, Failure> status_of(HANDLE h, bool follow) {
   if (!GetFileInformationByHandle(h, &info)) return failure(GetLastError());
   Status s;
   s.id = id_of(info);
-  s.kind = !follow && is_link(h, info.dwFileAttributes) ? Kind::Link
-                                                        : kind_of(h, info.dwFileAttributes);
+  s.kind =
+      !follow && is_link(h, info.dwFileAttributes) ? Kind::Link : kind_of(h, info.dwFileAttributes);
   return s;
 }
 
@@ -178,8 +178,8 @@ Result<Listing, Failure> list_folder(const std::string& path) {
   if (!pattern.empty() && pattern.back() != L'/' && pattern.back() != L'\\') pattern += L'\\';
   pattern += L'*';
   WIN32_FIND_DATAW d{};
-  HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &d, FindExSearchNameMatch,
-                                 nullptr, 0);
+  HANDLE find =
+      FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &d, FindExSearchNameMatch, nullptr, 0);
   if (find == INVALID_HANDLE_VALUE) return failure(GetLastError());
   Listing listing{folder.id, {}};
   for (;;) {
@@ -378,8 +378,7 @@ Result<std::string, Failure> swap(const std::string& target, const std::string& 
                      words(why) + "; the file could not be put back and is `" + backup + "`"};
     case ERROR_INVALID_FUNCTION:
     case ERROR_NOT_SUPPORTED:
-    case ERROR_CALL_NOT_IMPLEMENTED:
-      return Failure{Failure::Cause::Unsupported, words(why)};
+    case ERROR_CALL_NOT_IMPLEMENTED: return Failure{Failure::Cause::Unsupported, words(why)};
     default: return failure(why);
   }
 }

@@ -48,11 +48,9 @@ void Walker::walk(const std::string& given) {
   Result<platform::Status, Failure> st = platform::status(root, true);
   if (!st.ok()) {
     const Failure& f = st.error();
-    const bool dangling =
-        f.cause == Failure::Cause::Missing && platform::status(root, false).ok();
+    const bool dangling = f.cause == Failure::Cause::Missing && platform::status(root, false).ok();
     sink_.error(root, false,
-                dangling ? "the link points nowhere"
-                         : missing_or(f, "no such file or directory"));
+                dangling ? "the link points nowhere" : missing_or(f, "no such file or directory"));
     return;
   }
   const Kind kind = st.value().kind;

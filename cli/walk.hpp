@@ -55,7 +55,8 @@ class Walker {
   WalkSink& sink_;
   std::string root_;
   std::string root_real_;
-  std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> folders_;  // walked: where first seen
+  // Walked: where each folder was first seen.
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> folders_;
   std::set<std::pair<std::uint64_t, std::uint64_t>> fenced_;
 };
 

@@ -119,8 +119,15 @@ Result<platform::Read, platform::Failure> read(const std::string& path, std::uin
   return r;
 }
 
-const FileSystem kSeam{platform::status, read, platform::check_writable, platform::write_beside,
-                       swap, platform::rename_over, platform::remove_file, true};
+// The seam with identity compared (as where names are exchanged) and with
+// bytes alone (as where ReplaceFileW hands identity over): each row holds
+// for both.
+const FileSystem kSeams[] = {
+    {platform::status, read, platform::check_writable, platform::write_beside, swap,
+     platform::rename_over, platform::remove_file, true},
+    {platform::status, read, platform::check_writable, platform::write_beside, swap,
+     platform::rename_over, platform::remove_file, false},
+};
 
 struct Row {
   Writer writer;
@@ -137,14 +144,15 @@ struct Ran {
   std::vector<std::string> names;  // what the folder holds after
 };
 
-Ran replace_with(const TempDir& dir, Writer writer, Moment moment, bool can_swap) {
+Ran replace_with(const TempDir& dir, Writer writer, Moment moment, bool can_swap,
+                 const FileSystem& seam = kSeams[0]) {
   const std::string path = dir.write("lib.rs", kBefore);
   scene = Scene{writer, moment, can_swap, path, -1, false};
   if (writer == Writer::HeldOpen) scene.held = open(path.c_str(), O_WRONLY | O_APPEND);
   Result<File, ReadFailure> was = read_regular_file(path, 1 << 20);
   EXPECT_TRUE(was.ok());
   if (moment == Moment::AfterTheRead) edit();
-  Ran ran{replace_file(path, kFixed, was.value(), kSeam), slurp(path), {}};
+  Ran ran{replace_file(path, kFixed, was.value(), seam), slurp(path), {}};
   if (scene.held >= 0) close(scene.held);
   for (const auto& e : stdfs::directory_iterator(dir.path())) {
     ran.names.push_back(e.path().filename().string());
@@ -177,21 +185,24 @@ TEST(Replace, KeepsAnEditMadeWhileItRuns) {
       {Writer::HeldOpen, Moment::AfterIt, false, true, false, "it changed"},
       {Writer::HeldOpen, Moment::AfterTheCompare, true, false, true, ""},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(std::string(name(row.writer)) + ", " + name(row.moment));
-    const TempDir dir;
-    const Ran ran = replace_with(dir, row.writer, row.moment, true);
-    EXPECT_EQ(ran.result.ok(), row.replaced) << (ran.result.ok() ? "" : ran.result.error().why);
-    if (!ran.result.ok()) {
-      EXPECT_EQ(ran.result.error().why.rfind(row.why, 0), 0u) << ran.result.error().why;
-    } else {
-      EXPECT_FALSE(ran.result.value().note.has_value());
+  for (const FileSystem& seam : kSeams) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(name(row.writer)) + ", " + name(row.moment) +
+                   (seam.swap_keeps_identity ? ", identity compared" : ", bytes compared"));
+      const TempDir dir;
+      const Ran ran = replace_with(dir, row.writer, row.moment, true, seam);
+      EXPECT_EQ(ran.result.ok(), row.replaced) << (ran.result.ok() ? "" : ran.result.error().why);
+      if (!ran.result.ok()) {
+        EXPECT_EQ(ran.result.error().why.rfind(row.why, 0), 0u) << ran.result.error().why;
+      } else {
+        EXPECT_FALSE(ran.result.value().note.has_value());
+      }
+      EXPECT_EQ(ran.now.find(kEdit) != std::string::npos, row.edit_kept) << ran.now;
+      EXPECT_EQ(ran.now.find("fixed") != std::string::npos, row.fix_there) << ran.now;
+      // Nothing is left beside it: what the tool wrote and the old text are
+      // removed once nothing that holds an edit depends on them.
+      EXPECT_EQ(ran.names, std::vector<std::string>{"lib.rs"});
     }
-    EXPECT_EQ(ran.now.find(kEdit) != std::string::npos, row.edit_kept) << ran.now;
-    EXPECT_EQ(ran.now.find("fixed") != std::string::npos, row.fix_there) << ran.now;
-    // Nothing is left beside it: what the tool wrote and the old text are
-    // removed once nothing that holds an edit depends on them.
-    EXPECT_EQ(ran.names, std::vector<std::string>{"lib.rs"});
   }
 }
 
