@@ -16,8 +16,12 @@
 #include <sddl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cwchar>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform.hpp"
 
@@ -302,7 +306,7 @@ Result<void, std::string> check_writable(const std::string& path, const FileId& 
   BOOL mine = FALSE;
   Handle token;
   if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token.h)) {
-    char buf[256];
+    alignas(8) char buf[256];  // a TOKEN_USER and its SID
     DWORD n = 0;
     if (GetTokenInformation(token.h, TokenUser, buf, sizeof buf, &n)) {
       mine = EqualSid(reinterpret_cast<TOKEN_USER*>(buf)->User.Sid, owner);
