@@ -136,6 +136,7 @@ Result<void, std::string> remove_file(const std::string& path);
 // standard output captured; Cause::Missing when there is no such program.
 struct Ran {
   bool exited_zero = false;
+  int code = -1;  // the exit status; -1 when ended by a signal
   std::string out;
 };
 Result<Ran, Failure> run_capture(const std::string& program, const std::vector<std::string>& args);

@@ -309,7 +309,8 @@ Result<Ran, Failure> run_capture(const std::string& program, const std::vector<s
   int st = 0;
   while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
   }
-  ran.exited_zero = WIFEXITED(st) && WEXITSTATUS(st) == 0;
+  ran.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  ran.exited_zero = ran.code == 0;
   return ran;
 }
 

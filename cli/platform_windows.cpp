@@ -509,7 +509,8 @@ Result<Ran, Failure> run_capture(const std::string& program, const std::vector<s
   TOOLGATE_CHECK(read_all(read_end.h, ran.out));
   WaitForSingleObject(process.h, INFINITE);
   DWORD code = 1;
-  ran.exited_zero = GetExitCodeProcess(process.h, &code) && code == 0;
+  if (GetExitCodeProcess(process.h, &code)) ran.code = static_cast<int>(code);
+  ran.exited_zero = ran.code == 0;
   return ran;
 }
 
