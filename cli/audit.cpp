@@ -11,6 +11,7 @@
 #include "diagnostic.hpp"
 #include "diff.hpp"
 #include "fix.hpp"
+#include "platform.hpp"
 #include "values.hpp"
 
 namespace toolgate::cli {
@@ -25,10 +26,10 @@ constexpr std::uint64_t kSourceLimit = 0xFFFFFFFFU;
 constexpr ReleaseArg kOwnMsrv{63, std::nullopt};
 
 std::string relative_to(const std::string& path, const std::string& cwd) {
-  const fs::path p = fs::path(path).lexically_normal();
-  if (p.is_relative()) return p.generic_string();
-  const fs::path rel = p.lexically_relative(cwd);
-  if (!rel.empty() && *rel.begin() != "..") return rel.generic_string();
+  const fs::path p = fs::u8path(path).lexically_normal();
+  if (p.is_relative()) return p.generic_u8string();
+  const fs::path rel = p.lexically_relative(fs::u8path(cwd));
+  if (!rel.empty() && *rel.begin() != "..") return rel.generic_u8string();
   return path;
 }
 
@@ -38,12 +39,12 @@ std::string relative_to(const std::string& path, const std::string& cwd) {
 // working folder itself.
 std::string repository_root(const std::string& cwd) {
   std::error_code ec;
-  if (const char* ws = std::getenv("GITHUB_WORKSPACE"); ws != nullptr && *ws != '\0') {
-    const fs::path root = fs::weakly_canonical(fs::absolute(ws, ec), ec);
-    if (!ec) return root.generic_string();
+  if (const std::optional<std::string> ws = platform::env("GITHUB_WORKSPACE"); ws && !ws->empty()) {
+    const fs::path root = fs::weakly_canonical(fs::absolute(fs::u8path(*ws), ec), ec);
+    if (!ec) return root.generic_u8string();
   }
-  for (fs::path p = cwd; !p.empty(); p = p.parent_path()) {
-    if (fs::exists(p / ".git", ec)) return p.generic_string();
+  for (fs::path p = fs::u8path(cwd); !p.empty(); p = p.parent_path()) {
+    if (fs::exists(p / ".git", ec)) return p.generic_u8string();
     if (p == p.root_path()) break;
   }
   return cwd;
@@ -103,7 +104,7 @@ void Audit::note(const std::string& path, const std::string& why) {
 void Audit::file(const std::string& path, bool via_link) {
   if (cwd_.empty()) {
     std::error_code ec;
-    cwd_ = fs::current_path(ec).generic_string();
+    cwd_ = fs::current_path(ec).generic_u8string();
     root_ = repository_root(cwd_);
   }
   const Names n{path, escaped_name(path), valid_utf8(path), valid_utf8(relative_to(path, cwd_)),
@@ -333,12 +334,19 @@ void Audit::fix(const Names& n, const File& file, const std::vector<Gate>& gates
   const bool any_planned = std::any_of(fixed.outcomes.begin(), fixed.outcomes.end(),
                                        [](const FixOutcome& o) { return o.done; });
   if (changed && any_planned) {
-    const Result<void, std::string> written = options_.dry_run
-                                                  ? check_replaceable(n.path, file.id)
-                                                  : replace_file(n.path, fixed.text, file.id);
+    const auto write = [&]() -> Result<Replaced, NotReplaced> {
+      if (!options_.dry_run) return replace_file(n.path, fixed.text, file);
+      Result<void, std::string> ok = check_replaceable(n.path, file.id);
+      if (!ok.ok()) return NotReplaced{ok.take_error()};
+      return Replaced{};
+    };
+    const Result<Replaced, NotReplaced> written = write();
+    if (written.ok() && written.value().note) {
+      err(render_note("`" + n.shown + "`: " + *written.value().note, color_err()));
+    }
     if (!written.ok()) {
-      report_error(render("cannot rewrite `" + n.shown + "` in place: " + written.error() +
-                              "; it is left as it was",
+      report_error(render("cannot rewrite `" + n.shown + "` in place: " + written.error().why +
+                              "; " + written.error().after,
                           std::nullopt, color_err()));
       for (FixOutcome& o : fixed.outcomes) {
         if (o.done) o = FixOutcome{o.gate, false, "its file cannot be rewritten in place"};

@@ -77,6 +77,12 @@ fn main() {
         build.report(&mut cargo, &failures);
     }
     build.archive(&mut cargo, "toolgate_tool", &sources);
+    // The Windows side of the tool's platform layer reads the wide command line (shell32) and
+    // the owner of a file (advapi32).
+    if cargo.required("TARGET").contains("-windows-") {
+        cargo.add("rustc-link-lib", "shell32");
+        cargo.add("rustc-link-lib", "advapi32");
+    }
     cargo.print();
 }
 

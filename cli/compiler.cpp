@@ -1,18 +1,8 @@
 #include "compiler.hpp"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-
 #include "date.hpp"
+#include "platform.hpp"
 #include "text.hpp"
-
-extern char** environ;
 
 namespace toolgate::cli {
 namespace {
@@ -87,52 +77,26 @@ Result<Version, std::string> parse_compiler(std::string_view text, std::int64_t 
 }
 
 Result<Version, std::string> detect_compiler() {
-  const char* env = std::getenv("RUSTC");
-  const bool from_env = env != nullptr && *env != '\0';
-  const std::string program = from_env ? env : "rustc";
+  const std::optional<std::string> env = platform::env("RUSTC");
+  const bool from_env = env && !env->empty();
+  const std::string program = from_env ? *env : "rustc";
   const std::string shown = from_env ? "$RUSTC (" + program + ")" : "`rustc`";
 
-  int fds[2];
-  if (pipe(fds) != 0) return "cannot ask " + shown + ": " + std::strerror(errno);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addclose(&actions, fds[1]);
-  std::string arg0 = program;
-  std::string arg1 = "-vV";
-  char* argv[] = {arg0.data(), arg1.data(), nullptr};
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  if (rc != 0) {
-    close(fds[0]);
-    if (rc == ENOENT) {
-      return from_env ? "no Rust compiler at " + shown + ": " + std::strerror(rc)
+  Result<platform::Ran, platform::Failure> ran = platform::run_capture(program, {"-vV"});
+  if (!ran.ok()) {
+    const platform::Failure& f = ran.error();
+    if (f.cause == platform::Failure::Cause::Missing) {
+      return from_env ? "no Rust compiler at " + shown + ": " + f.why
                       : std::string(
                             "no Rust compiler found: set RUSTC or put rustc on PATH, or "
                             "name one with --rustc");
     }
-    return "cannot run " + shown + ": " + std::strerror(rc);
+    return "cannot run " + shown + ": " + f.why;
   }
-  std::string out;
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = read(fds[0], buf, sizeof buf);
-    if (n > 0) {
-      out.append(buf, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  close(fds[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (!ran.value().exited_zero) {
     return "`" + program + " -vV` failed; name the compiler with --rustc";
   }
+  const std::string& out = ran.value().out;
   Result<Version, std::string> v = version::parse_output(out);
   if (!v.ok()) {
     // Quote the line that failed, not the whole output.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "diagnostic.hpp"
+#include "platform.hpp"
 #include "values.hpp"
 
 namespace toolgate::cli {
@@ -25,8 +26,16 @@ std::string& program_name() {
 }  // namespace
 
 void set_program(std::string_view argv0) {
-  const std::size_t slash = argv0.rfind('/');
-  const std::string_view base = slash == std::string_view::npos ? argv0 : argv0.substr(slash + 1);
+  const std::string path = platform::generic_path(std::string(argv0));
+  const std::size_t slash = path.rfind('/');
+  std::string_view base = slash == std::string::npos ? std::string_view(path)
+                                                     : std::string_view(path).substr(slash + 1);
+  // On Windows the name as typed, without its ".exe".
+  const std::string_view suffix = platform::executable_suffix();
+  if (!suffix.empty() && base.size() > suffix.size() &&
+      base.substr(base.size() - suffix.size()) == suffix) {
+    base.remove_suffix(suffix.size());
+  }
   // Shown in messages as a file name is: a control character in it cannot
   // forge a line of its own.
   program_name() = base.empty() ? "toolgate" : escaped_name(base);

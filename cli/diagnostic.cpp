@@ -1,10 +1,10 @@
 #include "diagnostic.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
+
+#include "platform.hpp"
 
 namespace toolgate::cli {
 namespace {
@@ -52,7 +52,7 @@ bool use_color(int fd) {
   if (no_color != nullptr && *no_color != '\0') return false;
   const char* term = std::getenv("TERM");
   if (term != nullptr && std::string_view(term) == "dumb") return false;
-  return isatty(fd) == 1;
+  return platform::is_terminal(fd);
 }
 
 std::string render(std::string_view message, const std::optional<Place>& place, bool color) {

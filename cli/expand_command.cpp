@@ -15,16 +15,13 @@
 #include "expand.hpp"
 #include "expr.hpp"
 #include "io.hpp"
+#include "platform.hpp"
 #include "iter.hpp"
 #include "lib.hpp"
 #include "memory.hpp"
 #include "printer.hpp"
 #include "session.hpp"
 #include "token.hpp"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace toolgate::cli {
 namespace {
@@ -73,11 +70,7 @@ Result<Call, int> lex_call(local::Session& s, lib::Entry entry, const std::strin
 // for a crate with that `rust-version`.
 bool set_crate_msrv(const ReleaseArg& msrv) {
   const std::string text = release_text(msrv);
-#ifdef _WIN32
-  return SetEnvironmentVariableA("CARGO_PKG_RUST_VERSION", text.c_str()) != 0;
-#else
-  return setenv("CARGO_PKG_RUST_VERSION", text.c_str(), 1) == 0;
-#endif
+  return platform::set_env("CARGO_PKG_RUST_VERSION", text);
 }
 
 // ITEM from the command line or, for `-`, standard input.

@@ -688,7 +688,7 @@ void without_frontmatter(std::string_view bytes, std::string& out) {
 
 bool may_hold_gates(std::string_view bytes, const std::vector<std::string>& names) {
   for (const std::string& n : names) {
-    if (memmem(bytes.data(), bytes.size(), n.data(), n.size()) != nullptr) return true;
+    if (bytes.find(n) != std::string_view::npos) return true;
   }
   return false;
 }

@@ -1,169 +1,159 @@
 #include "io.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <limits>
 #include <utility>
-#include <vector>
 
 namespace toolgate::cli {
 namespace {
 
-FileId id_of(const struct stat& st) {
-  FileId id;
-  id.device = st.st_dev;
-  id.inode = st.st_ino;
-  id.mode = st.st_mode;
-  id.owner = st.st_uid;
-  id.group = st.st_gid;
-  id.size = st.st_size;
-  id.modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  return id;
+constexpr const char* kChanged = "it changed while it was being fixed";
+constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
+
+ReadFailure failure(platform::Failure f) {
+  return ReadFailure{std::move(f.why), f.cause == platform::Failure::Cause::NotRegular};
 }
 
-// Appends what is left to read of `fd` to `into`.
-Result<void, std::string> read_all(int fd, std::string& into) {
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n > 0) {
-      into.append(buf, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      return {};
-    } else if (errno != EINTR) {
-      return std::string(std::strerror(errno));
-    }
-  }
+// Whether `path` holds exactly `bytes` as the file `id`: the same file, and
+// with the same size and time when it is what was read. Where the swap
+// passes identity from one file to the other (ReplaceFileW: "the
+// replacement file assumes the name of the replaced file and its
+// identity"), the bytes alone tell.
+bool holds(const FileSystem& fs, const std::string& path, std::string_view bytes, const FileId& id,
+           bool by_time = true) {
+  Result<platform::Read, platform::Failure> r = fs.read(path, kNoLimit, {});
+  if (!r.ok() || r.value().bytes != bytes) return false;
+  if (!fs.swap_keeps_identity) return true;
+  const FileId& now = r.value().status.id;
+  return by_time ? now.same_state(id) : now.same_file(id);
 }
-
-ReadFailure failure(std::string why) { return ReadFailure{std::move(why), false}; }
-
-// Closes on every path out of a scope.
-struct Fd {
-  int fd;
-  ~Fd() {
-    if (fd >= 0) close(fd);
-  }
-};
 
 }  // namespace
 
-std::string kind_of(mode_t mode) {
-  if (S_ISFIFO(mode)) return "a named pipe";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISLNK(mode)) return "a symbolic link";
-  return "not a regular file";
+std::string kind_of(platform::Kind kind) { return platform::kind_words(kind); }
+
+std::string platform::kind_words(Kind kind) {
+  switch (kind) {
+    case Kind::Pipe: return "a named pipe";
+    case Kind::Socket: return "a socket";
+    case Kind::CharDevice: return "a character device";
+    case Kind::BlockDevice: return "a block device";
+    case Kind::Folder: return "a folder";
+    case Kind::Link: return "a symbolic link";
+    default: return "not a regular file";
+  }
+}
+
+const FileSystem& system_file_system() {
+  static const FileSystem fs{platform::status,         platform::read_file,
+                             platform::check_writable, platform::write_beside,
+                             platform::swap,           platform::rename_over,
+                             platform::remove_file,    platform::kSwapKeepsIdentity};
+  return fs;
 }
 
 Result<File, ReadFailure> read_regular_file(const std::string& path, std::uint64_t limit,
                                             std::string buffer) {
-  // Non-blocking, so that a named pipe put in place after the walk looked
-  // does not wait for a writer; without a controlling terminal.
-  const Fd f{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
-  if (f.fd < 0) return failure(std::strerror(errno));
-  struct stat st {};
-  if (fstat(f.fd, &st) != 0) return failure(std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) return ReadFailure{kind_of(st.st_mode), true};
-  if (static_cast<std::uint64_t>(st.st_size) > limit) {
-    return failure("too large: " + std::to_string(st.st_size) +
-                   " bytes, more than a Rust source can be");
-  }
-  File file{std::move(buffer), id_of(st)};
-  file.bytes.clear();
-  file.bytes.reserve(static_cast<std::size_t>(st.st_size));
-  if (Result<void, std::string> read = read_all(f.fd, file.bytes); !read.ok()) {
-    return failure(read.take_error());
-  }
-  if (file.bytes.size() > limit) return failure("too large: it grew while it was read");
-  return file;
+  Result<platform::Read, platform::Failure> r = platform::read_file(path, limit, std::move(buffer));
+  if (!r.ok()) return failure(r.take_error());
+  platform::Read read = r.take();
+  if (read.bytes.size() > limit) return ReadFailure{"too large: it grew while it was read", false};
+  return File{std::move(read.bytes), read.status.id};
 }
 
 Result<std::string, ReadFailure> read_stdin() {
-  std::string bytes;
-  if (Result<void, std::string> read = read_all(STDIN_FILENO, bytes); !read.ok()) {
-    return failure(read.take_error());
-  }
-  return bytes;
+  Result<std::string, platform::Failure> r = platform::read_stdin();
+  if (!r.ok()) return failure(r.take_error());
+  return r.take();
 }
 
-Result<void, std::string> check_replaceable(const std::string& path, const FileId& was) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return std::string(std::strerror(errno));
-  if (S_ISLNK(st.st_mode)) return std::string("it is a symbolic link");
-  const FileId now = id_of(st);
-  if (now.device != was.device || now.inode != was.inode || now.size != was.size ||
-      now.modified_ns != was.modified_ns) {
-    return std::string("it changed while it was being fixed");
-  }
+Result<void, std::string> check_replaceable(const std::string& path, const FileId& was,
+                                            const FileSystem& fs) {
+  Result<platform::Status, platform::Failure> st = fs.status(path, false);
+  if (!st.ok()) return std::string(st.error().why);
+  if (st.value().kind == platform::Kind::Link) return std::string("it is a symbolic link");
+  const FileId& now = st.value().id;
+  if (!now.same_state(was)) return std::string(kChanged);
   // A new file in its place would leave the other names with the old text.
-  if (st.st_nlink > 1) {
-    return "it has " + std::to_string(st.st_nlink) +
+  if (now.links > 1) {
+    return "it has " + std::to_string(now.links) +
            " names (hard links), which a rewrite would part";
   }
-  // Root writes through any mode: a file nobody may write is left as such.
-  if ((st.st_mode & 0222) == 0) return std::string("it is read-only");
-  if (access(path.c_str(), W_OK) != 0) return std::string(std::strerror(errno));
-  // The new text goes into a file beside it, renamed over it.
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  if (access(folder.c_str(), W_OK | X_OK) != 0) {
-    return "its folder cannot be written: " + std::string(std::strerror(errno));
-  }
-  // Only root may give a file away: a file of another user or group would
-  // come back as the writer's.
-  if (geteuid() != 0 && (st.st_uid != geteuid() || st.st_gid != getegid())) {
-    bool member = st.st_gid == getegid();
-    if (!member) {
-      const int n = getgroups(0, nullptr);
-      std::vector<gid_t> groups(n > 0 ? static_cast<std::size_t>(n) : 0);
-      if (n > 0 && getgroups(n, groups.data()) == n) {
-        for (const gid_t g : groups) member = member || g == st.st_gid;
-      }
-    }
-    if (st.st_uid != geteuid() || !member) {
-      return std::string("its owner or group could not be kept");
-    }
-  }
-  return {};
+  return fs.check_writable(path, now);
 }
 
-Result<void, std::string> replace_file(const std::string& path, std::string_view bytes,
-                                       const FileId& was) {
-  TOOLGATE_CHECK(check_replaceable(path, was));
-  const std::size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  // Hidden, so that a walk never takes a leftover for a source.
-  std::string tmp = dir + "." + base + ".toolgate-XXXXXX";
-  std::vector<char> name(tmp.begin(), tmp.end());
-  name.push_back('\0');
-  const Fd f{mkostemp(name.data(), O_CLOEXEC)};
-  if (f.fd < 0) return "cannot create a file next to it: " + std::string(std::strerror(errno));
-  tmp = name.data();
-  const auto fail = [&](const char* what) {
-    const std::string why = std::string(what) + ": " + std::strerror(errno);
-    unlink(tmp.c_str());
-    return Result<void, std::string>(std::string(why));
-  };
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = write(f.fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail("cannot write");
-    done += static_cast<std::size_t>(n);
+Result<Replaced, NotReplaced> replace_file(const std::string& path, std::string_view bytes,
+                                           const File& was, const FileSystem& fs) {
+  if (Result<void, std::string> ok = check_replaceable(path, was.id, fs); !ok.ok()) {
+    return NotReplaced{ok.take_error()};
   }
-  // The owner first: changing it may clear the set-id bits that the mode
-  // then restores.
-  if (fchown(f.fd, was.owner, was.group) != 0) return fail("cannot keep the owner");
-  if (fchmod(f.fd, was.mode & 07777) != 0) return fail("cannot keep the permissions");
-  if (fsync(f.fd) != 0) return fail("cannot write");
-  if (rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot replace it");
-  return {};
+  Result<std::string, platform::Failure> written = fs.write_beside(path, bytes, was.id);
+  if (!written.ok()) return NotReplaced{written.take_error().why};
+  const std::string tmp = written.take();
+  Result<platform::Status, platform::Failure> mine = fs.status(tmp, false);
+  if (!mine.ok()) {
+    (void)fs.remove(tmp);
+    return NotReplaced{"cannot write: " + mine.error().why};
+  }
+  const FileId ours = mine.value().id;
+
+  Result<std::string, platform::Failure> swapped = fs.swap(path, tmp);
+  if (!swapped.ok()) {
+    const platform::Failure f = swapped.take_error();
+    if (f.cause == platform::Failure::Cause::Unsupported) {
+      // The last look is as late as it can be, and still a look before a
+      // rename: the window between them remains, and the user is told.
+      if (!holds(fs, path, was.bytes, was.id)) {
+        (void)fs.remove(tmp);
+        return NotReplaced{kChanged};
+      }
+      if (Result<void, std::string> moved = fs.rename_over(path, tmp); !moved.ok()) {
+        (void)fs.remove(tmp);
+        return NotReplaced{"cannot replace it: " + moved.error()};
+      }
+      if (!holds(fs, path, bytes, ours, false)) {
+        return NotReplaced{"it changed just after it was rewritten",
+                           "that change is kept, and the fix may not be in it"};
+      }
+      return Replaced{"this file system cannot swap two files (" + f.why +
+                      "), so it was renamed over: an edit saved between the last check and the "
+                      "rename would not have been seen"};
+    }
+    (void)fs.remove(tmp);
+    if (f.cause == platform::Failure::Cause::Busy) {
+      return NotReplaced{"another program holds it open (" + f.why + ")"};
+    }
+    return NotReplaced{"cannot replace it: " + f.why};
+  }
+  // What was at the name now has the other name: it must be what was read.
+  const std::string old_at = swapped.take();
+  if (!holds(fs, old_at, was.bytes, was.id)) {
+    Result<std::string, platform::Failure> back = fs.swap(path, old_at);
+    if (!back.ok()) {
+      return NotReplaced{std::string(kChanged) + ", and could not be put back (" +
+                             back.error().why + "): the edited file is `" + old_at + "`",
+                         "the fix is at its name"};
+    }
+    // Only the tool's own file goes: a second writer's file is kept.
+    const std::string displaced = back.take();
+    if (holds(fs, displaced, bytes, ours, false)) {
+      (void)fs.remove(displaced);
+      return NotReplaced{kChanged};
+    }
+    return NotReplaced{std::string(kChanged) +
+                       " twice: one edit is back at its name, the other "
+                       "is kept as `" +
+                       displaced + "`"};
+  }
+  // Claimed only when the name holds what was written.
+  if (!holds(fs, path, bytes, ours, false)) {
+    (void)fs.remove(old_at);
+    return NotReplaced{"it changed just after it was rewritten",
+                       "that change is kept, and the fix may not be in it"};
+  }
+  if (Result<void, std::string> gone = fs.remove(old_at); !gone.ok()) {
+    return Replaced{"the old text is left as `" + old_at + "`: " + gone.error()};
+  }
+  return Replaced{};
 }
 
 }  // namespace toolgate::cli

@@ -2,11 +2,6 @@
 // here alone, header-only, reporting failures by value.
 #include "manifest.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <utility>
 
@@ -238,8 +233,8 @@ class Reader {
 
 // For people: relative to the working directory when it lies below it.
 std::string shown(const std::string& path, const std::string& cwd) {
-  const fs::path rel = fs::path(path).lexically_relative(cwd);
-  if (!rel.empty() && *rel.begin() != "..") return escaped_name(rel.generic_string());
+  const fs::path rel = fs::u8path(path).lexically_relative(fs::u8path(cwd));
+  if (!rel.empty() && *rel.begin() != "..") return escaped_name(rel.generic_u8string());
   return escaped_name(path);
 }
 
@@ -256,7 +251,7 @@ std::string in_folder(const std::string& folder, const char* name) {
 
 Manifests::Manifests(bool color) : color_(color) {
   std::error_code ec;
-  cwd_ = fs::current_path(ec).generic_string();
+  cwd_ = fs::current_path(ec).generic_u8string();
 }
 
 Manifests::~Manifests() = default;
@@ -289,12 +284,11 @@ const Manifests::Manifest& Manifests::read(const std::string& file) {
 Result<const Manifests::Manifest*, std::string> Manifests::manifest_in(const std::string& folder) {
   const std::string file = in_folder(folder, "Cargo.toml");
   if (manifests_.count(file) != 0) return manifests_[file].get();
-  struct stat st {};
-  if (stat(file.c_str(), &st) != 0) {
-    const int why = errno;
-    if (why == ENOENT && lstat(file.c_str(), &st) != 0) return nullptr;
+  if (Result<platform::Status, platform::Failure> st = platform::status(file, true); !st.ok()) {
+    const bool missing = st.error().cause == platform::Failure::Cause::Missing;
+    if (missing && !platform::status(file, false).ok()) return nullptr;
     return render("cannot read `" + shown(file, cwd_) +
-                      "`: " + (why == ENOENT ? "the link points nowhere" : std::strerror(why)),
+                      "`: " + (missing ? "the link points nowhere" : st.error().why),
                   std::nullopt, color_);
   }
   return &read(file);
@@ -309,7 +303,7 @@ Result<std::optional<Layout>, std::string> Manifests::layout_in(const std::strin
 
 const Crate& Manifests::for_file(const std::string& path) {
   const std::string absolute = !path.empty() && path[0] == '/' ? path : cwd_ + "/" + path;
-  std::string folder = fs::path(absolute).lexically_normal().parent_path().generic_string();
+  std::string folder = fs::u8path(absolute).lexically_normal().parent_path().generic_u8string();
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return for_folder(folder.empty() ? "/" : folder);
 }
@@ -336,7 +330,7 @@ Result<const Manifests::Manifest*, std::string> Manifests::workspace_of(const Ma
                                                                         const std::string& folder) {
   if (package.workspace_path) {
     const std::string root =
-        fs::path(folder + "/" + *package.workspace_path).lexically_normal().generic_string();
+        fs::u8path(folder + "/" + *package.workspace_path).lexically_normal().generic_u8string();
     TOOLGATE_TRY(const Manifest* m,
                  manifest_in(root.size() > 1 && root.back() == '/' ? root.substr(0, root.size() - 1)
                                                                    : root));

@@ -10,6 +10,7 @@
 #include "commands.hpp"
 #include "console.hpp"
 #include "diagnostic.hpp"
+#include "platform.hpp"
 
 #ifndef TOOLGATE_VERSION
 #error "TOOLGATE_VERSION must be defined by the build: the crate's version"
@@ -172,6 +173,7 @@ int run_command(const Command& command, const std::vector<std::string>& args) {
 extern "C" int toolgate_cli_main(int argc, char** argv) {
   using namespace toolgate::cli;
   try {
+    platform::setup_console();
     set_program(argc > 0 && argv[0] != nullptr ? argv[0] : "");
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] != nullptr ? argv[i] : "");

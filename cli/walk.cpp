@@ -1,12 +1,5 @@
 #include "walk.hpp"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -26,7 +19,8 @@ struct Walker::Entry {
 
 namespace {
 
-using Kind = Walker::Entry::Kind;
+using EntryKind = Walker::Entry::Kind;
+using platform::real_path;
 
 bool is_rs(const std::string& name) {
   return name.size() > 3 && name.compare(name.size() - 3, 3, ".rs") == 0;
@@ -36,42 +30,12 @@ std::string joined(const std::string& folder, const std::string& name) {
   return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-unsigned char type_of(mode_t mode) {
-  if (S_ISDIR(mode)) return DT_DIR;
-  if (S_ISREG(mode)) return DT_REG;
-  if (S_ISLNK(mode)) return DT_LNK;
-  if (S_ISFIFO(mode)) return DT_FIFO;
-  if (S_ISSOCK(mode)) return DT_SOCK;
-  if (S_ISCHR(mode)) return DT_CHR;
-  if (S_ISBLK(mode)) return DT_BLK;
-  return DT_UNKNOWN;
-}
+using platform::Failure;
+using platform::Kind;
 
-mode_t mode_of(unsigned char type) {
-  switch (type) {
-    case DT_FIFO: return S_IFIFO;
-    case DT_SOCK: return S_IFSOCK;
-    case DT_CHR: return S_IFCHR;
-    case DT_BLK: return S_IFBLK;
-    default: return 0;
-  }
+std::string missing_or(const Failure& f, const char* missing) {
+  return f.cause == Failure::Cause::Missing ? missing : f.why;
 }
-
-std::optional<std::string> real_path(const std::string& path) {
-  char* r = realpath(path.c_str(), nullptr);
-  if (r == nullptr) return std::nullopt;
-  std::string s = r;
-  std::free(r);
-  return s;
-}
-
-// Closes the folder on every path out of a scope.
-struct Folder {
-  DIR* dir;
-  ~Folder() {
-    if (dir != nullptr) closedir(dir);
-  }
-};
 
 }  // namespace
 
@@ -79,77 +43,66 @@ bool hidden_or_target(const std::string& name) {
   return name == "target" || (name.size() > 1 && name[0] == '.' && name != "..");
 }
 
-void Walker::walk(const std::string& root) {
-  struct stat st {};
-  if (stat(root.c_str(), &st) != 0) {
-    const int why = errno;
-    struct stat link {};
-    const bool dangling = why == ENOENT && lstat(root.c_str(), &link) == 0;
+void Walker::walk(const std::string& given) {
+  const std::string root = platform::generic_path(given);
+  Result<platform::Status, Failure> st = platform::status(root, true);
+  if (!st.ok()) {
+    const Failure& f = st.error();
+    const bool dangling = f.cause == Failure::Cause::Missing && platform::status(root, false).ok();
     sink_.error(root, false,
-                dangling        ? "the link points nowhere"
-                : why == ENOENT ? "no such file or directory"
-                                : std::strerror(why));
+                dangling ? "the link points nowhere" : missing_or(f, "no such file or directory"));
     return;
   }
-  if (S_ISREG(st.st_mode)) return sink_.file(root, false);
+  const Kind kind = st.value().kind;
+  if (kind == Kind::Regular) return sink_.file(root, false);
   // Named on the command line, it was meant to be read.
-  if (!S_ISDIR(st.st_mode)) return sink_.error(root, false, kind_of(st.st_mode));
+  if (kind != Kind::Folder) return sink_.error(root, false, kind_of(kind));
   root_ = root;
   root_real_ = real_path(root).value_or("");
   walk_folder(root);
 }
 
 void Walker::fence(const std::string& folder) {
-  struct stat st {};
-  if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) fenced_.emplace(st.st_dev, st.st_ino);
+  Result<platform::Status, Failure> st = platform::status(folder, true);
+  if (st.ok() && st.value().kind == Kind::Folder) {
+    fenced_.emplace(st.value().id.device, st.value().id.inode);
+  }
 }
 
 // Asked before the folder is opened: one that is fenced off is none of this
 // walk's business, even when it cannot be read.
 bool Walker::is_fenced(const std::string& folder) const {
-  struct stat st {};
-  return !fenced_.empty() && stat(folder.c_str(), &st) == 0 &&
-         fenced_.count({st.st_dev, st.st_ino}) != 0;
+  if (fenced_.empty()) return false;
+  Result<platform::Status, Failure> st = platform::status(folder, true);
+  return st.ok() && fenced_.count({st.value().id.device, st.value().id.inode}) != 0;
 }
 
 void Walker::walk_folder(const std::string& root) {
   // Depth first with a stack of its own, so that deep trees cost heap and
   // only one folder is open at a time.
-  std::vector<Entry> todo{Entry{Kind::Folder, root, false, ""}};
+  std::vector<Entry> todo{Entry{EntryKind::Folder, root, false, ""}};
   bool at_root = true;
   while (!todo.empty()) {
     const Entry e = std::move(todo.back());
     todo.pop_back();
     const bool is_root = std::exchange(at_root, false);
     switch (e.kind) {
-      case Kind::File: sink_.file(e.path, e.via_link); continue;
-      case Kind::Note: sink_.note(e.path, e.why); continue;
-      case Kind::Error: sink_.error(e.path, false, e.why); continue;
-      case Kind::Folder: break;
+      case EntryKind::File: sink_.file(e.path, e.via_link); continue;
+      case EntryKind::Note: sink_.note(e.path, e.why); continue;
+      case EntryKind::Error: sink_.error(e.path, false, e.why); continue;
+      case EntryKind::Folder: break;
     }
     if (!is_root && is_fenced(e.path)) continue;
-    const Folder f{opendir(e.path.c_str())};
-    if (f.dir == nullptr) {
-      sink_.error(e.path, true, std::strerror(errno));
+    Result<platform::Listing, Failure> listing = platform::list_folder(e.path);
+    if (!listing.ok()) {
+      sink_.error(e.path, true, listing.error().why);
       continue;
     }
-    struct stat st {};
-    if (fstat(dirfd(f.dir), &st) != 0) {
-      sink_.error(e.path, true, std::strerror(errno));
-      continue;
-    }
-    if (!first_visit(e.path, st.st_dev, st.st_ino)) continue;
+    if (!first_visit(e.path, listing.value().folder)) continue;
     std::map<std::string, Entry> inside;  // in the order of names
-    for (;;) {
-      errno = 0;
-      const dirent* d = readdir(f.dir);
-      if (d == nullptr) {
-        if (errno != 0) sink_.error(e.path, true, std::strerror(errno));
-        break;
-      }
-      const std::string name = d->d_name;
-      if (name == "." || name == ".." || hidden_or_target(name)) continue;
-      if (std::optional<Entry> x = entry(e.path, name, d->d_type, e.via_link)) {
+    for (const auto& [name, kind] : listing.value().names) {
+      if (hidden_or_target(name)) continue;
+      if (std::optional<Entry> x = entry(e.path, name, kind, e.via_link)) {
         inside.emplace(name, std::move(*x));
       }
     }
@@ -159,37 +112,38 @@ void Walker::walk_folder(const std::string& root) {
 }
 
 std::optional<Walker::Entry> Walker::entry(const std::string& folder, const std::string& name,
-                                           unsigned char type, bool via_link) const {
+                                           Kind type, bool via_link) const {
   const std::string path = joined(folder, name);
-  const auto note = [&](std::string why) { return Entry{Kind::Note, path, via_link, why}; };
-  const auto error = [&](std::string why) { return Entry{Kind::Error, path, via_link, why}; };
-  struct stat st {};
-  if (type == DT_UNKNOWN) {
-    if (lstat(path.c_str(), &st) != 0) {
+  const auto note = [&](std::string why) { return Entry{EntryKind::Note, path, via_link, why}; };
+  const auto error = [&](std::string why) { return Entry{EntryKind::Error, path, via_link, why}; };
+  if (type == Kind::Unknown) {
+    Result<platform::Status, Failure> st = platform::status(path, false);
+    if (!st.ok()) {
       // Gone since the folder was listed: nothing left to audit.
-      if (errno == ENOENT) return std::nullopt;
-      return error(std::strerror(errno));
+      if (st.error().cause == Failure::Cause::Missing) return std::nullopt;
+      return error(st.error().why);
     }
-    type = type_of(st.st_mode);
+    type = st.value().kind;
   }
-  if (type == DT_LNK) {
-    if (stat(path.c_str(), &st) != 0) {
-      if (errno == ELOOP) return note("a loop of symbolic links");
-      if (errno != ENOENT) return error(std::strerror(errno));
+  if (type == Kind::Link) {
+    Result<platform::Status, Failure> st = platform::status(path, true);
+    if (!st.ok()) {
+      if (st.error().cause == Failure::Cause::Loop) return note("a loop of symbolic links");
+      if (st.error().cause != Failure::Cause::Missing) return error(st.error().why);
       if (is_rs(name)) return error("the link points nowhere");
       return std::nullopt;
     }
-    type = type_of(st.st_mode);
-    if (type != DT_DIR && type != DT_REG) {
-      if (is_rs(name)) return error(kind_of(st.st_mode));
+    type = st.value().kind;
+    if (type != Kind::Folder && type != Kind::Regular) {
+      if (is_rs(name)) return error(kind_of(type));
       return std::nullopt;
     }
-    if (type == DT_REG && !is_rs(name)) return std::nullopt;
+    if (type == Kind::Regular && !is_rs(name)) return std::nullopt;
     // What the link leads to inside this walk is audited under its own name.
     if (const std::optional<std::string> there = inside_walk(path)) {
       const std::optional<std::string> here = real_path(folder);
       const std::optional<std::string> target = real_path(path);
-      if (type == DT_DIR && here && target &&
+      if (type == Kind::Folder && here && target &&
           (*here == *target || here->compare(0, target->size() + 1, *target + "/") == 0)) {
         return note("it leads back to `" + escaped_name(*there) + "`, a folder it lies in: a loop");
       }
@@ -197,12 +151,12 @@ std::optional<Walker::Entry> Walker::entry(const std::string& folder, const std:
     }
     via_link = true;
   }
-  if (type == DT_DIR) return Entry{Kind::Folder, path, via_link, ""};
+  if (type == Kind::Folder) return Entry{EntryKind::Folder, path, via_link, ""};
   if (!is_rs(name)) return std::nullopt;
-  if (type == DT_REG) return Entry{Kind::File, path, via_link, ""};
+  if (type == Kind::Regular) return Entry{EntryKind::File, path, via_link, ""};
   // A .rs that is no file (a named pipe, a device) could hold Rust that the
   // audit does not see: the audit is incomplete.
-  return error(kind_of(mode_of(type)));
+  return error(kind_of(type));
 }
 
 std::optional<std::string> Walker::inside_walk(const std::string& link) const {
@@ -222,8 +176,8 @@ std::optional<std::string> Walker::inside_walk(const std::string& link) const {
   return joined(root_, rest);
 }
 
-bool Walker::first_visit(const std::string& path, dev_t device, ino_t inode) {
-  const auto [it, fresh] = folders_.emplace(std::make_pair(device, inode), path);
+bool Walker::first_visit(const std::string& path, const platform::FileId& folder) {
+  const auto [it, fresh] = folders_.emplace(std::make_pair(folder.device, folder.inode), path);
   if (fresh) return true;
   const std::string& first = it->second;
   const bool ancestor = path.size() > first.size() && path.compare(0, first.size(), first) == 0 &&

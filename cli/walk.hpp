@@ -8,13 +8,13 @@
 // cannot be read is reported and the walk goes on.
 #pragma once
 
-#include <sys/types.h>
-
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
+
+#include "platform.hpp"
 
 namespace toolgate::cli {
 
@@ -45,19 +45,20 @@ class Walker {
 
  private:
   void walk_folder(const std::string& root);
-  std::optional<Entry> entry(const std::string& folder, const std::string& name, unsigned char type,
-                             bool via_link) const;
+  std::optional<Entry> entry(const std::string& folder, const std::string& name,
+                             platform::Kind type, bool via_link) const;
   // Where the walk of the current root reaches the target of `link` by its
   // own name, if it does.
   std::optional<std::string> inside_walk(const std::string& link) const;
   bool is_fenced(const std::string& folder) const;
-  bool first_visit(const std::string& path, dev_t device, ino_t inode);
+  bool first_visit(const std::string& path, const platform::FileId& folder);
 
   WalkSink& sink_;
   std::string root_;
   std::string root_real_;
-  std::map<std::pair<dev_t, ino_t>, std::string> folders_;  // walked: where first seen
-  std::set<std::pair<dev_t, ino_t>> fenced_;
+  // Walked: where each folder was first seen.
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> folders_;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> fenced_;
 };
 
 // Skipped below a path: build output and hidden names.

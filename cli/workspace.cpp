@@ -1,9 +1,8 @@
 #include "workspace.hpp"
 
-#include <fnmatch.h>
-
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "diagnostic.hpp"
@@ -16,8 +15,72 @@ namespace {
 
 bool is_glob(const std::string& part) { return part.find_first_of("*?[") != std::string::npos; }
 
+// One name against one glob as fnmatch(3) reads it without flags (`*`, `?`,
+// `[...]` with `!` or `^`, `\` quoting), written here so that it is the
+// same on every host. Backtracks only to the last `*`: linear in practice.
+bool glob_matches(const std::string& glob, const std::string& name) {
+  std::size_t g = 0, n = 0, star = std::string::npos, resume = 0;
+  // Whether the class at glob[g] ('[') matches c; `end` past its ']'.
+  const auto in_class = [&](std::size_t at, char c, std::size_t& end) {
+    std::size_t i = at + 1;
+    const bool negated = i < glob.size() && (glob[i] == '!' || glob[i] == '^');
+    if (negated) ++i;
+    bool hit = false;
+    for (bool first = true; i < glob.size() && (first || glob[i] != ']'); first = false) {
+      char lo = glob[i];
+      if (lo == '\\' && i + 1 < glob.size()) lo = glob[++i];
+      char hi = lo;
+      if (i + 2 < glob.size() && glob[i + 1] == '-' && glob[i + 2] != ']') {
+        hi = glob[i + 2];
+        i += 2;
+      }
+      hit = hit || (lo <= c && c <= hi);
+      ++i;
+    }
+    if (i >= glob.size()) return std::optional<bool>();  // no ']': a plain '['
+    end = i + 1;
+    return std::optional<bool>(hit != negated);
+  };
+  while (n < name.size()) {
+    std::size_t next = g + 1;
+    bool ok = false;
+    if (g < glob.size()) {
+      const char p = glob[g];
+      if (p == '*') {
+        star = g++;
+        resume = n;
+        continue;
+      }
+      if (p == '?') {
+        ok = true;
+      } else if (p == '[') {
+        std::size_t end = 0;
+        const std::optional<bool> hit = in_class(g, name[n], end);
+        ok = hit ? *hit : name[n] == '[';
+        if (hit) next = end;
+      } else if (p == '\\' && g + 1 < glob.size()) {
+        ok = glob[g + 1] == name[n];
+        next = g + 2;
+      } else {
+        ok = p == name[n];
+      }
+    }
+    if (ok) {
+      g = next;
+      ++n;
+    } else if (star != std::string::npos) {
+      g = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (g < glob.size() && glob[g] == '*') ++g;
+  return g == glob.size();
+}
+
 std::string normal(const fs::path& p) {
-  std::string s = p.lexically_normal().generic_string();
+  std::string s = p.lexically_normal().generic_u8string();
   while (s.size() > 1 && s.back() == '/') s.pop_back();
   return s;
 }
@@ -36,10 +99,10 @@ class Expansion {
   Expansion(std::vector<std::string>& errors, bool color) : errors_(errors), color_(color) {}
 
   std::vector<fs::path> expand(const fs::path& root, const std::string& pattern) {
-    const fs::path p(pattern);
+    const fs::path p = fs::u8path(pattern);
     std::vector<fs::path> at{p.is_absolute() ? fs::path("/") : root};
     for (const fs::path& part : p.relative_path()) {
-      const std::string name = part.generic_string();
+      const std::string name = part.generic_u8string();
       if (name.empty() || name == ".") continue;
       std::vector<fs::path> next;
       for (const fs::path& folder : at) {
@@ -60,8 +123,8 @@ class Expansion {
   void matching(const fs::path& folder, const std::string& glob, std::vector<fs::path>& into) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string name = it->path().filename().string();
-      if (fnmatch(glob.c_str(), name.c_str(), 0) == 0 && is_folder(it->path())) {
+      const std::string name = it->path().filename().u8string();
+      if (glob_matches(glob, name) && is_folder(it->path())) {
         into.push_back(it->path());
       }
     }
@@ -79,7 +142,7 @@ class Expansion {
   }
 
   void failed(const fs::path& folder, const std::error_code& ec) {
-    errors_.push_back(render("cannot read the folder `" + escaped_name(folder.string()) +
+    errors_.push_back(render("cannot read the folder `" + escaped_name(folder.u8string()) +
                                  "` for `workspace.members`: " + ec.message(),
                              std::nullopt, color_));
   }
@@ -126,13 +189,15 @@ class Planner {
   void members(const std::string& root, const Layout& layout) {
     std::vector<std::string> excluded;
     for (const std::string& e : layout.exclude) {
-      excluded.push_back(normal(fs::path(root) / e));
+      excluded.push_back(normal(fs::u8path(root) / fs::u8path(e)));
       plan_.fenced.push_back(shown(excluded.back(), root));
     }
     Expansion expansion(plan_.errors, color_);
     std::vector<std::string> found;
     for (const std::string& pattern : layout.members) {
-      for (const fs::path& p : expansion.expand(root, pattern)) found.push_back(normal(p));
+      for (const fs::path& p : expansion.expand(fs::u8path(root), pattern)) {
+        found.push_back(normal(p));
+      }
     }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
@@ -168,7 +233,7 @@ class Planner {
   static std::string shown(const std::string& folder, const std::string& root) {
     if (folder == root) return ".";
     if (at_or_below(folder, root)) return "./" + folder.substr(root.size() + (root == "/" ? 0 : 1));
-    return normal(fs::path(folder).lexically_relative(root));
+    return normal(fs::u8path(folder).lexically_relative(fs::u8path(root)));
   }
 
   Manifests& manifests_;
