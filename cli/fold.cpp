@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "session.hpp"
 #include "source_text.hpp"
@@ -16,6 +17,12 @@
 // `!` before it, or a parenthesised expression that folds to one. Anything
 // else met on the way (a closure, a reference, a range, a block) leaves the
 // expression as it is, and its constants with it.
+//
+// Nothing here recurses on the depth of the input, and no text is copied
+// per level: a constant inside N parentheses is read once per level, each
+// group's reading is kept for the level around it, and the new text is a
+// list of pieces (stretches of the file, `true`, `false`) joined as the
+// levels are, written out once.
 namespace toolgate::cli {
 namespace {
 
@@ -23,12 +30,59 @@ using local::Session;
 
 const char* const kStops[] = {"if", "while", "return", "let", "match", "else", "in", "break"};
 
+// New text built from pieces without copying them: a node is a stretch of
+// the file (with the edits made so far inside it), `true` or `false`, or two
+// nodes one after the other. Nodes 0 and 1 are `false` and `true`.
+class Rope {
+ public:
+  using Node = std::size_t;
+  Rope() { clear(); }
+  void clear() {
+    nodes_.assign(2, Part{Part::Word, 0, 0});
+    nodes_[1].a = 1;
+  }
+  static Node word(bool value) { return value ? 1 : 0; }
+  Node stretch(std::size_t lo, std::size_t hi) { return add(Part{Part::Stretch, lo, hi}); }
+  Node join(Node a, Node b) { return add(Part{Part::Join, a, b}); }
+  // Written out with a stack of its own: joins nest as deep as the input.
+  template <class Render>
+  std::string write(Node n, Render render) const {
+    std::string out;
+    std::vector<Node> todo{n};
+    while (!todo.empty()) {
+      const Part& p = nodes_[todo.back()];
+      todo.pop_back();
+      switch (p.kind) {
+        case Part::Word: out += p.a != 0 ? "true" : "false"; break;
+        case Part::Stretch: out += render(p.a, p.b); break;
+        case Part::Join:
+          todo.push_back(p.b);
+          todo.push_back(p.a);
+          break;
+      }
+    }
+    return out;
+  }
+
+ private:
+  struct Part {
+    enum Kind { Word, Stretch, Join } kind;
+    std::size_t a, b;  // Word: a is the value; Stretch: bytes [a, b); Join: nodes a then b
+  };
+  Node add(Part p) {
+    nodes_.push_back(p);
+    return nodes_.size() - 1;
+  }
+  std::vector<Part> nodes_;
+};
+
 // What a stretch of an expression reads as: a constant, an expression of its
 // own (its new text), or a reason to leave the gate as it is.
 struct Piece {
   enum Kind { Const, Expr, Bail } kind = Expr;
   bool value = false;
-  std::string text;          // Expr: the expression's new text
+  Rope::Node text = 0;       // Const and Expr: the new text
+  bool changed = false;      // Expr: its new text is not what is written
   std::string why;           // Bail
   std::size_t operands = 1;  // Expr: how many operands it kept
 };
@@ -43,7 +97,7 @@ Piece constant(bool value) {
   Piece r;
   r.kind = Piece::Const;
   r.value = value;
-  r.text = value ? "true" : "false";
+  r.text = Rope::word(value);
   return r;
 }
 
@@ -114,6 +168,10 @@ class Folder : private Trees {
 
   // Folds the expression around the constant at w into `edits`, or says why not.
   Result<void, std::string> fold(Where w, std::vector<Edit>& edits) {
+    // What was read for an earlier constant was read with the edits made
+    // before it.
+    read_.clear();
+    rope_.clear();
     const Handles* v = w.list;
     std::size_t k = w.index;
     std::size_t l = 0;
@@ -147,7 +205,8 @@ class Folder : private Trees {
       }
       if (l > 0 && ident((*v)[l - 1], "if")) return conditional(*v, l, r, res.value, edits);
     }
-    if (render(blo, bhi) != res.text) put(edits, Edit{blo, bhi, res.text, 0, false});
+    std::string text = write(res.text);
+    if (render(blo, bhi) != text) put(edits, Edit{blo, bhi, std::move(text), 0, false});
     return {};
   }
 
@@ -235,8 +294,55 @@ class Folder : private Trees {
     Piece value;
   };
 
-  // The expression v[l, r) folded.
-  Piece chain(const Handles& v, std::size_t l, std::size_t r) const {
+  // A parenthesised group whose contents operand() reads as an expression:
+  // no tuple, block or statement inside.
+  bool plain_inside(const Handles& inner) const {
+    if (inner.empty()) return false;
+    for (std::size_t j = 0; j < inner.size(); ++j) {
+      if (punct(inner[j], ';') || punct(inner[j], ',') || assigns(inner, j) ||
+          group(inner[j], Delimiter::Brace) || range_at(inner, j) || keyword(inner[j])) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // The expression v[l, r) folded. The groups inside it that operand() reads
+  // are read first, innermost first, each once: what a whole stream reads as
+  // is kept.
+  Piece chain(const Handles& v, std::size_t l, std::size_t r) {
+    const bool whole = l == 0 && r == v.size();
+    if (whole) {
+      const auto known = read_.find(&v);
+      if (known != read_.end()) return known->second;
+    }
+    std::vector<const Handles*> order;
+    std::vector<const Handles*> todo;
+    const auto inside = [&](const Handles& list, std::size_t b, std::size_t e) {
+      for (std::size_t j = b; j < e; ++j) {
+        if (!group(list[j], Delimiter::Parenthesis)) continue;
+        const Handles* in = &contents(list[j]);
+        if (read_.count(in) == 0 && plain_inside(*in)) todo.push_back(in);
+      }
+    };
+    inside(v, l, r);
+    while (!todo.empty()) {
+      const Handles* in = todo.back();
+      todo.pop_back();
+      order.push_back(in);
+      inside(*in, 0, in->size());
+    }
+    // A group is listed after the group around it.
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      if (read_.count(*it) == 0) read_.emplace(*it, flat(**it, 0, (*it)->size()));
+    }
+    Piece res = flat(v, l, r);
+    if (whole) read_.emplace(&v, res);
+    return res;
+  }
+
+  // The expression v[l, r) folded, the groups of its operands read already.
+  Piece flat(const Handles& v, std::size_t l, std::size_t r) {
     std::vector<Operand> ops;
     int term = 0;
     std::size_t start = l;
@@ -296,24 +402,28 @@ class Folder : private Trees {
     Piece res;
     res.kind = Piece::Expr;
     res.operands = out.size();
+    // Its text is what is written unless an operand went or changed.
+    res.changed = out.size() != ops.size();
     for (std::size_t n = 0; n < out.size(); ++n) {
       const Operand& o = ops[out[n]];
-      if (n > 0) {
-        // The operator and the space around it, as written: the `||` before
-        // the first operand of its term where the terms differ.
-        std::size_t from = out[n];
-        if (ops[out[n - 1]].term != o.term) {
-          while (from > 0 && ops[from - 1].term == o.term) --from;
-        }
-        res.text += std::string(text_.substr(hi(v[ops[from - 1].e - 1]),
-                                             lo(v[ops[from].b]) - hi(v[ops[from - 1].e - 1])));
+      res.changed = res.changed || o.value.changed;
+      if (n == 0) {
+        res.text = o.value.text;
+        continue;
       }
-      res.text += o.value.text;
+      // The operator and the space around it, as written: the `||` before
+      // the first operand of its term where the terms differ.
+      std::size_t from = out[n];
+      if (ops[out[n - 1]].term != o.term) {
+        while (from > 0 && ops[from - 1].term == o.term) --from;
+      }
+      const Rope::Node between = rope_.stretch(hi(v[ops[from - 1].e - 1]), lo(v[ops[from].b]));
+      res.text = rope_.join(rope_.join(res.text, between), o.value.text);
     }
     return res;
   }
 
-  Piece operand(const Handles& v, std::size_t b, std::size_t e) const {
+  Piece operand(const Handles& v, std::size_t b, std::size_t e) {
     std::size_t a = b;
     bool negate = false;
     while (a < e && punct(v[a], '!')) {
@@ -322,23 +432,18 @@ class Folder : private Trees {
     }
     Piece plain;
     plain.kind = Piece::Expr;
-    plain.text = render(lo(v[b]), hi(v[e - 1]));
+    plain.text = rope_.stretch(lo(v[b]), hi(v[e - 1]));
     if (a + 1 != e) return plain;
     const Handle atom = v[a];
     if (ident(atom, "true") || ident(atom, "false")) return constant(ident(atom, "true") != negate);
-    if (!group(atom, Delimiter::Parenthesis) || contents(atom).empty()) return plain;
+    // A tuple, a block or a statement inside: no plain expression.
+    if (!group(atom, Delimiter::Parenthesis) || !plain_inside(contents(atom))) return plain;
     const Handles& inner = contents(atom);
-    for (std::size_t j = 0; j < inner.size(); ++j) {
-      // A tuple, a block or a statement inside: no plain expression.
-      if (punct(inner[j], ';') || punct(inner[j], ',') || assigns(inner, j) ||
-          group(inner[j], Delimiter::Brace) || range_at(inner, j) || keyword(inner[j])) {
-        return plain;
-      }
-    }
-    Piece in = chain(inner, 0, inner.size());
-    if (in.kind == Piece::Expr && in.text == render(lo(inner.front()), hi(inner.back()))) {
-      return plain;  // nothing folded inside
-    }
+    // Read by chain() before the expression around it.
+    const auto known = read_.find(&inner);
+    if (known == read_.end()) return bail(kUnclear);
+    Piece in = known->second;
+    if (in.kind == Piece::Expr && !in.changed) return plain;  // nothing folded inside
     if (in.kind != Piece::Expr) {
       if (in.kind == Piece::Const && negate) return constant(!in.value);
       return in;
@@ -346,8 +451,8 @@ class Folder : private Trees {
     // One operand left binds tighter than `&&` and `||`: its parentheses
     // would only draw a lint. Under `!` they stay.
     if (in.operands == 1 && !negate && a == b) return in;
-    in.text =
-        render(lo(v[b]), lo(inner.front())) + in.text + render(hi(inner.back()), hi(v[e - 1]));
+    in.text = rope_.join(rope_.join(rope_.stretch(lo(v[b]), lo(inner.front())), in.text),
+                         rope_.stretch(hi(inner.back()), hi(v[e - 1])));
     in.operands = 1;
     return in;
   }
@@ -398,19 +503,20 @@ class Folder : private Trees {
     return {};
   }
 
-  // The index after `if … { … } [else …]` that starts at v[i].
+  // The index after `if … { … } [else …]` that starts at v[i], along a
+  // chain of `else if` of any length.
   std::optional<std::size_t> if_end(const Handles& v, std::size_t i) const {
-    std::size_t j = i + 1;
-    while (j < v.size() && !group(v[j], Delimiter::Brace)) ++j;
-    if (j >= v.size()) return std::nullopt;
-    ++j;
-    if (j < v.size() && ident(v[j], "else")) {
+    for (;;) {
+      std::size_t j = i + 1;
+      while (j < v.size() && !group(v[j], Delimiter::Brace)) ++j;
+      if (j >= v.size()) return std::nullopt;
+      ++j;
+      if (j >= v.size() || !ident(v[j], "else")) return j;
       if (j + 1 >= v.size()) return std::nullopt;
       if (group(v[j + 1], Delimiter::Brace)) return j + 2;
-      if (ident(v[j + 1], "if")) return if_end(v, j + 1);
-      return std::nullopt;
+      if (!ident(v[j + 1], "if")) return std::nullopt;
+      i = j + 1;
     }
-    return j;
   }
 
   // A match arm's guard `if C =>` with C constant: `true` goes, and with
@@ -460,16 +566,13 @@ class Folder : private Trees {
 
   // The text of [lo, hi) with the edits made so far inside it.
   std::string render(std::size_t from, std::size_t to) const {
-    std::string out;
-    std::size_t at = from;
-    for (const Edit& e : done_) {
-      if (e.lo < from || e.hi > to) continue;
-      out.append(text_.substr(at, e.lo - at));
-      out += e.text;
-      at = e.hi;
-    }
-    out.append(text_.substr(at, to - at));
-    return out;
+    const auto first = std::lower_bound(done_.begin(), done_.end(), from,
+                                        [](const Edit& e, std::size_t at) { return e.lo < at; });
+    return splice(text_, from, to, done_.data() + (first - done_.begin()),
+                  done_.data() + done_.size());
+  }
+  std::string write(Rope::Node n) const {
+    return rope_.write(n, [&](std::size_t from, std::size_t to) { return render(from, to); });
   }
 
   // An edit over earlier ones takes their place: it was made from their text.
@@ -477,8 +580,7 @@ class Folder : private Trees {
     const auto inside = [&](const Edit& x) { return x.lo >= e.lo && x.hi <= e.hi; };
     done_.erase(std::remove_if(done_.begin(), done_.end(), inside), done_.end());
     edits.erase(std::remove_if(edits.begin(), edits.end(), inside), edits.end());
-    done_.push_back(e);
-    std::sort(done_.begin(), done_.end(), [](const Edit& a, const Edit& b) { return a.lo < b.lo; });
+    done_.insert(std::upper_bound(done_.begin(), done_.end(), e, made_before), e);
     edits.push_back(std::move(e));
   }
 
@@ -486,7 +588,10 @@ class Folder : private Trees {
   SourceMap map_;
   std::map<const Handles*, Where> parent_;
   std::set<const Handles*> in_macro_;
-  std::vector<Edit> done_;
+  std::vector<Edit> done_;  // in the order they are made
+  // What each stream read as whole, for the constant being folded.
+  std::unordered_map<const Handles*, Piece> read_;
+  Rope rope_;
 };
 
 }  // namespace
@@ -538,17 +643,8 @@ Folded fold_constants(std::string_view text, local::Edition edition,
     out.text = std::string(text);
     return out;
   }
-  std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.lo < b.lo; });
-  std::string result;
-  std::size_t at = 0;
-  for (const Edit& e : edits) {
-    if (e.lo < at) continue;  // within one already made: it holds it
-    result.append(text.substr(at, e.lo - at));
-    result += e.text;
-    at = e.hi;
-  }
-  result.append(text.substr(at));
-  out.text = std::move(result);
+  in_order(edits);
+  out.text = splice(text, edits);
   return out;
 }
 
