@@ -117,12 +117,17 @@ class Folder : private Trees {
     std::size_t index;
   };
 
+  // One walk of the file: where each group lies and how deep, which lie in
+  // a macro's input, and where each `true` and `false` is.
   void index(const Handles& top) {
+    depth_[&top] = 0;
     walk(top, [&](const Handles* v, std::size_t i) {
       const Handle h = (*v)[i];
+      if (ident(h, "true") || ident(h, "false")) words_.emplace(lo(h), Where{v, i});
       if (!group(h)) return Step::Next;
       const Handles* inner = &contents(h);
       parent_[inner] = Where{v, i};
+      depth_[inner] = depth_[v] + 1;
       const bool macro = i >= 2 && punct((*v)[i - 1], '!') && ident((*v)[i - 2]);
       if (macro || in_macro_.count(v) != 0) in_macro_.insert(inner);
       return Step::Enter;
@@ -130,17 +135,10 @@ class Folder : private Trees {
   }
 
   // Where the constant that starts at byte `at` lies.
-  std::optional<Where> find(const Handles& top, std::size_t at) const {
-    std::optional<Where> found;
-    walk(top, [&](const Handles* v, std::size_t i) {
-      const Handle h = (*v)[i];
-      if ((ident(h, "true") || ident(h, "false")) && lo(h) == at) {
-        found = Where{v, i};
-        return Step::Stop;
-      }
-      return group(h) && lo(h) <= at && at < hi(h) ? Step::Enter : Step::Next;
-    });
-    return found;
+  std::optional<Where> find(std::size_t at) const {
+    const auto w = words_.find(at);
+    if (w == words_.end()) return std::nullopt;
+    return w->second;
   }
 
   // What `walk` does after a tree: the next one, into the group it is, or no more.
@@ -160,14 +158,13 @@ class Folder : private Trees {
     }
   }
 
-  int depth(const Handles* v) const {
-    int d = 0;
-    for (auto p = parent_.find(v); p != parent_.end(); p = parent_.find(p->second.list)) ++d;
-    return d;
-  }
+  std::size_t depth(const Handles* v) const { return depth_.at(v); }
 
-  // Folds the expression around the constant at w into `edits`, or says why not.
-  Result<void, std::string> fold(Where w, std::vector<Edit>& edits) {
+  // The edits of the constants folded so far, in the order they are made.
+  std::vector<Edit> edits() const { return std::vector<Edit>(done_.begin(), done_.end()); }
+
+  // Folds the expression around the constant at w, or says why not.
+  Result<void, std::string> fold(Where w) {
     // What was read for an earlier constant was read with the edits made
     // before it.
     read_.clear();
@@ -203,10 +200,10 @@ class Folder : private Trees {
       if (l > 0 && ident((*v)[l - 1], "while")) {
         return std::string("a `while` condition: a loop of a constant is no plain rewrite");
       }
-      if (l > 0 && ident((*v)[l - 1], "if")) return conditional(*v, l, r, res.value, edits);
+      if (l > 0 && ident((*v)[l - 1], "if")) return conditional(*v, l, r, res.value);
     }
     std::string text = write(res.text);
-    if (render(blo, bhi) != text) put(edits, Edit{blo, bhi, std::move(text), 0, false});
+    if (render(blo, bhi) != text) put(Edit{blo, bhi, std::move(text), 0, false});
     return {};
   }
 
@@ -458,11 +455,11 @@ class Folder : private Trees {
   }
 
   // `if C { A } else …` with C constant.
-  Result<void, std::string> conditional(const Handles& v, std::size_t l, std::size_t r, bool value,
-                                        std::vector<Edit>& edits) {
+  Result<void, std::string> conditional(const Handles& v, std::size_t l, std::size_t r,
+                                        bool value) {
     const std::size_t i = l - 1;  // `if`
     if (r >= v.size()) return std::string(kUnclear);
-    if (arrow_at(v, r)) return guard(v, l, r, value, edits);
+    if (arrow_at(v, r)) return guard(v, l, r, value);
     if (!group(v[r], Delimiter::Brace)) return std::string(kUnclear);
     const std::size_t then = r;
     std::optional<std::size_t> else_block, else_if;
@@ -485,18 +482,22 @@ class Folder : private Trees {
     const bool statement = i == 0 || punct(v[i - 1], ';') || group(v[i - 1], Delimiter::Brace);
     const std::size_t from = lo(v[i]);
     const std::size_t to = hi(v[end - 1]);
+    // The block that stays is kept by cutting what is around it, with the
+    // edits made inside it: copied, blocks inside blocks would be copied
+    // once per level.
     if (value) {
-      put(edits, Edit{from, to, render(lo(v[then]), hi(v[then])), 0, false});
+      put(Edit{from, lo(v[then]), "", 0, false});
+      if (to > hi(v[then])) put(Edit{hi(v[then]), to, "", 0, false});
     } else if (else_block) {
-      put(edits, Edit{from, to, render(lo(v[*else_block]), hi(v[*else_block])), 0, false});
+      put(Edit{from, lo(v[*else_block]), "", 0, false});
     } else if (else_if) {
-      put(edits, Edit{from, lo(v[*else_if]), "", 0, false});
+      put(Edit{from, lo(v[*else_if]), "", 0, false});
     } else if (after_else) {
-      put(edits, Edit{hi(v[i - 2]), to, "", 0, false});
+      put(Edit{hi(v[i - 2]), to, "", 0, false});
     } else if (statement) {
       std::size_t last = end - 1;
       if (last + 1 < v.size() && punct(v[last + 1], ';')) ++last;
-      put(edits, removal(Text(text_), from, hi(v[last])));
+      put(removal(Text(text_), from, hi(v[last])));
     } else {
       return std::string("an `if false` without `else` whose value is used");
     }
@@ -521,12 +522,11 @@ class Folder : private Trees {
 
   // A match arm's guard `if C =>` with C constant: `true` goes, and with
   // `false` the whole arm.
-  Result<void, std::string> guard(const Handles& v, std::size_t l, std::size_t r, bool value,
-                                  std::vector<Edit>& edits) {
+  Result<void, std::string> guard(const Handles& v, std::size_t l, std::size_t r, bool value) {
     const std::size_t i = l - 1;
     if (i == 0) return std::string(kUnclear);
     if (value) {
-      put(edits, Edit{hi(v[i - 1]), hi(v[r - 1]), "", 0, false});
+      put(Edit{hi(v[i - 1]), hi(v[r - 1]), "", 0, false});
       return {};
     }
     // The arm: after the end of the one before, to its body's end.
@@ -560,35 +560,42 @@ class Folder : private Trees {
       end = c < v.size() ? c + 1 : c;
     }
     if (start >= i) return std::string(kUnclear);
-    put(edits, removal(Text(text_), lo(v[start]), hi(v[end - 1])));
+    put(removal(Text(text_), lo(v[start]), hi(v[end - 1])));
     return {};
   }
 
   // The text of [lo, hi) with the edits made so far inside it.
   std::string render(std::size_t from, std::size_t to) const {
-    const auto first = std::lower_bound(done_.begin(), done_.end(), from,
-                                        [](const Edit& e, std::size_t at) { return e.lo < at; });
-    return splice(text_, from, to, done_.data() + (first - done_.begin()),
-                  done_.data() + done_.size());
+    return splice(text_, from, to, first_at(from), done_.end());
   }
   std::string write(Rope::Node n) const {
     return rope_.write(n, [&](std::size_t from, std::size_t to) { return render(from, to); });
   }
 
   // An edit over earlier ones takes their place: it was made from their text.
-  void put(std::vector<Edit>& edits, Edit e) {
-    const auto inside = [&](const Edit& x) { return x.lo >= e.lo && x.hi <= e.hi; };
-    done_.erase(std::remove_if(done_.begin(), done_.end(), inside), done_.end());
-    edits.erase(std::remove_if(edits.begin(), edits.end(), inside), edits.end());
-    done_.insert(std::upper_bound(done_.begin(), done_.end(), e, made_before), e);
-    edits.push_back(std::move(e));
+  void put(Edit e) {
+    for (auto it = first_at(e.lo); it != done_.end() && it->lo <= e.hi;) {
+      it = it->hi <= e.hi ? done_.erase(it) : std::next(it);
+    }
+    done_.insert(std::move(e));
+  }
+
+  struct Before {
+    bool operator()(const Edit& a, const Edit& b) const { return made_before(a, b); }
+  };
+  using Done = std::multiset<Edit, Before>;
+  // The first edit made that starts at `at` or after it.
+  Done::const_iterator first_at(std::size_t at) const {
+    return done_.lower_bound(Edit{at, at, "", 0, false});
   }
 
   std::string_view text_;
   SourceMap map_;
   std::map<const Handles*, Where> parent_;
+  std::unordered_map<const Handles*, std::size_t> depth_;
+  std::unordered_map<std::size_t, Where> words_;  // `true` and `false`, by where they start
   std::set<const Handles*> in_macro_;
-  std::vector<Edit> done_;  // in the order they are made
+  Done done_;  // in the order they are made
   // What each stream read as whole, for the constant being folded.
   std::unordered_map<const Handles*, Piece> read_;
   Rope rope_;
@@ -616,11 +623,11 @@ Folded fold_constants(std::string_view text, local::Edition edition,
   struct Site {
     Constant c;
     Folder::Where w;
-    int depth;
+    std::size_t depth;
   };
   std::vector<Site> sites;
   for (const Constant& c : constants) {
-    const std::optional<Folder::Where> w = folder.find(top, c.at);
+    const std::optional<Folder::Where> w = folder.find(c.at);
     if (!w) {
       out.left.emplace_back(c.request, kUnclear);
       continue;
@@ -629,21 +636,25 @@ Folded fold_constants(std::string_view text, local::Edition edition,
   }
   std::stable_sort(sites.begin(), sites.end(),
                    [](const Site& a, const Site& b) { return a.depth > b.depth; });
-  std::vector<Edit> edits;
   for (const Site& s : sites) {
-    const Result<void, std::string> folded = folder.fold(s.w, edits);
+    const Result<void, std::string> folded = folder.fold(s.w);
     if (!folded.ok()) out.left.emplace_back(s.c.request, folded.error());
   }
+  const std::vector<Edit> edits = folder.edits();
+  // A constant is folded when an edit covers it: one of those that start
+  // at or before it reaches past it.
+  std::vector<std::size_t> reach;
+  for (const Edit& e : edits) reach.push_back(std::max(reach.empty() ? 0 : reach.back(), e.hi));
   for (const Site& s : sites) {
-    const bool folded = std::any_of(edits.begin(), edits.end(),
-                                    [&](const Edit& e) { return e.lo <= s.c.at && s.c.at < e.hi; });
-    if (folded) out.folded.push_back(s.c.request);
+    const auto after = std::upper_bound(edits.begin(), edits.end(), s.c.at,
+                                        [](std::size_t at, const Edit& e) { return at < e.lo; });
+    const std::size_t n = static_cast<std::size_t>(after - edits.begin());
+    if (n > 0 && reach[n - 1] > s.c.at) out.folded.push_back(s.c.request);
   }
   if (!out.left.empty()) {
     out.text = std::string(text);
     return out;
   }
-  in_order(edits);
   out.text = splice(text, edits);
   return out;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,23 +70,27 @@ inline void in_order(std::vector<Edit>& edits) {
 // except that a cut reaching past that edit cuts on to its own end (two
 // removals that overlap remove both). `placed`, when given, gets for each
 // edit where its text starts in the result, or npos for one not made.
-inline std::string splice(std::string_view text, std::size_t from, std::size_t to,
-                          const Edit* begin, const Edit* end,
-                          std::vector<std::size_t>* placed = nullptr) {
-  if (placed != nullptr) placed->assign(static_cast<std::size_t>(end - begin), std::string::npos);
+template <class Edits>
+std::string splice(std::string_view text, std::size_t from, std::size_t to, Edits begin,
+                   Edits end, std::vector<std::size_t>* placed = nullptr) {
+  if (placed != nullptr) {
+    placed->assign(static_cast<std::size_t>(std::distance(begin, end)), std::string::npos);
+  }
   std::string out;
   std::size_t at = from;
-  for (const Edit* e = begin; e != end; ++e) {
-    if (e->lo > to) break;
-    if (e->lo < from || e->hi > to) continue;
-    if (e->lo < at) {
-      if (e->text.empty() && e->hi > at) at = e->hi;
+  std::size_t index = 0;
+  for (Edits it = begin; it != end; ++it, ++index) {
+    const Edit& e = *it;
+    if (e.lo > to) break;
+    if (e.lo < from || e.hi > to) continue;
+    if (e.lo < at) {
+      if (e.text.empty() && e.hi > at) at = e.hi;
       continue;
     }
-    out.append(text.substr(at, e->lo - at));
-    if (placed != nullptr) (*placed)[static_cast<std::size_t>(e - begin)] = out.size();
-    out += e->text;
-    at = e->hi;
+    out.append(text.substr(at, e.lo - at));
+    if (placed != nullptr) (*placed)[index] = out.size();
+    out += e.text;
+    at = e.hi;
   }
   out.append(text.substr(at, to - at));
   return out;
@@ -94,7 +99,7 @@ inline std::string splice(std::string_view text, std::size_t from, std::size_t t
 // The whole of `text` with `edits` made, given in order (in_order).
 inline std::string splice(std::string_view text, const std::vector<Edit>& edits,
                           std::vector<std::size_t>* placed = nullptr) {
-  return splice(text, 0, text.size(), edits.data(), edits.data() + edits.size(), placed);
+  return splice(text, 0, text.size(), edits.begin(), edits.end(), placed);
 }
 
 inline bool blank(char c) { return c == ' ' || c == '\t'; }
