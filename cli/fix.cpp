@@ -285,10 +285,10 @@ FileFix fix_file(std::string_view original, const std::vector<Gate>& gates,
     const Folded folded = fold_constants(fixed.text, edition, fixed.constants);
     if (folded.left.empty()) {
       fixed.text = folded.text;
+      // The outcomes are the requests', in their order.
       for (const std::size_t r : folded.folded) {
-        for (FixOutcome& o : fixed.outcomes) {
-          if (o.gate == requests[r].gate && o.done) o.what += ", folded into its expression";
-        }
+        FixOutcome& o = fixed.outcomes[r];
+        if (o.done) o.what += ", folded into its expression";
       }
       break;
     }
