@@ -141,8 +141,8 @@ class Folder : private Trees {
     return w->second;
   }
 
-  // What `walk` does after a tree: the next one, into the group it is, or no more.
-  enum class Step { Next, Enter, Stop };
+  // What `walk` does after a tree: the next one, or into the group it is.
+  enum class Step { Next, Enter };
   // Visits the trees of `top` and of the groups `visit` enters, with a stack of its own.
   template <class Visit>
   void walk(const Handles& top, Visit visit) const {
@@ -151,9 +151,7 @@ class Folder : private Trees {
       const Handles* v = todo.back();
       todo.pop_back();
       for (std::size_t i = 0; i < v->size(); ++i) {
-        const Step step = visit(v, i);
-        if (step == Step::Stop) return;
-        if (step == Step::Enter) todo.push_back(&contents((*v)[i]));
+        if (visit(v, i) == Step::Enter) todo.push_back(&contents((*v)[i]));
       }
     }
   }
