@@ -283,51 +283,14 @@ void Audit::fix(const Names& n, const File& file, const std::vector<Gate>& gates
       requests.push_back(FixRequest{i, *j.status});
     }
   }
-  // A cfg! whose constant cannot be folded exactly into the expression
-  // around it stays a gate: the file is rewritten again without it.
   const Crate& crate = manifests_.for_file(n.path);
-  Fixed fixed;
-  for (;;) {
-    fixed = fix_gates(file.bytes, gates, requests);
-    const Folded folded = fold_constants(fixed.text, crate.edition, fixed.constants);
-    if (folded.left.empty()) {
-      fixed.text = folded.text;
-      for (const std::size_t r : folded.folded) {
-        for (FixOutcome& o : fixed.outcomes) {
-          if (o.gate == requests[r].gate && o.done) o.what += ", folded into its expression";
-        }
-      }
-      break;
-    }
-    std::vector<bool> left(requests.size(), false);
-    for (const auto& [request, why] : folded.left) {
-      if (left[request]) continue;
-      left[request] = true;
-      outcomes.push_back(FixOutcome{requests[request].gate, false, why});
-    }
-    std::vector<FixRequest> rest;
-    for (std::size_t i = 0; i < requests.size(); ++i) {
-      if (!left[i]) rest.push_back(requests[i]);
-    }
-    requests = std::move(rest);
-  }
-  if (fixed.text != file.bytes) {
-    // The imports of toolgate that only the rewritten gates used go too.
-    const Result<FileGates, std::string> after =
-        finder_.find(n.shown, fixed.text, crate.edition, crate.names, false);
-    if (after.ok()) {
-      std::size_t dropped = 0;
-      fixed.text = drop_unused_imports(fixed.text, found_imports, after.value().imports, &dropped);
-    }
-  }
+  FileFix fixed = fix_file(file.bytes, gates, found_imports, std::move(requests), finder_, n.shown,
+                           crate.edition, crate.names);
   const bool changed = fixed.text != file.bytes;
-  if (changed) {
-    // The rewrite must still be Rust; were it not, the fault is the tool's.
-    if (!finder_.find(n.shown, fixed.text, crate.edition, crate.names, false).ok()) {
-      report_error(render("the rewrite of `" + n.shown + "` would not lex; it is left as it was",
-                          std::nullopt, color_err()));
-      for (FixOutcome& o : fixed.outcomes) o = FixOutcome{o.gate, false, "its rewrite failed"};
-    }
+  // The rewrite must still be Rust; were it not, the fault is the tool's.
+  if (fixed.unlexable) {
+    report_error(render("the rewrite of `" + n.shown + "` would not lex; it is left as it was",
+                        std::nullopt, color_err()));
   }
   // Written (or, for a dry run, found writable) before anything is told:
   // no rewrite is claimed that did not happen.

@@ -78,18 +78,24 @@ class Planner {
     return s.form == Form::Attr && !stale;
   }
 
-  Planned selector(const Site& s, bool stale) const {
+  // A gate that goes and leaves its item as it is (a stale selector, a dead
+  // attr): its entry out of its cfg_attr, or the attribute whole where the
+  // cfg_attr would be left empty.
+  Rewrite take_out(const Site& s) const {
     Rewrite r;
-    if (stale) {
-      if (s.in_cfg_attr && !s.only_entry && emptied_.count(s.whole.lo) == 0) {
-        r.edits.push_back(cut(s.entry_cut));
-        r.what = "taken out of its `cfg_attr`";
-      } else {
-        r.edits.push_back(remove_with_comment(s.whole));
-        r.what = s.in_cfg_attr ? "its `cfg_attr` removed" : "attribute removed";
-      }
-      return r;
+    if (s.in_cfg_attr && !s.only_entry && emptied_.count(s.whole.lo) == 0) {
+      r.edits.push_back(cut(s.entry_cut));
+      r.what = "taken out of its `cfg_attr`";
+    } else {
+      r.edits.push_back(remove_with_comment(s.whole));
+      r.what = s.in_cfg_attr ? "its `cfg_attr` removed" : "attribute removed";
     }
+    return r;
+  }
+
+  Planned selector(const Site& s, bool stale) const {
+    if (stale) return take_out(s);
+    Rewrite r;
     if (s.in_cfg_attr)
       return std::string("inside `cfg_attr`: whether the item is kept depends on its predicate");
     if (s.inner) return std::string("an inner attribute: what it is on is the module around it");
@@ -102,17 +108,8 @@ class Planner {
   }
 
   Planned attr(const Site& s, bool stale) const {
+    if (!stale) return take_out(s);
     Rewrite r;
-    if (!stale) {
-      if (s.in_cfg_attr && !s.only_entry && emptied_.count(s.whole.lo) == 0) {
-        r.edits.push_back(cut(s.entry_cut));
-        r.what = "taken out of its `cfg_attr`";
-      } else {
-        r.edits.push_back(remove_with_comment(s.whole));
-        r.what = s.in_cfg_attr ? "its `cfg_attr` removed" : "attribute removed";
-      }
-      return r;
-    }
     if (s.makes_const) {
       if (s.in_cfg_attr)
         return std::string("inside `cfg_attr`: `const` cannot be applied by an attribute");
@@ -266,15 +263,63 @@ Fixed fix_gates(std::string_view original, const std::vector<Gate>& gates,
     }
   }
   edits = disjoint(std::move(edits), requests, gates, f.outcomes);
-  std::size_t at = 0;
-  for (const Edit& e : edits) {
-    f.text.append(original.substr(at, e.lo - at));
-    if (e.constant) f.constants.push_back(Constant{e.request, f.text.size()});
-    f.text += e.text;
-    at = e.hi;
+  in_order(edits);
+  std::vector<std::size_t> placed;
+  f.text = splice(original, edits, &placed);
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    if (edits[i].constant && placed[i] != std::string::npos) {
+      f.constants.push_back(Constant{edits[i].request, placed[i]});
+    }
   }
-  f.text.append(original.substr(at));
   return f;
+}
+
+FileFix fix_file(std::string_view original, const std::vector<Gate>& gates,
+                 const std::vector<Import>& imports, std::vector<FixRequest> requests,
+                 GateFinder& finder, const std::string& name, local::Edition edition,
+                 const std::vector<std::string>& names) {
+  FileFix out;
+  Fixed fixed;
+  for (;;) {
+    fixed = fix_gates(original, gates, requests);
+    const Folded folded = fold_constants(fixed.text, edition, fixed.constants);
+    if (folded.left.empty()) {
+      fixed.text = folded.text;
+      // The outcomes are the requests', in their order.
+      for (const std::size_t r : folded.folded) {
+        FixOutcome& o = fixed.outcomes[r];
+        if (o.done) o.what += ", folded into its expression";
+      }
+      break;
+    }
+    std::vector<bool> left(requests.size(), false);
+    for (const auto& [request, why] : folded.left) {
+      if (left[request]) continue;
+      left[request] = true;
+      out.outcomes.push_back(FixOutcome{requests[request].gate, false, why});
+    }
+    std::vector<FixRequest> rest;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+      if (!left[i]) rest.push_back(requests[i]);
+    }
+    requests = std::move(rest);
+  }
+  if (fixed.text != original) {
+    const Result<FileGates, std::string> after =
+        finder.find(name, fixed.text, edition, names, false);
+    if (after.ok()) {
+      std::size_t dropped = 0;
+      fixed.text = drop_unused_imports(fixed.text, imports, after.value().imports, &dropped);
+    }
+  }
+  if (fixed.text != original && !finder.find(name, fixed.text, edition, names, false).ok()) {
+    out.unlexable = true;
+    for (FixOutcome& o : fixed.outcomes) o = FixOutcome{o.gate, false, "its rewrite failed"};
+  }
+  out.text = std::move(fixed.text);
+  out.outcomes.insert(out.outcomes.end(), std::make_move_iterator(fixed.outcomes.begin()),
+                      std::make_move_iterator(fixed.outcomes.end()));
+  return out;
 }
 
 std::string drop_unused_imports(std::string_view text, const std::vector<Import>& before,
@@ -315,17 +360,8 @@ std::string drop_unused_imports(std::string_view text, const std::vector<Import>
       }
     }
   }
-  std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.lo < b.lo; });
-  std::string result;
-  std::size_t at = 0;
-  for (const Edit& e : edits) {
-    const std::size_t from = std::max(at, e.lo);  // cuts that meet
-    if (e.hi <= from) continue;
-    result.append(text.substr(at, from - at));
-    at = e.hi;
-  }
-  result.append(text.substr(at));
-  return result;
+  in_order(edits);
+  return splice(text, edits);
 }
 
 }  // namespace toolgate::cli

@@ -39,6 +39,25 @@ struct Fixed {
 Fixed fix_gates(std::string_view original, const std::vector<Gate>& gates,
                 const std::vector<FixRequest>& requests);
 
+// What --fix makes of one file.
+struct FileFix {
+  std::string text;                  // the file's new bytes; its old ones when nothing changed
+  std::vector<FixOutcome> outcomes;  // one per request, in no set order
+  bool unlexable = false;            // the rewrite would not lex: nothing is done
+};
+
+// The file `original`, whose gates and imports `finder` found reading it as
+// `name` (with `edition` and the crate's `names`), with the gates of
+// `requests` rewritten; a cfg! whose constant cannot be folded exactly into
+// the expression around it stays a gate, and the file is rewritten without
+// it; then the imports of toolgate that only the rewritten gates used go.
+// The rewrite is read again by `finder`: one that would not lex is the
+// tool's fault, and leaves every gate as it was.
+FileFix fix_file(std::string_view original, const std::vector<Gate>& gates,
+                 const std::vector<Import>& imports, std::vector<FixRequest> requests,
+                 GateFinder& finder, const std::string& name, local::Edition edition,
+                 const std::vector<std::string>& names);
+
 // `text` with the imports of toolgate that the rewrite left unused taken
 // out: those of `after` (read from `text`) that nothing names any more,
 // where `before` (read from the file as it was) named them. What a file

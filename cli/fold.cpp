@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "session.hpp"
 #include "source_text.hpp"
@@ -16,6 +17,12 @@
 // `!` before it, or a parenthesised expression that folds to one. Anything
 // else met on the way (a closure, a reference, a range, a block) leaves the
 // expression as it is, and its constants with it.
+//
+// Nothing here recurses on the depth of the input, and no text is copied
+// per level: a constant inside N parentheses is read once per level, each
+// group's reading is kept for the level around it, and the new text is a
+// list of pieces (stretches of the file, `true`, `false`) joined as the
+// levels are, written out once.
 namespace toolgate::cli {
 namespace {
 
@@ -23,12 +30,59 @@ using local::Session;
 
 const char* const kStops[] = {"if", "while", "return", "let", "match", "else", "in", "break"};
 
+// New text built from pieces without copying them: a node is a stretch of
+// the file (with the edits made so far inside it), `true` or `false`, or two
+// nodes one after the other. Nodes 0 and 1 are `false` and `true`.
+class Rope {
+ public:
+  using Node = std::size_t;
+  Rope() { clear(); }
+  void clear() {
+    nodes_.assign(2, Part{Part::Word, 0, 0});
+    nodes_[1].a = 1;
+  }
+  static Node word(bool value) { return value ? 1 : 0; }
+  Node stretch(std::size_t lo, std::size_t hi) { return add(Part{Part::Stretch, lo, hi}); }
+  Node join(Node a, Node b) { return add(Part{Part::Join, a, b}); }
+  // Written out with a stack of its own: joins nest as deep as the input.
+  template <class Render>
+  std::string write(Node n, Render render) const {
+    std::string out;
+    std::vector<Node> todo{n};
+    while (!todo.empty()) {
+      const Part& p = nodes_[todo.back()];
+      todo.pop_back();
+      switch (p.kind) {
+        case Part::Word: out += p.a != 0 ? "true" : "false"; break;
+        case Part::Stretch: out += render(p.a, p.b); break;
+        case Part::Join:
+          todo.push_back(p.b);
+          todo.push_back(p.a);
+          break;
+      }
+    }
+    return out;
+  }
+
+ private:
+  struct Part {
+    enum Kind { Word, Stretch, Join } kind;
+    std::size_t a, b;  // Word: a is the value; Stretch: bytes [a, b); Join: nodes a then b
+  };
+  Node add(Part p) {
+    nodes_.push_back(p);
+    return nodes_.size() - 1;
+  }
+  std::vector<Part> nodes_;
+};
+
 // What a stretch of an expression reads as: a constant, an expression of its
 // own (its new text), or a reason to leave the gate as it is.
 struct Piece {
   enum Kind { Const, Expr, Bail } kind = Expr;
   bool value = false;
-  std::string text;          // Expr: the expression's new text
+  Rope::Node text = 0;       // Const and Expr: the new text
+  bool changed = false;      // Expr: its new text is not what is written
   std::string why;           // Bail
   std::size_t operands = 1;  // Expr: how many operands it kept
 };
@@ -43,7 +97,7 @@ Piece constant(bool value) {
   Piece r;
   r.kind = Piece::Const;
   r.value = value;
-  r.text = value ? "true" : "false";
+  r.text = Rope::word(value);
   return r;
 }
 
@@ -63,12 +117,17 @@ class Folder : private Trees {
     std::size_t index;
   };
 
+  // One walk of the file: where each group lies and how deep, which lie in
+  // a macro's input, and where each `true` and `false` is.
   void index(const Handles& top) {
+    depth_[&top] = 0;
     walk(top, [&](const Handles* v, std::size_t i) {
       const Handle h = (*v)[i];
+      if (ident(h, "true") || ident(h, "false")) words_.emplace(lo(h), Where{v, i});
       if (!group(h)) return Step::Next;
       const Handles* inner = &contents(h);
       parent_[inner] = Where{v, i};
+      depth_[inner] = depth_[v] + 1;
       const bool macro = i >= 2 && punct((*v)[i - 1], '!') && ident((*v)[i - 2]);
       if (macro || in_macro_.count(v) != 0) in_macro_.insert(inner);
       return Step::Enter;
@@ -76,21 +135,14 @@ class Folder : private Trees {
   }
 
   // Where the constant that starts at byte `at` lies.
-  std::optional<Where> find(const Handles& top, std::size_t at) const {
-    std::optional<Where> found;
-    walk(top, [&](const Handles* v, std::size_t i) {
-      const Handle h = (*v)[i];
-      if ((ident(h, "true") || ident(h, "false")) && lo(h) == at) {
-        found = Where{v, i};
-        return Step::Stop;
-      }
-      return group(h) && lo(h) <= at && at < hi(h) ? Step::Enter : Step::Next;
-    });
-    return found;
+  std::optional<Where> find(std::size_t at) const {
+    const auto w = words_.find(at);
+    if (w == words_.end()) return std::nullopt;
+    return w->second;
   }
 
-  // What `walk` does after a tree: the next one, into the group it is, or no more.
-  enum class Step { Next, Enter, Stop };
+  // What `walk` does after a tree: the next one, or into the group it is.
+  enum class Step { Next, Enter };
   // Visits the trees of `top` and of the groups `visit` enters, with a stack of its own.
   template <class Visit>
   void walk(const Handles& top, Visit visit) const {
@@ -99,21 +151,22 @@ class Folder : private Trees {
       const Handles* v = todo.back();
       todo.pop_back();
       for (std::size_t i = 0; i < v->size(); ++i) {
-        const Step step = visit(v, i);
-        if (step == Step::Stop) return;
-        if (step == Step::Enter) todo.push_back(&contents((*v)[i]));
+        if (visit(v, i) == Step::Enter) todo.push_back(&contents((*v)[i]));
       }
     }
   }
 
-  int depth(const Handles* v) const {
-    int d = 0;
-    for (auto p = parent_.find(v); p != parent_.end(); p = parent_.find(p->second.list)) ++d;
-    return d;
-  }
+  std::size_t depth(const Handles* v) const { return depth_.at(v); }
 
-  // Folds the expression around the constant at w into `edits`, or says why not.
-  Result<void, std::string> fold(Where w, std::vector<Edit>& edits) {
+  // The edits of the constants folded so far, in the order they are made.
+  std::vector<Edit> edits() const { return std::vector<Edit>(done_.begin(), done_.end()); }
+
+  // Folds the expression around the constant at w, or says why not.
+  Result<void, std::string> fold(Where w) {
+    // What was read for an earlier constant was read with the edits made
+    // before it.
+    read_.clear();
+    rope_.clear();
     const Handles* v = w.list;
     std::size_t k = w.index;
     std::size_t l = 0;
@@ -145,9 +198,10 @@ class Folder : private Trees {
       if (l > 0 && ident((*v)[l - 1], "while")) {
         return std::string("a `while` condition: a loop of a constant is no plain rewrite");
       }
-      if (l > 0 && ident((*v)[l - 1], "if")) return conditional(*v, l, r, res.value, edits);
+      if (l > 0 && ident((*v)[l - 1], "if")) return conditional(*v, l, r, res.value);
     }
-    if (render(blo, bhi) != res.text) put(edits, Edit{blo, bhi, res.text, 0, false});
+    std::string text = write(res.text);
+    if (render(blo, bhi) != text) put(Edit{blo, bhi, std::move(text), 0, false});
     return {};
   }
 
@@ -235,8 +289,55 @@ class Folder : private Trees {
     Piece value;
   };
 
-  // The expression v[l, r) folded.
-  Piece chain(const Handles& v, std::size_t l, std::size_t r) const {
+  // A parenthesised group whose contents operand() reads as an expression:
+  // no tuple, block or statement inside.
+  bool plain_inside(const Handles& inner) const {
+    if (inner.empty()) return false;
+    for (std::size_t j = 0; j < inner.size(); ++j) {
+      if (punct(inner[j], ';') || punct(inner[j], ',') || assigns(inner, j) ||
+          group(inner[j], Delimiter::Brace) || range_at(inner, j) || keyword(inner[j])) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // The expression v[l, r) folded. The groups inside it that operand() reads
+  // are read first, innermost first, each once: what a whole stream reads as
+  // is kept.
+  Piece chain(const Handles& v, std::size_t l, std::size_t r) {
+    const bool whole = l == 0 && r == v.size();
+    if (whole) {
+      const auto known = read_.find(&v);
+      if (known != read_.end()) return known->second;
+    }
+    std::vector<const Handles*> order;
+    std::vector<const Handles*> todo;
+    const auto inside = [&](const Handles& list, std::size_t b, std::size_t e) {
+      for (std::size_t j = b; j < e; ++j) {
+        if (!group(list[j], Delimiter::Parenthesis)) continue;
+        const Handles* in = &contents(list[j]);
+        if (read_.count(in) == 0 && plain_inside(*in)) todo.push_back(in);
+      }
+    };
+    inside(v, l, r);
+    while (!todo.empty()) {
+      const Handles* in = todo.back();
+      todo.pop_back();
+      order.push_back(in);
+      inside(*in, 0, in->size());
+    }
+    // A group is listed after the group around it.
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      if (read_.count(*it) == 0) read_.emplace(*it, flat(**it, 0, (*it)->size()));
+    }
+    Piece res = flat(v, l, r);
+    if (whole) read_.emplace(&v, res);
+    return res;
+  }
+
+  // The expression v[l, r) folded, the groups of its operands read already.
+  Piece flat(const Handles& v, std::size_t l, std::size_t r) {
     std::vector<Operand> ops;
     int term = 0;
     std::size_t start = l;
@@ -296,24 +397,28 @@ class Folder : private Trees {
     Piece res;
     res.kind = Piece::Expr;
     res.operands = out.size();
+    // Its text is what is written unless an operand went or changed.
+    res.changed = out.size() != ops.size();
     for (std::size_t n = 0; n < out.size(); ++n) {
       const Operand& o = ops[out[n]];
-      if (n > 0) {
-        // The operator and the space around it, as written: the `||` before
-        // the first operand of its term where the terms differ.
-        std::size_t from = out[n];
-        if (ops[out[n - 1]].term != o.term) {
-          while (from > 0 && ops[from - 1].term == o.term) --from;
-        }
-        res.text += std::string(text_.substr(hi(v[ops[from - 1].e - 1]),
-                                             lo(v[ops[from].b]) - hi(v[ops[from - 1].e - 1])));
+      res.changed = res.changed || o.value.changed;
+      if (n == 0) {
+        res.text = o.value.text;
+        continue;
       }
-      res.text += o.value.text;
+      // The operator and the space around it, as written: the `||` before
+      // the first operand of its term where the terms differ.
+      std::size_t from = out[n];
+      if (ops[out[n - 1]].term != o.term) {
+        while (from > 0 && ops[from - 1].term == o.term) --from;
+      }
+      const Rope::Node between = rope_.stretch(hi(v[ops[from - 1].e - 1]), lo(v[ops[from].b]));
+      res.text = rope_.join(rope_.join(res.text, between), o.value.text);
     }
     return res;
   }
 
-  Piece operand(const Handles& v, std::size_t b, std::size_t e) const {
+  Piece operand(const Handles& v, std::size_t b, std::size_t e) {
     std::size_t a = b;
     bool negate = false;
     while (a < e && punct(v[a], '!')) {
@@ -322,23 +427,18 @@ class Folder : private Trees {
     }
     Piece plain;
     plain.kind = Piece::Expr;
-    plain.text = render(lo(v[b]), hi(v[e - 1]));
+    plain.text = rope_.stretch(lo(v[b]), hi(v[e - 1]));
     if (a + 1 != e) return plain;
     const Handle atom = v[a];
     if (ident(atom, "true") || ident(atom, "false")) return constant(ident(atom, "true") != negate);
-    if (!group(atom, Delimiter::Parenthesis) || contents(atom).empty()) return plain;
+    // A tuple, a block or a statement inside: no plain expression.
+    if (!group(atom, Delimiter::Parenthesis) || !plain_inside(contents(atom))) return plain;
     const Handles& inner = contents(atom);
-    for (std::size_t j = 0; j < inner.size(); ++j) {
-      // A tuple, a block or a statement inside: no plain expression.
-      if (punct(inner[j], ';') || punct(inner[j], ',') || assigns(inner, j) ||
-          group(inner[j], Delimiter::Brace) || range_at(inner, j) || keyword(inner[j])) {
-        return plain;
-      }
-    }
-    Piece in = chain(inner, 0, inner.size());
-    if (in.kind == Piece::Expr && in.text == render(lo(inner.front()), hi(inner.back()))) {
-      return plain;  // nothing folded inside
-    }
+    // Read by chain() before the expression around it.
+    const auto known = read_.find(&inner);
+    if (known == read_.end()) return bail(kUnclear);
+    Piece in = known->second;
+    if (in.kind == Piece::Expr && !in.changed) return plain;  // nothing folded inside
     if (in.kind != Piece::Expr) {
       if (in.kind == Piece::Const && negate) return constant(!in.value);
       return in;
@@ -346,18 +446,18 @@ class Folder : private Trees {
     // One operand left binds tighter than `&&` and `||`: its parentheses
     // would only draw a lint. Under `!` they stay.
     if (in.operands == 1 && !negate && a == b) return in;
-    in.text =
-        render(lo(v[b]), lo(inner.front())) + in.text + render(hi(inner.back()), hi(v[e - 1]));
+    in.text = rope_.join(rope_.join(rope_.stretch(lo(v[b]), lo(inner.front())), in.text),
+                         rope_.stretch(hi(inner.back()), hi(v[e - 1])));
     in.operands = 1;
     return in;
   }
 
   // `if C { A } else …` with C constant.
-  Result<void, std::string> conditional(const Handles& v, std::size_t l, std::size_t r, bool value,
-                                        std::vector<Edit>& edits) {
+  Result<void, std::string> conditional(const Handles& v, std::size_t l, std::size_t r,
+                                        bool value) {
     const std::size_t i = l - 1;  // `if`
     if (r >= v.size()) return std::string(kUnclear);
-    if (arrow_at(v, r)) return guard(v, l, r, value, edits);
+    if (arrow_at(v, r)) return guard(v, l, r, value);
     if (!group(v[r], Delimiter::Brace)) return std::string(kUnclear);
     const std::size_t then = r;
     std::optional<std::size_t> else_block, else_if;
@@ -380,47 +480,51 @@ class Folder : private Trees {
     const bool statement = i == 0 || punct(v[i - 1], ';') || group(v[i - 1], Delimiter::Brace);
     const std::size_t from = lo(v[i]);
     const std::size_t to = hi(v[end - 1]);
+    // The block that stays is kept by cutting what is around it, with the
+    // edits made inside it: copied, blocks inside blocks would be copied
+    // once per level.
     if (value) {
-      put(edits, Edit{from, to, render(lo(v[then]), hi(v[then])), 0, false});
+      put(Edit{from, lo(v[then]), "", 0, false});
+      if (to > hi(v[then])) put(Edit{hi(v[then]), to, "", 0, false});
     } else if (else_block) {
-      put(edits, Edit{from, to, render(lo(v[*else_block]), hi(v[*else_block])), 0, false});
+      put(Edit{from, lo(v[*else_block]), "", 0, false});
     } else if (else_if) {
-      put(edits, Edit{from, lo(v[*else_if]), "", 0, false});
+      put(Edit{from, lo(v[*else_if]), "", 0, false});
     } else if (after_else) {
-      put(edits, Edit{hi(v[i - 2]), to, "", 0, false});
+      put(Edit{hi(v[i - 2]), to, "", 0, false});
     } else if (statement) {
       std::size_t last = end - 1;
       if (last + 1 < v.size() && punct(v[last + 1], ';')) ++last;
-      put(edits, removal(Text(text_), from, hi(v[last])));
+      put(removal(Text(text_), from, hi(v[last])));
     } else {
       return std::string("an `if false` without `else` whose value is used");
     }
     return {};
   }
 
-  // The index after `if … { … } [else …]` that starts at v[i].
+  // The index after `if … { … } [else …]` that starts at v[i], along a
+  // chain of `else if` of any length.
   std::optional<std::size_t> if_end(const Handles& v, std::size_t i) const {
-    std::size_t j = i + 1;
-    while (j < v.size() && !group(v[j], Delimiter::Brace)) ++j;
-    if (j >= v.size()) return std::nullopt;
-    ++j;
-    if (j < v.size() && ident(v[j], "else")) {
+    for (;;) {
+      std::size_t j = i + 1;
+      while (j < v.size() && !group(v[j], Delimiter::Brace)) ++j;
+      if (j >= v.size()) return std::nullopt;
+      ++j;
+      if (j >= v.size() || !ident(v[j], "else")) return j;
       if (j + 1 >= v.size()) return std::nullopt;
       if (group(v[j + 1], Delimiter::Brace)) return j + 2;
-      if (ident(v[j + 1], "if")) return if_end(v, j + 1);
-      return std::nullopt;
+      if (!ident(v[j + 1], "if")) return std::nullopt;
+      i = j + 1;
     }
-    return j;
   }
 
   // A match arm's guard `if C =>` with C constant: `true` goes, and with
   // `false` the whole arm.
-  Result<void, std::string> guard(const Handles& v, std::size_t l, std::size_t r, bool value,
-                                  std::vector<Edit>& edits) {
+  Result<void, std::string> guard(const Handles& v, std::size_t l, std::size_t r, bool value) {
     const std::size_t i = l - 1;
     if (i == 0) return std::string(kUnclear);
     if (value) {
-      put(edits, Edit{hi(v[i - 1]), hi(v[r - 1]), "", 0, false});
+      put(Edit{hi(v[i - 1]), hi(v[r - 1]), "", 0, false});
       return {};
     }
     // The arm: after the end of the one before, to its body's end.
@@ -454,39 +558,45 @@ class Folder : private Trees {
       end = c < v.size() ? c + 1 : c;
     }
     if (start >= i) return std::string(kUnclear);
-    put(edits, removal(Text(text_), lo(v[start]), hi(v[end - 1])));
+    put(removal(Text(text_), lo(v[start]), hi(v[end - 1])));
     return {};
   }
 
   // The text of [lo, hi) with the edits made so far inside it.
   std::string render(std::size_t from, std::size_t to) const {
-    std::string out;
-    std::size_t at = from;
-    for (const Edit& e : done_) {
-      if (e.lo < from || e.hi > to) continue;
-      out.append(text_.substr(at, e.lo - at));
-      out += e.text;
-      at = e.hi;
-    }
-    out.append(text_.substr(at, to - at));
-    return out;
+    return splice(text_, from, to, first_at(from), done_.end());
+  }
+  std::string write(Rope::Node n) const {
+    return rope_.write(n, [&](std::size_t from, std::size_t to) { return render(from, to); });
   }
 
   // An edit over earlier ones takes their place: it was made from their text.
-  void put(std::vector<Edit>& edits, Edit e) {
-    const auto inside = [&](const Edit& x) { return x.lo >= e.lo && x.hi <= e.hi; };
-    done_.erase(std::remove_if(done_.begin(), done_.end(), inside), done_.end());
-    edits.erase(std::remove_if(edits.begin(), edits.end(), inside), edits.end());
-    done_.push_back(e);
-    std::sort(done_.begin(), done_.end(), [](const Edit& a, const Edit& b) { return a.lo < b.lo; });
-    edits.push_back(std::move(e));
+  void put(Edit e) {
+    for (auto it = first_at(e.lo); it != done_.end() && it->lo <= e.hi;) {
+      it = it->hi <= e.hi ? done_.erase(it) : std::next(it);
+    }
+    done_.insert(std::move(e));
+  }
+
+  struct Before {
+    bool operator()(const Edit& a, const Edit& b) const { return made_before(a, b); }
+  };
+  using Done = std::multiset<Edit, Before>;
+  // The first edit made that starts at `at` or after it.
+  Done::const_iterator first_at(std::size_t at) const {
+    return done_.lower_bound(Edit{at, at, "", 0, false});
   }
 
   std::string_view text_;
   SourceMap map_;
   std::map<const Handles*, Where> parent_;
+  std::unordered_map<const Handles*, std::size_t> depth_;
+  std::unordered_map<std::size_t, Where> words_;  // `true` and `false`, by where they start
   std::set<const Handles*> in_macro_;
-  std::vector<Edit> done_;
+  Done done_;  // in the order they are made
+  // What each stream read as whole, for the constant being folded.
+  std::unordered_map<const Handles*, Piece> read_;
+  Rope rope_;
 };
 
 }  // namespace
@@ -511,11 +621,11 @@ Folded fold_constants(std::string_view text, local::Edition edition,
   struct Site {
     Constant c;
     Folder::Where w;
-    int depth;
+    std::size_t depth;
   };
   std::vector<Site> sites;
   for (const Constant& c : constants) {
-    const std::optional<Folder::Where> w = folder.find(top, c.at);
+    const std::optional<Folder::Where> w = folder.find(c.at);
     if (!w) {
       out.left.emplace_back(c.request, kUnclear);
       continue;
@@ -524,31 +634,26 @@ Folded fold_constants(std::string_view text, local::Edition edition,
   }
   std::stable_sort(sites.begin(), sites.end(),
                    [](const Site& a, const Site& b) { return a.depth > b.depth; });
-  std::vector<Edit> edits;
   for (const Site& s : sites) {
-    const Result<void, std::string> folded = folder.fold(s.w, edits);
+    const Result<void, std::string> folded = folder.fold(s.w);
     if (!folded.ok()) out.left.emplace_back(s.c.request, folded.error());
   }
+  const std::vector<Edit> edits = folder.edits();
+  // A constant is folded when an edit covers it: one of those that start
+  // at or before it reaches past it.
+  std::vector<std::size_t> reach;
+  for (const Edit& e : edits) reach.push_back(std::max(reach.empty() ? 0 : reach.back(), e.hi));
   for (const Site& s : sites) {
-    const bool folded = std::any_of(edits.begin(), edits.end(),
-                                    [&](const Edit& e) { return e.lo <= s.c.at && s.c.at < e.hi; });
-    if (folded) out.folded.push_back(s.c.request);
+    const auto after = std::upper_bound(edits.begin(), edits.end(), s.c.at,
+                                        [](std::size_t at, const Edit& e) { return at < e.lo; });
+    const std::size_t n = static_cast<std::size_t>(after - edits.begin());
+    if (n > 0 && reach[n - 1] > s.c.at) out.folded.push_back(s.c.request);
   }
   if (!out.left.empty()) {
     out.text = std::string(text);
     return out;
   }
-  std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.lo < b.lo; });
-  std::string result;
-  std::size_t at = 0;
-  for (const Edit& e : edits) {
-    if (e.lo < at) continue;  // within one already made: it holds it
-    result.append(text.substr(at, e.lo - at));
-    result += e.text;
-    at = e.hi;
-  }
-  result.append(text.substr(at));
-  out.text = std::move(result);
+  out.text = splice(text, edits);
   return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,62 @@ struct Edit {
   bool item = false;      // the removal of a dead item
   bool constant = false;  // `true` or `false` for a cfg!
 };
+
+// The order in which edits are made: by where they start; at one place an
+// insertion before what spans from there, and of two spans the longer
+// first, so that it holds the other.
+inline bool made_before(const Edit& a, const Edit& b) {
+  if (a.lo != b.lo) return a.lo < b.lo;
+  const bool a_inserts = a.lo == a.hi;
+  const bool b_inserts = b.lo == b.hi;
+  if (a_inserts != b_inserts) return a_inserts;
+  return a.hi > b.hi;
+}
+
+// Edits in the order they are made; insertions at one place keep the order
+// they were given in.
+inline void in_order(std::vector<Edit>& edits) {
+  std::stable_sort(edits.begin(), edits.end(), made_before);
+}
+
+// The bytes [from, to) of `text` with the edits that lie within them made,
+// [begin, end) in the order of made_before. Every rewrite of --fix is made
+// here, under one rule for edits that overlap: one that starts within an
+// edit made already is held by it, as it was made from text that is gone,
+// except that a cut reaching past that edit cuts on to its own end (two
+// removals that overlap remove both). `placed`, when given, gets for each
+// edit where its text starts in the result, or npos for one not made.
+template <class Edits>
+std::string splice(std::string_view text, std::size_t from, std::size_t to, Edits begin,
+                   Edits end, std::vector<std::size_t>* placed = nullptr) {
+  if (placed != nullptr) {
+    placed->assign(static_cast<std::size_t>(std::distance(begin, end)), std::string::npos);
+  }
+  std::string out;
+  std::size_t at = from;
+  std::size_t index = 0;
+  for (Edits it = begin; it != end; ++it, ++index) {
+    const Edit& e = *it;
+    if (e.lo > to) break;
+    if (e.lo < from || e.hi > to) continue;
+    if (e.lo < at) {
+      if (e.text.empty() && e.hi > at) at = e.hi;
+      continue;
+    }
+    out.append(text.substr(at, e.lo - at));
+    if (placed != nullptr) (*placed)[index] = out.size();
+    out += e.text;
+    at = e.hi;
+  }
+  out.append(text.substr(at, to - at));
+  return out;
+}
+
+// The whole of `text` with `edits` made, given in order (in_order).
+inline std::string splice(std::string_view text, const std::vector<Edit>& edits,
+                          std::vector<std::size_t>* placed = nullptr) {
+  return splice(text, 0, text.size(), edits.begin(), edits.end(), placed);
+}
 
 inline bool blank(char c) { return c == ' ' || c == '\t'; }
 

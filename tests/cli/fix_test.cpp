@@ -293,6 +293,75 @@ TEST(Fix, ConstantsThatCannotBeFoldedLeaveTheirGate) {
       << f.outcome.out;
 }
 
+// Nesting as deep as a file can hold: no step of --fix recurses on it, and
+// each shape comes out as it does shallow. since(1.50) is stale (true),
+// before(1.40) dead (false).
+TEST(Fix, DeepNestingIsRewrittenInFull) {
+  constexpr std::size_t kDepth = 100000;
+  const auto times = [](const std::string& s, std::size_t n) {
+    std::string out;
+    out.reserve(s.size() * n);
+    for (std::size_t i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::string stale = "toolgate::cfg!(since(1.50))";
+  const std::string dead = "toolgate::cfg!(before(1.40))";
+  std::string chain_before = "fn f(x: u32) -> u32 {\n    if " + dead + " { 0 }";
+  std::string chain_after = "fn f(x: u32) -> u32 {\n    ";
+  for (std::size_t i = 1; i < kDepth; ++i) {
+    const std::string branch = "if x == " + std::to_string(i) + " { " + std::to_string(i) + " }";
+    chain_before += " else " + branch;
+    chain_after += (i == 1 ? "" : " else ") + branch;
+  }
+  chain_before += " else { 0 }\n}\n";
+  chain_after += " else { 0 }\n}\n";
+  const struct {
+    const char* what;
+    std::string before;
+    std::string after;
+    std::size_t gates;
+  } cases[] = {
+      {"a constant inside parentheses",
+       "const A: bool = " + times("(", kDepth) + stale + times(")", kDepth) + ";\n",
+       "const A: bool = true;\n", 1},
+      {"an operand left under `!` keeps every parenthesis",
+       "fn f(a: bool) -> bool {\n    " + times("!(", kDepth) + "a && " + stale +
+           times(")", kDepth) + "\n}\n",
+       "fn f(a: bool) -> bool {\n    " + times("!(", kDepth) + "a" + times(")", kDepth) + "\n}\n",
+       1},
+      {"`&&` inside `&&`: only the innermost parentheses go",
+       "fn f(a: bool) -> bool {\n    " + times("(a && ", kDepth) + stale + times(")", kDepth) +
+           "\n}\n",
+       "fn f(a: bool) -> bool {\n    " + times("(a && ", kDepth - 1) + "a" +
+           times(")", kDepth - 1) + "\n}\n",
+       1},
+      {"`if true` inside `if true`, a gate at every level",
+       "fn f() {\n" + times("if " + stale + " {\n", kDepth) + times("}\n", kDepth) + "}\n",
+       "fn f() {\n" + times("{\n", kDepth) + times("}\n", kDepth) + "}\n", kDepth},
+      {"`if false` before a chain of `else if`", chain_before, chain_after, 1},
+      {"an attribute inside modules inside modules",
+       times("mod m { ", kDepth) + "#[toolgate::since(1.50)] fn f() {}" + times(" }", kDepth) +
+           "\n",
+       times("mod m { ", kDepth) + "fn f() {}" + times(" }", kDepth) + "\n", 1},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const Fixed f = fix(dir, c.before);
+    EXPECT_EQ(f.outcome.code, 0) << c.what << "\n" << f.outcome.err;
+    EXPECT_TRUE(f.after == c.after) << c.what << ": the rewrite differs from the "
+                                    << c.after.size() << " bytes expected; it has "
+                                    << f.after.size() << " bytes, starting "
+                                    << f.after.substr(0, 200);
+    const std::string told = "rewrote " + std::to_string(c.gates) +
+                             (c.gates == 1 ? " gate" : " gates") + " in 1 file; 0 left";
+    EXPECT_NE(f.outcome.out.find(told), std::string::npos) << c.what;
+    // The rewrite is read again: nothing is left for the audit.
+    const Outcome audit =
+        run({"gates", "--until", "1.90", "--deny-stale", "src"}, in_dir(dir.path()));
+    EXPECT_EQ(audit.code, 0) << c.what << "\n" << audit.err;
+  }
+}
+
 TEST(Fix, EachRewrite) {
   for (const Rewrite& r : kRewrites) {
     TempDir dir;
