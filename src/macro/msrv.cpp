@@ -2,6 +2,7 @@
 
 #include "iter.hpp"
 #include "text.hpp"
+#include "token.hpp"
 
 namespace toolgate::msrv {
 namespace {
@@ -234,16 +235,15 @@ TokenStream attribute(Minor minor) {
   String version("1.");
   version += Str(digits + n, sizeof digits - n);
 
+  const Span site = Span::call_site();
   TokenStream inside;
-  inside.push(Ident("clippy", Span::call_site()));
-  inside.push(Punct(':', Spacing::Joint));
-  inside.push(Punct(':', Spacing::Alone));
-  inside.push(Ident("msrv", Span::call_site()));
-  inside.push(Punct('=', Spacing::Alone));
-  inside.push(Literal::string(version));
+  token::push_ident(inside, "clippy", site);
+  token::push_path_separator(inside, site);
+  token::push_ident(inside, "msrv", site);
+  token::push_punct(inside, '=', Spacing::Alone, site);
+  token::push_string(inside, version, site);
   TokenStream out;
-  out.push(Punct('#', Spacing::Alone));
-  out.push(Group(Delimiter::Bracket, toolgate::move(inside)));
+  token::push_outer_attribute(out, toolgate::move(inside), site);
   return out;
 }
 

@@ -50,4 +50,30 @@ Result<void> parse_end(IterImpl& cursor) {
   return Error(tree->span(), "unexpected token");
 }
 
+void push_ident(TokenStream& out, Str text, Span span) {
+  host::stream_push(out.handle(), host::ident_new(text, span));
+}
+
+void push_punct(TokenStream& out, char32_t ch, Spacing spacing, Span span) {
+  host::stream_push(out.handle(), host::punct_new(ch, spacing, span));
+}
+
+void push_path_separator(TokenStream& out, Span span) {
+  push_punct(out, ':', Spacing::Joint, span);
+  push_punct(out, ':', Spacing::Alone, span);
+}
+
+void push_group(TokenStream& out, Delimiter delimiter, TokenStream&& inside, Span span) {
+  host::stream_push(out.handle(), host::group_new(delimiter, inside.release(), span));
+}
+
+void push_string(TokenStream& out, Str value, Span span) {
+  host::stream_push(out.handle(), host::literal_string(value, span));
+}
+
+void push_outer_attribute(TokenStream& out, TokenStream&& inside, Span span) {
+  push_punct(out, '#', Spacing::Alone, span);
+  push_group(out, Delimiter::Bracket, toolgate::move(inside), span);
+}
+
 }  // namespace toolgate::token

@@ -112,7 +112,8 @@ class Str {
   }
 
  private:
-  TOOLGATE_INLINE static constexpr usize length(const char* text) noexcept {
+  // Not forced inline: one loop for every text that is made from a pointer.
+  static constexpr usize length(const char* text) noexcept {
     usize n = 0;
     while (text[n] != '\0') ++n;
     return n;
