@@ -128,39 +128,41 @@ TokenStream append_without_msrv(TokenStream&& out, TokenStream&& item) {
   }
   bool leading = true;
   for (;;) {
-    Option<TokenTree> tree = open.back().trees.next();
+    // The top level, read once a tree: `open` grows only where it is left.
+    Level& top = open.back();
+    Option<TokenTree> tree = top.trees.next();
     if (!tree) {
       if (open.size() == 1) break;
-      Level done = toolgate::move(open.back());
+      Level done = toolgate::move(top);
       open.pop_back();
-      open.back().made.push(Group(Delimiter::None, toolgate::move(done.made), done.span));
+      token::push_group(open.back().made, Delimiter::None, toolgate::move(done.made), done.span);
       continue;
     }
-    if (leading && tree->is_group(Delimiter::None)) {
-      Group group = toolgate::move(*tree).into_group();
+    TokenTree& t = *tree;
+    if (leading && t.is_group(Delimiter::None)) {
+      Group group = toolgate::move(t).into_group();
       const Span span = group.span();
       if (!open.push_back(Level{span, StreamIter(group.stream()), TokenStream()})) {
         return TokenStream();
       }
       continue;
     }
-    TokenStream& made = open.back().made;
-    if (leading && tree->is_punct('#')) {
-      Option<TokenTree> next = open.back().trees.next();
+    if (leading && t.is_punct('#')) {
+      Option<TokenTree> next = top.trees.next();
       if (next && next->is_group(Delimiter::Bracket)) {
         Group brackets = toolgate::move(*next).into_group();
         if (read_attribute(brackets).kind != Kind::Other) continue;
-        made.push(toolgate::move(*tree));
-        made.push(toolgate::move(brackets));
+        top.made.push(toolgate::move(t));
+        top.made.push(toolgate::move(brackets));
         continue;
       }
       leading = false;
-      made.push(toolgate::move(*tree));
-      if (next) made.push(toolgate::move(*next));
+      top.made.push(toolgate::move(t));
+      if (next) top.made.push(toolgate::move(*next));
       continue;
     }
     leading = false;
-    made.push(toolgate::move(*tree));
+    top.made.push(toolgate::move(t));
   }
   return toolgate::move(open.back().made);
 }
