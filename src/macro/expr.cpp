@@ -262,7 +262,8 @@ Result<Expr> read_argument(Keyword keyword, Group&& paren) {
     }
     default: {
       TOOLGATE_TRY(const Bound b, bound::parse(toolgate::move(paren), inside));
-      selector = Expr::of_bound(keyword == Keyword::Since ? Expr::Kind::Since : Expr::Kind::Before, b);
+      const Expr::Kind kind = keyword == Keyword::Since ? Expr::Kind::Since : Expr::Kind::Before;
+      selector = Expr::of_bound(kind, b);
       break;
     }
   }

@@ -153,7 +153,8 @@ template <class T, bool = kTriviallyCopyable<T>>
 class OptionStorage {
  public:
   TOOLGATE_INLINE constexpr OptionStorage() noexcept : none_(), full_(false) {}
-  TOOLGATE_INLINE constexpr OptionStorage(T value) noexcept : value_(toolgate::move(value)), full_(true) {}
+  TOOLGATE_INLINE constexpr OptionStorage(T value) noexcept
+      : value_(toolgate::move(value)), full_(true) {}
 
  protected:
   TOOLGATE_INLINE void destroy() noexcept { full_ = false; }
