@@ -6,6 +6,25 @@
 
 namespace toolgate {
 
+namespace {
+
+// The text of the next tree, taken, when it is a literal; none otherwise (the
+// tree is taken all the same). The arguments' own readers, which build no
+// message: a mistake in an argument is said over its whole group.
+Option<Str> take_literal(IterImpl& cursor) {
+  const Option<TokenTree> tree = cursor.next();
+  if (!tree || !tree->is_literal()) return kNone;
+  return tree->text();
+}
+
+// Whether the next tree, taken, is the punctuation mark `ch`.
+bool take_punct(IterImpl& cursor, char32_t ch) {
+  const Option<TokenTree> tree = cursor.next();
+  return tree && tree->is_punct(ch);
+}
+
+}  // namespace
+
 namespace release {
 namespace {
 
@@ -18,18 +37,16 @@ Option<u16> parse_u16(Str digits) {
 }  // namespace
 
 Option<Release> try_parse(IterImpl& cursor) {
-  Result<Literal> first = token::parse_literal(cursor);
-  if (!first.ok()) return kNone;
-  const Str text = first.value().text();
-  if (text.substr(0, 2) != "1.") return kNone;
-  const Option<u16> minor = parse_u16(text.substr(2));
+  const Option<Str> text = take_literal(cursor);
+  if (!text || text->substr(0, 2) != "1.") return kNone;
+  const Option<u16> minor = parse_u16(text->substr(2));
   if (!minor) return kNone;
 
   Release release{*minor, kNone};
   if (token::parse_optional_punct(cursor, '.')) {
-    Result<Literal> patch = token::parse_literal(cursor);
-    if (!patch.ok()) return kNone;
-    release.patch = parse_u16(patch.value().text());
+    const Option<Str> patch = take_literal(cursor);
+    if (!patch) return kNone;
+    release.patch = parse_u16(*patch);
     if (!release.patch) return kNone;
   }
   return release;
@@ -47,16 +64,16 @@ namespace date {
 
 Option<Date> try_parse(IterImpl& cursor) {
   // All five tokens are read before any number is looked at.
-  Result<Literal> year = token::parse_literal(cursor);
-  if (!year.ok() || !token::parse_punct(cursor, '-').ok()) return kNone;
-  Result<Literal> month = token::parse_literal(cursor);
-  if (!month.ok() || !token::parse_punct(cursor, '-').ok()) return kNone;
-  Result<Literal> day = token::parse_literal(cursor);
-  if (!day.ok()) return kNone;
+  const Option<Str> year = take_literal(cursor);
+  if (!year || !take_punct(cursor, '-')) return kNone;
+  const Option<Str> month = take_literal(cursor);
+  if (!month || !take_punct(cursor, '-')) return kNone;
+  const Option<Str> day = take_literal(cursor);
+  if (!day) return kNone;
 
-  const Option<u64> y = text::parse_decimal(year.value().text());
-  const Option<u64> m = text::parse_decimal(month.value().text());
-  const Option<u64> d = text::parse_decimal(day.value().text());
+  const Option<u64> y = text::parse_decimal(*year);
+  const Option<u64> m = text::parse_decimal(*month);
+  const Option<u64> d = text::parse_decimal(*day);
   if (!y || !m || !d || *y >= 3000 || *m > 12 || *d > 31) return kNone;
   return Date{static_cast<u16>(*y), static_cast<u8>(*m), static_cast<u8>(*d)};
 }

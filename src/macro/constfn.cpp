@@ -1,6 +1,7 @@
 #include "constfn.hpp"
 
 #include "iter.hpp"
+#include "token.hpp"
 
 namespace toolgate {
 
@@ -43,7 +44,7 @@ Result<TokenStream> insert_const(TokenStream&& item, Span const_span) {
                                   : tree->is_literal() ? ConstPlace::Literal
                                                        : ConstPlace::Other;
     if (place.next(kind, kind == ConstPlace::Ident ? tree->text() : Str())) {
-      out.push(Ident("const", const_span));
+      token::push_ident(out, "const", const_span);
       for (TokenTree& h : held) out.push(toolgate::move(h));
       out.push(toolgate::move(*tree));
       TOOLGATE_CHECK(cursor.extend_with_rest(out));

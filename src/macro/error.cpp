@@ -1,5 +1,7 @@
 #include "error.hpp"
 
+#include "token.hpp"
+
 namespace toolgate {
 
 Error Error::group(Group&& group, String message) {
@@ -13,11 +15,11 @@ Error Error::group(Group&& group, String message) {
 
 TokenStream into_compile_error(Error&& error) {
   TokenStream message;
-  message.push(Literal::string(error.msg, error.end));
+  token::push_string(message, error.msg, error.end);
   TokenStream out;
-  out.push(Ident("compile_error", error.begin));
-  out.push(Punct('!', Spacing::Alone, error.begin));
-  out.push(Group(Delimiter::Brace, toolgate::move(message), error.end));
+  token::push_ident(out, "compile_error", error.begin);
+  token::push_punct(out, '!', Spacing::Alone, error.begin);
+  token::push_group(out, Delimiter::Brace, toolgate::move(message), error.end);
   return out;
 }
 

@@ -2,18 +2,18 @@
 
 #include "constfn.hpp"
 #include "expr.hpp"
+#include "token.hpp"
 
 namespace toolgate::expand {
 namespace {
 
 // `#[NAME(ARGS)]`, every new token at the call site.
-TokenStream outer_attribute(Str name, TokenStream&& args) {
+TokenStream outer_attribute(Str name, TokenStream&& args, Span site) {
   TokenStream inside;
-  inside.push(Ident(name, Span::call_site()));
-  inside.push(Group(Delimiter::Parenthesis, toolgate::move(args)));
+  token::push_ident(inside, name, site);
+  token::push_group(inside, Delimiter::Parenthesis, toolgate::move(args), site);
   TokenStream out;
-  out.push(Punct('#', Spacing::Alone));
-  out.push(Group(Delimiter::Bracket, toolgate::move(inside)));
+  token::push_outer_attribute(out, toolgate::move(inside), site);
   return out;
 }
 
@@ -36,12 +36,12 @@ Result<TokenStream> kept(TokenStream&& item, const Expr& selector, msrv::CrateMs
 }
 
 TokenStream allow_incompatible_msrv(TokenStream&& stream) {
+  const Span site = Span::call_site();
   TokenStream path;
-  path.push(Ident("clippy", Span::call_site()));
-  path.push(Punct(':', Spacing::Joint));
-  path.push(Punct(':', Spacing::Alone));
-  path.push(Ident("incompatible_msrv", Span::call_site()));
-  TokenStream out = outer_attribute("allow", toolgate::move(path));
+  token::push_ident(path, "clippy", site);
+  token::push_path_separator(path, site);
+  token::push_ident(path, "incompatible_msrv", site);
+  TokenStream out = outer_attribute("allow", toolgate::move(path), site);
   out.extend(toolgate::move(stream));
   return out;
 }
@@ -53,12 +53,13 @@ Result<TokenStream> try_attr(Args&& args, TokenStream&& item, Version version,
     TOOLGATE_TRY(TokenStream with_const, insert_const(toolgate::move(item), *args.const_span));
     return kept(toolgate::move(with_const), args.selector, crate_msrv);
   }
+  const Span site = Span::call_site();
   TokenStream predicate;
-  predicate.push(Ident("all", Span::call_site()));
-  predicate.push(Group(Delimiter::Parenthesis, TokenStream()));
-  predicate.push(Punct(',', Spacing::Alone));
+  token::push_ident(predicate, "all", site);
+  token::push_group(predicate, Delimiter::Parenthesis, TokenStream(), site);
+  token::push_punct(predicate, ',', Spacing::Alone, site);
   predicate.extend(toolgate::move(args.attrs));
-  TokenStream out = outer_attribute("cfg_attr", toolgate::move(predicate));
+  TokenStream out = outer_attribute("cfg_attr", toolgate::move(predicate), site);
   out.extend(toolgate::move(item));
   return out;
 }

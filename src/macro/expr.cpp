@@ -267,73 +267,76 @@ Expr finish(Level&& level) {
   return Expr::list(Expr::Kind::Any, toolgate::move(level.read));
 }
 
-// A selector read up to its end, or a level opened for `not`, `any` or `all`
-// whose contents are still to be read.
-struct Head {
-  Option<Expr> selector;
-  Option<Level> opened;
-};
-
-// A selector whose argument, if any, is inside `paren`.
-Result<Expr> with_argument(Group&& paren, Result<Expr> (*read)(Group&&, IterImpl&)) {
+// The selector of `keyword` (`stable`, `nightly`, `since` or `before`) whose
+// argument is inside `paren`: one function for the four, each a few lines of
+// its own, rather than a reader for each.
+Result<Expr> read_argument(Keyword keyword, Group&& paren) {
   IterImpl inside(paren.stream());
-  TOOLGATE_TRY(Expr selector, read(toolgate::move(paren), inside));
+  Expr selector;
+  switch (keyword) {
+    case Keyword::Stable: {
+      TOOLGATE_TRY(const Release r, release::parse(toolgate::move(paren), inside));
+      selector = Expr::of_release(r);
+      break;
+    }
+    case Keyword::Nightly: {
+      TOOLGATE_TRY(const Date d, date::parse(toolgate::move(paren), inside));
+      selector = Expr::of_date(d);
+      break;
+    }
+    default: {
+      TOOLGATE_TRY(const Bound b, bound::parse(toolgate::move(paren), inside));
+      const Expr::Kind kind = keyword == Keyword::Since ? Expr::Kind::Since : Expr::Kind::Before;
+      selector = Expr::of_bound(kind, b);
+      break;
+    }
+  }
   TOOLGATE_CHECK(end_of_argument(inside));
   return selector;
 }
 
-Result<Expr> read_release(Group&& paren, IterImpl& inside) {
-  TOOLGATE_TRY(const Release r, release::parse(toolgate::move(paren), inside));
-  return Expr::of_release(r);
-}
+// A selector complete as open_keyword answers it: one function, not the moves
+// of an Option and a Result at every answer.
+Result<Option<Expr>> complete(Expr&& selector) { return Option<Expr>(toolgate::move(selector)); }
 
-Result<Expr> read_date(Group&& paren, IterImpl& inside) {
-  TOOLGATE_TRY(const Date d, date::parse(toolgate::move(paren), inside));
-  return Expr::of_date(d);
-}
-
-template <Expr::Kind kind>
-Result<Expr> read_bound(Group&& paren, IterImpl& inside) {
-  TOOLGATE_TRY(const Bound b, bound::parse(toolgate::move(paren), inside));
-  return Expr::of_bound(kind, b);
-}
-
-Result<Head> complete(Result<Expr> selector) {
-  TOOLGATE_TRY(Expr e, toolgate::move(selector));
-  return Head{toolgate::move(e), kNone};
-}
-
-Result<Head> open_keyword(Keyword keyword, Span keyword_span, Option<Group> paren) {
+// The selector that starts with `keyword`, when it is complete once its
+// argument is read; none when it is a `not`, `any` or `all` whose contents are
+// still to be read, whose level is then on top of `stack`.
+Result<Option<Expr>> open_keyword(Keyword keyword, Span keyword_span, Option<Group> paren,
+                                  Vec<Level>& stack) {
+  Level::Role role = Level::Role::All;
   switch (keyword) {
     case Keyword::Stable:
-      if (!paren) return Head{Expr(Expr::Kind::Stable), kNone};
-      return complete(with_argument(toolgate::move(*paren), read_release));
+      if (!paren) return complete(Expr(Expr::Kind::Stable));
+      break;
     case Keyword::Nightly:
-      if (!paren) return Head{Expr(Expr::Kind::Nightly), kNone};
-      return complete(with_argument(toolgate::move(*paren), read_date));
+      if (!paren) return complete(Expr(Expr::Kind::Nightly));
+      break;
     case Keyword::Beta:
       if (paren) return Error(paren->span(), "unexpected token");
-      return Head{Expr(Expr::Kind::Beta), kNone};
+      return complete(Expr(Expr::Kind::Beta));
+    case Keyword::Not: role = Level::Role::Not; break;
+    case Keyword::Any: role = Level::Role::Any; break;
     default: break;
   }
   if (!paren) {
     return Error(keyword_span, "expected `(` after `" + keyword_text(keyword) + "`");
   }
-  switch (keyword) {
-    case Keyword::Since:
-      return complete(with_argument(toolgate::move(*paren), read_bound<Expr::Kind::Since>));
-    case Keyword::Before:
-      return complete(with_argument(toolgate::move(*paren), read_bound<Expr::Kind::Before>));
-    case Keyword::Not: return Head{kNone, level_inside(Level::Role::Not, toolgate::move(*paren))};
-    case Keyword::Any: return Head{kNone, level_inside(Level::Role::Any, toolgate::move(*paren))};
-    default: break;
+  if (keyword != Keyword::Not && keyword != Keyword::Any && keyword != Keyword::All) {
+    TOOLGATE_TRY(Expr selector, read_argument(keyword, toolgate::move(*paren)));
+    return complete(toolgate::move(selector));
   }
-  return Head{kNone, level_inside(Level::Role::All, toolgate::move(*paren))};
+  Level level = level_inside(role, toolgate::move(*paren));
+  TOOLGATE_TRY(const bool wanted, wants_selector(level));
+  if (!wanted) return complete(finish(toolgate::move(level)));
+  if (!stack.push_back(toolgate::move(level))) return Error::no_memory();
+  return Option<Expr>();
 }
 
-// A keyword and, for those that take one, its parenthesised argument.
-Result<Head> parse_head(IterImpl& cursor) {
-  Option<TokenTree> tree = cursor.next();
+// A keyword and, for those that take one, its parenthesised argument; as
+// open_keyword.
+Result<Option<Expr>> parse_head(IterImpl& cursor, Vec<Level>& stack) {
+  const Option<TokenTree> tree = cursor.next();
   if (!tree) {
     if (cursor.lost()) return Error::no_memory();
     return Error(Span::call_site(), kKeywordList);
@@ -344,33 +347,24 @@ Result<Head> parse_head(IterImpl& cursor) {
   if (!keyword) return Error(span, kKeywordList);
   switch (*keyword) {
     case Keyword::Stable:
-    case Keyword::Nightly: return open_keyword(*keyword, span, token::parse_optional_paren(cursor));
-    case Keyword::Beta: return open_keyword(*keyword, span, kNone);
+    case Keyword::Nightly:
+      return open_keyword(*keyword, span, token::parse_optional_paren(cursor), stack);
+    case Keyword::Beta: return open_keyword(*keyword, span, kNone, stack);
     default: break;
   }
   TOOLGATE_TRY(Group paren, token::parse_paren(keyword_text(*keyword), span, cursor));
-  return open_keyword(*keyword, span, toolgate::move(paren));
+  // (`cursor` may lie in `stack`, which open_keyword may grow: not read after.)
+  return open_keyword(*keyword, span, toolgate::move(paren), stack);
 }
 
-// Reads levels until the bottom one is complete.
-Result<Expr> drive(Level bottom) {
-  TOOLGATE_TRY(const bool wanted, wants_selector(bottom));
-  if (!wanted) return finish(toolgate::move(bottom));
-  Vec<Level> stack;
-  if (!stack.push_back(toolgate::move(bottom))) return Error::no_memory();
+// Reads the levels on `stack` until the bottom one is complete.
+Result<Expr> drive(Vec<Level>& stack) {
   for (;;) {
-    TOOLGATE_TRY(Head head, parse_head(stack.back().cursor()));
-    Option<Expr> done = toolgate::move(head.selector);
-    if (head.opened) {
-      TOOLGATE_TRY(const bool wants, wants_selector(*head.opened));
-      if (wants) {
-        if (!stack.push_back(toolgate::move(*head.opened))) return Error::no_memory();
-        continue;
-      }
-      done = finish(toolgate::move(*head.opened));
-    }
+    TOOLGATE_TRY(Option<Expr> head, parse_head(stack.back().cursor(), stack));
+    if (!head) continue;
+    Expr done = head.take();
     for (;;) {
-      TOOLGATE_TRY(const bool more, accept(stack.back(), toolgate::move(*done)));
+      TOOLGATE_TRY(const bool more, accept(stack.back(), toolgate::move(done)));
       if (more) break;
       Expr complete = finish(toolgate::move(stack.back()));
       stack.pop_back();
@@ -380,26 +374,32 @@ Result<Expr> drive(Level bottom) {
   }
 }
 
-// A head read completely, or driven to its end.
-Result<Expr> read_head(Head&& head) {
-  if (head.selector) return toolgate::move(*head.selector);
-  return drive(toolgate::move(*head.opened));
+// The selector or list that `bottom` reads.
+Result<Expr> drive_from(Level&& bottom) {
+  TOOLGATE_TRY(const bool wanted, wants_selector(bottom));
+  if (!wanted) return finish(toolgate::move(bottom));
+  Vec<Level> stack;
+  if (!stack.push_back(toolgate::move(bottom))) return Error::no_memory();
+  return drive(stack);
 }
 
 }  // namespace
 
 Str keyword_text(Keyword keyword) { return kKeywords[static_cast<int>(keyword)]; }
 
-Result<Expr> parse(IterImpl& cursor) { return drive(level_over(Level::Role::One, cursor)); }
+Result<Expr> parse(IterImpl& cursor) { return drive_from(level_over(Level::Role::One, cursor)); }
 
 Result<Vec<Expr>> parse_comma_separated(IterImpl& cursor) {
-  TOOLGATE_TRY(Expr list, drive(level_over(Level::Role::List, cursor)));
+  TOOLGATE_TRY(Expr list, drive_from(level_over(Level::Role::List, cursor)));
   return toolgate::move(list.children);
 }
 
 Result<Expr> parse_keyword(Keyword keyword, Span keyword_span, Option<Group> paren) {
-  TOOLGATE_TRY(Head head, open_keyword(keyword, keyword_span, toolgate::move(paren)));
-  return read_head(toolgate::move(head));
+  Vec<Level> stack;
+  TOOLGATE_TRY(Option<Expr> head,
+               open_keyword(keyword, keyword_span, toolgate::move(paren), stack));
+  if (head) return head.take();
+  return drive(stack);
 }
 
 }  // namespace expr

@@ -203,18 +203,14 @@ class TokenTree {
   TOOLGATE_INLINE TokenTree(Literal&& l) : info_(info_of(l, TreeKind::Literal)) {}  // NOLINT
   TOOLGATE_INLINE explicit TokenTree(const host::TreeInfo& info) : info_(info) {}
 
+  // Moved as the bytes it is, so that a TokenTree, and an Option of one, copy
+  // as plain values and need no destructor: the code of every reader that
+  // takes a tree from a cursor is that much smaller. What gives a tree away
+  // (release(), push, the conversions) leaves it naming nothing.
   TokenTree(const TokenTree&) = delete;
   TokenTree& operator=(const TokenTree&) = delete;
-  TOOLGATE_INLINE TokenTree(TokenTree&& other) noexcept : info_(other.info_) {
-    other.info_.handle = 0;
-  }
-  TOOLGATE_INLINE TokenTree& operator=(TokenTree&& other) noexcept {
-    if (this != &other) {
-      info_ = other.info_;
-      other.info_.handle = 0;
-    }
-    return *this;
-  }
+  TOOLGATE_INLINE TokenTree(TokenTree&&) noexcept = default;
+  TOOLGATE_INLINE TokenTree& operator=(TokenTree&&) noexcept = default;
   ~TokenTree() = default;
 
   TOOLGATE_INLINE TreeKind kind() const { return info_.kind; }
@@ -222,10 +218,14 @@ class TokenTree {
   TOOLGATE_INLINE Handle handle() const { return info_.handle; }
 
   TOOLGATE_INLINE bool is_group() const { return info_.kind == TreeKind::Group; }
-  TOOLGATE_INLINE bool is_group(Delimiter d) const { return is_group() && info_.delimiter == d; }
+  TOOLGATE_INLINE bool is_group(Delimiter d) const {
+    return info_.kind == TreeKind::Group && info_.delimiter == d;
+  }
   TOOLGATE_INLINE bool is_ident() const { return info_.kind == TreeKind::Ident; }
   TOOLGATE_INLINE bool is_punct() const { return info_.kind == TreeKind::Punct; }
-  TOOLGATE_INLINE bool is_punct(char32_t c) const { return is_punct() && info_.ch == c; }
+  TOOLGATE_INLINE bool is_punct(char32_t c) const {
+    return info_.kind == TreeKind::Punct && info_.ch == c;
+  }
   TOOLGATE_INLINE bool is_literal() const { return info_.kind == TreeKind::Literal; }
 
   // Only for the kind the accessor names.

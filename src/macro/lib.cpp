@@ -30,7 +30,7 @@ Result<TokenStream> cfg(TokenStream&& input, Version version) {
   TOOLGATE_TRY(const Expr selector, expr::parse(cursor));
   TOOLGATE_CHECK(token::parse_end(cursor));
   TokenStream out;
-  out.push(Ident(selector.eval(version) ? "true" : "false", Span::call_site()));
+  token::push_ident(out, selector.eval(version) ? "true" : "false", Span::call_site());
   return out;
 }
 

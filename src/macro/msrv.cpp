@@ -2,6 +2,7 @@
 
 #include "iter.hpp"
 #include "text.hpp"
+#include "token.hpp"
 
 namespace toolgate::msrv {
 namespace {
@@ -154,40 +155,42 @@ Result<TokenStream> append_without_msrv(TokenStream&& out, TokenStream&& item) {
   }
   bool leading = true;
   for (;;) {
-    Option<TokenTree> tree = open.back().trees.next();
+    // The top level, read once a tree: `open` grows only where it is left.
+    Level& top = open.back();
+    Option<TokenTree> tree = top.trees.next();
     if (!tree) {
       if (open.size() == 1) break;
-      Level done = toolgate::move(open.back());
+      Level done = toolgate::move(top);
       open.pop_back();
-      open.back().made.push(Group(Delimiter::None, toolgate::move(done.made), done.span));
+      token::push_group(open.back().made, Delimiter::None, toolgate::move(done.made), done.span);
       continue;
     }
-    if (leading && tree->is_group(Delimiter::None)) {
-      Group group = toolgate::move(*tree).into_group();
+    TokenTree& t = *tree;
+    if (leading && t.is_group(Delimiter::None)) {
+      Group group = toolgate::move(t).into_group();
       const Span span = group.span();
       if (!open.push_back(Level{span, StreamIter(group.stream()), TokenStream()})) {
         return Error::no_memory();
       }
       continue;
     }
-    TokenStream& made = open.back().made;
-    if (leading && tree->is_punct('#')) {
-      Option<TokenTree> next = open.back().trees.next();
+    if (leading && t.is_punct('#')) {
+      Option<TokenTree> next = top.trees.next();
       if (next && next->is_group(Delimiter::Bracket)) {
         Group brackets = toolgate::move(*next).into_group();
         TOOLGATE_TRY(const Reading r, read_attribute(brackets));
         if (r.kind != Kind::Other) continue;
-        made.push(toolgate::move(*tree));
-        made.push(toolgate::move(brackets));
+        top.made.push(toolgate::move(t));
+        top.made.push(toolgate::move(brackets));
         continue;
       }
       leading = false;
-      made.push(toolgate::move(*tree));
-      if (next) made.push(toolgate::move(*next));
+      top.made.push(toolgate::move(t));
+      if (next) top.made.push(toolgate::move(*next));
       continue;
     }
     leading = false;
-    made.push(toolgate::move(*tree));
+    top.made.push(toolgate::move(t));
   }
   return toolgate::move(open.back().made);
 }
@@ -249,16 +252,15 @@ TokenStream attribute(Minor minor) {
   text[--n] = '1';
   const Str version(text + n, sizeof text - n);
 
+  const Span site = Span::call_site();
   TokenStream inside;
-  inside.push(Ident("clippy", Span::call_site()));
-  inside.push(Punct(':', Spacing::Joint));
-  inside.push(Punct(':', Spacing::Alone));
-  inside.push(Ident("msrv", Span::call_site()));
-  inside.push(Punct('=', Spacing::Alone));
-  inside.push(Literal::string(version));
+  token::push_ident(inside, "clippy", site);
+  token::push_path_separator(inside, site);
+  token::push_ident(inside, "msrv", site);
+  token::push_punct(inside, '=', Spacing::Alone, site);
+  token::push_string(inside, version, site);
   TokenStream out;
-  out.push(Punct('#', Spacing::Alone));
-  out.push(Group(Delimiter::Bracket, toolgate::move(inside)));
+  token::push_outer_attribute(out, toolgate::move(inside), site);
   return out;
 }
 

@@ -58,4 +58,30 @@ Result<void> parse_end(IterImpl& cursor) {
   return Error(tree->span(), "unexpected token");
 }
 
+// Through the handle classes like every other use of the host: their code is
+// inlined here once.
+void push_ident(TokenStream& out, Str text, Span span) { out.push(Ident(text, span)); }
+
+void push_punct(TokenStream& out, char32_t ch, Spacing spacing, Span span) {
+  out.push(Punct(ch, spacing, span));
+}
+
+void push_path_separator(TokenStream& out, Span span) {
+  push_punct(out, ':', Spacing::Joint, span);
+  push_punct(out, ':', Spacing::Alone, span);
+}
+
+void push_group(TokenStream& out, Delimiter delimiter, TokenStream&& inside, Span span) {
+  out.push(Group(delimiter, toolgate::move(inside), span));
+}
+
+void push_string(TokenStream& out, Str value, Span span) {
+  out.push(Literal::string(value, span));
+}
+
+void push_outer_attribute(TokenStream& out, TokenStream&& inside, Span span) {
+  push_punct(out, '#', Spacing::Alone, span);
+  push_group(out, Delimiter::Bracket, toolgate::move(inside), span);
+}
+
 }  // namespace toolgate::token

@@ -1,7 +1,8 @@
-// The seven token readers. A reader that takes a tree removes it from the
-// cursor; the optional ones take a tree only when it has their shape. At
-// the end of a cursor that lost a level (IterImpl::lost) the ones that fail
-// fail with Error::no_memory, and the optional ones find nothing.
+// The seven token readers, and the writers of new trees. A reader that takes
+// a tree removes it from the cursor; the optional ones take a tree only when
+// it has their shape. At the end of a cursor that lost a level
+// (IterImpl::lost) the ones that fail fail with Error::no_memory, and the
+// optional ones find nothing.
 #pragma once
 
 #include "error.hpp"
@@ -26,5 +27,18 @@ Option<Span> parse_optional_keyword(IterImpl& cursor, Str keyword);
 
 // "unexpected token" at the first tree left.
 Result<void> parse_end(IterImpl& cursor);
+
+// New trees at the end of `out`, each one call: the fixed sequences that the
+// macros write (attributes, `compile_error!`) then cost a call per tree where
+// the handle classes of host.hpp, inlined, would cost their whole code.
+void push_ident(TokenStream& out, Str text, Span span);
+void push_punct(TokenStream& out, char32_t ch, Spacing spacing, Span span);
+// `::`, the first colon joint.
+void push_path_separator(TokenStream& out, Span span);
+void push_group(TokenStream& out, Delimiter delimiter, TokenStream&& inside, Span span);
+// A string literal whose value is exactly `value`.
+void push_string(TokenStream& out, Str value, Span span);
+// `#[INSIDE]`, the two new trees at `span`.
+void push_outer_attribute(TokenStream& out, TokenStream&& inside, Span span);
 
 }  // namespace toolgate::token

@@ -2,6 +2,48 @@
 
 namespace toolgate {
 
+void port::VecBody::swap_body(VecBody& other) noexcept {
+  toolgate::swap(data_, other.data_);
+  toolgate::swap(size_, other.size_);
+  toolgate::swap(capacity_, other.capacity_);
+}
+
+port::VecBody::Slot port::VecBody::next_slot(usize size, usize align) noexcept {
+  if (size_ < capacity_) return Slot{static_cast<char*>(data_) + size_ * size, nullptr, capacity_};
+  if (capacity_ > kUsizeMax / 2 / size) return Slot{nullptr, nullptr, 0};
+  const usize capacity = capacity_ == 0 ? 4 : capacity_ * 2;
+  void* fresh = system::allocate(capacity * size, align);
+  if (fresh == nullptr) return Slot{nullptr, nullptr, 0};
+  return Slot{static_cast<char*>(fresh) + size_ * size, fresh, capacity};
+}
+
+void port::VecBody::commit(const Slot& slot, usize size, usize align) noexcept {
+  if (slot.fresh != nullptr) adopt(slot.fresh, slot.capacity, size, align);
+  ++size_;
+}
+
+bool port::VecBody::reserve_bytes(usize n, usize size, usize align) noexcept {
+  if (n <= capacity_) return true;
+  if (n > kUsizeMax / size) return false;
+  void* fresh = system::allocate(n * size, align);
+  if (fresh == nullptr) return false;
+  adopt(fresh, n, size, align);
+  return true;
+}
+
+void port::VecBody::free_buffer(usize size, usize align) noexcept {
+  system::deallocate(data_, capacity_ * size, align);
+  data_ = nullptr;
+  capacity_ = 0;
+}
+
+void port::VecBody::adopt(void* fresh, usize capacity, usize size, usize align) noexcept {
+  port::copy_bytes(fresh, data_, size_ * size);
+  system::deallocate(data_, capacity_ * size, align);
+  data_ = fresh;
+  capacity_ = capacity;
+}
+
 String::String(Str text) noexcept { append(text); }
 String::String(const char* text) noexcept { append(Str(text)); }
 String::~String() { system::deallocate(data_, capacity_, 1); }

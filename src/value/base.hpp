@@ -51,8 +51,14 @@ class Str {
     TOOLGATE_ASSERT(i < size_);
     return data_[i];
   }
-  TOOLGATE_INLINE constexpr char front() const noexcept { return (*this)[0]; }
-  TOOLGATE_INLINE constexpr char back() const noexcept { return (*this)[size_ - 1]; }
+  TOOLGATE_INLINE constexpr char front() const noexcept {
+    TOOLGATE_ASSERT(size_ > 0);
+    return data_[0];
+  }
+  TOOLGATE_INLINE constexpr char back() const noexcept {
+    TOOLGATE_ASSERT(size_ > 0);
+    return data_[size_ - 1];
+  }
 
   // At most `n` bytes from `pos`; `pos` past the end gives the empty end.
   TOOLGATE_INLINE constexpr Str substr(usize pos, usize n = npos) const noexcept {
@@ -114,7 +120,8 @@ class Str {
   }
 
  private:
-  TOOLGATE_INLINE static constexpr usize length(const char* text) noexcept {
+  // Not forced inline: one loop for every text that is made from a pointer.
+  static constexpr usize length(const char* text) noexcept {
     usize n = 0;
     while (text[n] != '\0') ++n;
     return n;
@@ -148,7 +155,8 @@ template <class T, bool = kTriviallyCopyable<T>>
 class OptionStorage {
  public:
   TOOLGATE_INLINE constexpr OptionStorage() noexcept : none_(), full_(false) {}
-  TOOLGATE_INLINE constexpr OptionStorage(T value) noexcept : value_(value), full_(true) {}
+  TOOLGATE_INLINE constexpr OptionStorage(T value) noexcept
+      : value_(toolgate::move(value)), full_(true) {}
 
  protected:
   TOOLGATE_INLINE void destroy() noexcept { full_ = false; }
@@ -229,8 +237,16 @@ class Option : public port::OptionStorage<T> {
     TOOLGATE_ASSERT(this->full_);
     return this->value_;
   }
-  TOOLGATE_INLINE constexpr T* operator->() noexcept { return &**this; }
-  TOOLGATE_INLINE constexpr const T* operator->() const noexcept { return &**this; }
+  // Each accessor says all it does itself: at -O0 every layer of inlined
+  // call is code of its own.
+  TOOLGATE_INLINE constexpr T* operator->() noexcept {
+    TOOLGATE_ASSERT(this->full_);
+    return &this->value_;
+  }
+  TOOLGATE_INLINE constexpr const T* operator->() const noexcept {
+    TOOLGATE_ASSERT(this->full_);
+    return &this->value_;
+  }
   TOOLGATE_INLINE constexpr T value_or(T fallback) const noexcept {
     return this->full_ ? this->value_ : fallback;
   }
@@ -259,51 +275,103 @@ class Option : public port::OptionStorage<T> {
 
 // ---- Vec ----------------------------------------------------------------------
 
-// A growable array of movable values.
-template <class T>
-class Vec {
- public:
-  Vec() noexcept = default;
-  TOOLGATE_INLINE Vec(Vec&& other) noexcept
+namespace port {
+// The body that every Vec shares, whatever its element type, compiled once:
+// the elements move between buffers as bytes. So a Vec's element type must be
+// one that a byte copy moves, which every type the core keeps in one is (none
+// points into itself); its constructors and destructor are still run where
+// an element is made or destroyed.
+class VecBody {
+ protected:
+  TOOLGATE_INLINE VecBody() noexcept = default;
+  TOOLGATE_INLINE VecBody(VecBody&& other) noexcept
       : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
     other.data_ = nullptr;
     other.size_ = other.capacity_ = 0;
   }
+  VecBody(const VecBody&) = delete;
+  VecBody& operator=(const VecBody&) = delete;
+  ~VecBody() = default;
+
+  void swap_body(VecBody& other) noexcept;
+
+  // Where the next element is to be made: after the last one, or in a fresh
+  // buffer of twice the room that commit() then moves the others into. `at`
+  // is null when there was no memory, and nothing has changed.
+  struct Slot {
+    void* at;
+    void* fresh;
+    usize capacity;
+  };
+  Slot next_slot(usize size, usize align) noexcept;
+  // Counts the element made at `slot.at`, the old buffer given up for the
+  // fresh one, if any.
+  void commit(const Slot& slot, usize size, usize align) noexcept;
+  bool reserve_bytes(usize n, usize size, usize align) noexcept;
+  // The buffer given back; the elements must have been destroyed.
+  void free_buffer(usize size, usize align) noexcept;
+
+  void* data_ = nullptr;
+  usize size_ = 0;
+  usize capacity_ = 0;
+
+ private:
+  void adopt(void* fresh, usize capacity, usize size, usize align) noexcept;
+};
+}  // namespace port
+
+// A growable array of movable values (see port::VecBody for what they must be).
+template <class T>
+class Vec : private port::VecBody {
+ public:
+  TOOLGATE_INLINE Vec() noexcept = default;
+  TOOLGATE_INLINE Vec(Vec&& other) noexcept : VecBody(toolgate::move(other)) {}
   // Moving onto itself keeps the elements: the move takes them out and the
   // swap puts them back.
   Vec& operator=(Vec&& other) noexcept {
     Vec moved(toolgate::move(other));
-    swap(moved);
+    swap_body(moved);
     return *this;
   }
   Vec(const Vec&) = delete;
   Vec& operator=(const Vec&) = delete;
-  TOOLGATE_INLINE ~Vec() { release(); }
-
-  TOOLGATE_INLINE void swap(Vec& other) noexcept {
-    toolgate::swap(data_, other.data_);
-    toolgate::swap(size_, other.size_);
-    toolgate::swap(capacity_, other.capacity_);
+  ~Vec() {
+    clear();
+    free_buffer(sizeof(T), alignof(T));
   }
+
+  TOOLGATE_INLINE void swap(Vec& other) noexcept { swap_body(other); }
 
   TOOLGATE_INLINE usize size() const noexcept { return size_; }
   TOOLGATE_INLINE bool empty() const noexcept { return size_ == 0; }
-  TOOLGATE_INLINE T* begin() noexcept { return data_; }
-  TOOLGATE_INLINE T* end() noexcept { return data_ + size_; }
-  TOOLGATE_INLINE const T* begin() const noexcept { return data_; }
-  TOOLGATE_INLINE const T* end() const noexcept { return data_ + size_; }
+  TOOLGATE_INLINE T* begin() noexcept { return static_cast<T*>(data_); }
+  TOOLGATE_INLINE T* end() noexcept { return static_cast<T*>(data_) + size_; }
+  TOOLGATE_INLINE const T* begin() const noexcept { return static_cast<const T*>(data_); }
+  TOOLGATE_INLINE const T* end() const noexcept { return static_cast<const T*>(data_) + size_; }
   TOOLGATE_INLINE T& operator[](usize i) noexcept {
     TOOLGATE_ASSERT(i < size_);
-    return data_[i];
+    return static_cast<T*>(data_)[i];
   }
   TOOLGATE_INLINE const T& operator[](usize i) const noexcept {
     TOOLGATE_ASSERT(i < size_);
-    return data_[i];
+    return static_cast<const T*>(data_)[i];
   }
-  TOOLGATE_INLINE T& front() noexcept { return (*this)[0]; }
-  TOOLGATE_INLINE const T& front() const noexcept { return (*this)[0]; }
-  TOOLGATE_INLINE T& back() noexcept { return (*this)[size_ - 1]; }
-  TOOLGATE_INLINE const T& back() const noexcept { return (*this)[size_ - 1]; }
+  TOOLGATE_INLINE T& front() noexcept {
+    TOOLGATE_ASSERT(size_ > 0);
+    return static_cast<T*>(data_)[0];
+  }
+  TOOLGATE_INLINE const T& front() const noexcept {
+    TOOLGATE_ASSERT(size_ > 0);
+    return static_cast<const T*>(data_)[0];
+  }
+  TOOLGATE_INLINE T& back() noexcept {
+    TOOLGATE_ASSERT(size_ > 0);
+    return static_cast<T*>(data_)[size_ - 1];
+  }
+  TOOLGATE_INLINE const T& back() const noexcept {
+    TOOLGATE_ASSERT(size_ > 0);
+    return static_cast<const T*>(data_)[size_ - 1];
+  }
 
   // False when there was no memory; `value` is then left as it was.
   [[nodiscard]] TOOLGATE_INLINE bool push_back(T&& value) {
@@ -317,61 +385,27 @@ class Vec {
   // before any old one moves.
   template <class... A>
   [[nodiscard]] T* emplace_back(A&&... args) {
-    if (size_ < capacity_) {
-      T* slot = new (data_ + size_, kPlace) T(toolgate::forward<A>(args)...);
-      ++size_;
-      return slot;
-    }
-    if (capacity_ > kUsizeMax / 2 / sizeof(T)) return nullptr;
-    const usize capacity = capacity_ == 0 ? 4 : capacity_ * 2;
-    T* fresh = allocate(capacity);
-    if (fresh == nullptr) return nullptr;
-    T* slot = new (fresh + size_, kPlace) T(toolgate::forward<A>(args)...);
-    adopt(fresh, capacity);
-    ++size_;
-    return slot;
+    const Slot slot = next_slot(sizeof(T), alignof(T));
+    if (slot.at == nullptr) return nullptr;
+    T* made = new (slot.at, kPlace) T(toolgate::forward<A>(args)...);
+    commit(slot, sizeof(T), alignof(T));
+    return made;
   }
   TOOLGATE_INLINE void pop_back() noexcept {
     TOOLGATE_ASSERT(size_ > 0);
-    data_[--size_].~T();
+    --size_;
+    static_cast<T*>(data_)[size_].~T();
   }
-  TOOLGATE_INLINE void clear() noexcept {
-    while (size_ > 0) pop_back();
+  void clear() noexcept {
+    if constexpr (!port::kTriviallyCopyable<T>) {
+      while (size_ > 0) pop_back();
+    }
+    size_ = 0;
   }
   // Room for `n` elements in all; false when there was no memory.
-  [[nodiscard]] bool reserve(usize n) {
-    if (n <= capacity_) return true;
-    if (n > kUsizeMax / sizeof(T)) return false;
-    T* fresh = allocate(n);
-    if (fresh == nullptr) return false;
-    adopt(fresh, n);
-    return true;
+  [[nodiscard]] TOOLGATE_INLINE bool reserve(usize n) {
+    return reserve_bytes(n, sizeof(T), alignof(T));
   }
-
- private:
-  TOOLGATE_INLINE static T* allocate(usize n) noexcept {
-    return static_cast<T*>(system::allocate(n * sizeof(T), alignof(T)));
-  }
-  // Moves the elements into `fresh` (room for `capacity`) and frees the old.
-  void adopt(T* fresh, usize capacity) noexcept {
-    for (usize i = 0; i < size_; ++i) {
-      new (fresh + i, kPlace) T(toolgate::move(data_[i]));
-      data_[i].~T();
-    }
-    system::deallocate(data_, capacity_ * sizeof(T), alignof(T));
-    data_ = fresh;
-    capacity_ = capacity;
-  }
-  void release() noexcept {
-    clear();
-    system::deallocate(data_, capacity_ * sizeof(T), alignof(T));
-    data_ = nullptr;
-    capacity_ = 0;
-  }
-
-  T* data_ = nullptr;
-  usize size_ = 0;
-  usize capacity_ = 0;
 };
 
 // ---- String -------------------------------------------------------------------

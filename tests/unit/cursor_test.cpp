@@ -293,5 +293,50 @@ TEST_F(Errors, MessageReachesTheUserUnchanged) {
   }
 }
 
+
+// ---- writers -------------------------------------------------------------------
+
+class Writers : public test::HostTest {};
+
+// Each writer adds its trees after those already there, all at the span given.
+TEST_F(Writers, EachAddsItsTreesAtTheEndAtTheSpanGiven) {
+  std::vector<TokenTree> t = test::trees(rust("here"));
+  const Span here = t[0].span();
+  struct Case {
+    void (*write)(TokenStream&, Span);
+    const char* added;  // dumped
+    const char* printed;
+  };
+  const Case cases[] = {
+      {[](TokenStream& out, Span s) { token::push_ident(out, "msrv", s); }, "Ident(msrv @here)",
+       "x msrv"},
+      {[](TokenStream& out, Span s) { token::push_punct(out, '=', Spacing::Alone, s); },
+       "Punct('=' Alone @here)", "x ="},
+      {[](TokenStream& out, Span s) { token::push_punct(out, '\'', Spacing::Joint, s); },
+       "Punct('\\'' Joint @here)", "x '"},
+      {[](TokenStream& out, Span s) { token::push_path_separator(out, s); },
+       "Punct(':' Joint @here) Punct(':' Alone @here)", "x::"},
+      {[](TokenStream& out, Span s) { token::push_string(out, "1.80", s); },
+       "Literal(\"1.80\" @here)", "x \"1.80\""},
+      {[](TokenStream& out, Span s) { token::push_string(out, "say \"hi\"", s); },
+       "Literal(\"say \\\"hi\\\"\" @here)", "x \"say \\\"hi\\\"\""},
+      {[](TokenStream& out, Span s) {
+         token::push_group(out, Delimiter::Parenthesis, rust("a, b"), s);
+       },
+       "Group(Parenthesis @here [Ident(a) Punct(',' Alone) Ident(b)])", "x(a, b)"},
+      {[](TokenStream& out, Span s) { token::push_group(out, Delimiter::None, TokenStream(), s); },
+       "Group(None @here [])", "x \u00AB\u00BB"},
+      {[](TokenStream& out, Span s) { token::push_outer_attribute(out, rust("inline"), s); },
+       "Punct('#' Alone @here) Group(Bracket @here [Ident(inline)])", "x #[inline]"},
+  };
+  for (const Case& c : cases) {
+    TokenStream out = rust("x");
+    c.write(out, here);
+    // (A leaf whose span covers its own text shows none.)
+    EXPECT_EQ(dump(out), std::string("Ident(x) ") + c.added) << c.added;
+    EXPECT_EQ(test::print(out), c.printed) << c.added;
+  }
+}
+
 }  // namespace
 }  // namespace toolgate
