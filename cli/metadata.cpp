@@ -257,7 +257,7 @@ void replace_all(std::string& s, const std::string& from, const std::string& to)
 // for the folders in `stands_in` (relative to `from`): those are empty
 // packages, and the folders on the way to them are real folders of links.
 void mirror(const fs::path& from, const fs::path& to, const std::vector<fs::path>& stands_in,
-            std::error_code& ec) {
+            std::size_t& made, std::error_code& ec) {
   fs::create_directories(to, ec);
   if (ec) return;
   std::set<std::string> here;
@@ -281,15 +281,17 @@ void mirror(const fs::path& from, const fs::path& to, const std::vector<fs::path
     if (ec) return;
   }
   for (const std::string& name : here) {
-    fs::create_directories(to / name / "src", ec);
+    fs::create_directories(to / name, ec);
     if (ec) return;
     // Its name cannot be a crate's on a registry: no real package meets it.
+    // No folder inside, which a member glob `**` would take for a member.
     const std::string manifest = "[package]\nname = \"toolgate-stand-in-" +
-                                 std::to_string(std::hash<std::string>{}(name) % 100000) +
-                                 "\"\nversion = \"0.0.0\"\nedition = \"2015\"\n";
+                                 std::to_string(++made) +
+                                 "\"\nversion = \"0.0.0\"\nedition = \"2015\"\n[lib]\npath = "
+                                 "\"lib.rs\"\n";
     for (const auto& [file, text] :
          {std::pair<fs::path, std::string>{to / name / "Cargo.toml", manifest},
-          {to / name / "src" / "lib.rs", ""}}) {
+          {to / name / "lib.rs", ""}}) {
       FILE* f = std::fopen(file.c_str(), "wx");
       if (f == nullptr) {
         ec = std::error_code(errno, std::generic_category());
@@ -300,7 +302,7 @@ void mirror(const fs::path& from, const fs::path& to, const std::vector<fs::path
     }
   }
   for (const auto& [name, rest] : below) {
-    mirror(from / name, to / name, rest, ec);
+    mirror(from / name, to / name, rest, made, ec);
     if (ec) return;
   }
 }
@@ -329,7 +331,8 @@ class StandIns {
     std::vector<fs::path> relative;
     for (const std::string& m : members) relative.push_back(fs::path(m).relative_path());
     std::error_code ec;
-    mirror("/", copy, relative, ec);
+    std::size_t made = 0;
+    mirror("/", copy, relative, made, ec);
     if (ec) return "cannot make a copy of the workspace for cargo: " + ec.message();
     TOOLGATE_TRY(Asked a, ask(cargo_, copy + manifest_));
     // Back to the user's paths.
