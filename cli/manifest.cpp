@@ -9,12 +9,15 @@
 
 #include "console.hpp"
 #include "diagnostic.hpp"
+#include "io.hpp"
 #include "values.hpp"
 
 namespace toolgate::cli {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr std::uint64_t kManifestLimit = 64U << 20U;
 
 std::string normal(const std::string& path) {
   std::string s = fs::path(path).lexically_normal().generic_string();
@@ -64,6 +67,15 @@ Result<const Loaded*, std::string> Manifests::workspace_in(const std::string& fo
   if (const auto known = workspaces_.find(file); known != workspaces_.end()) return &known->second;
   if (const auto failed = failed_.find(file); failed != failed_.end()) {
     return std::string(failed->second);
+  }
+  // Cargo would block on a pipe, and word a manifest it cannot open in its
+  // own way: what the tool cannot read as a file is said as for any file.
+  Result<File, ReadFailure> readable = read_regular_file(file, kManifestLimit);
+  if (!readable.ok()) {
+    std::string e =
+        render("cannot read `" + shown(file) + "`: " + readable.error().why, std::nullopt, color_);
+    failed_.emplace(file, e);
+    return e;
   }
   Result<Loaded, std::string> loaded = load_workspace(cargo_program(subcommand_), file);
   if (!loaded.ok()) {

@@ -65,11 +65,12 @@ const PlanCase kPlans[] = {
      {"./z", "./ex/in"},
      {}},
     {"any depth, and a member beside the root",
-     Files{{"Cargo.toml", "[workspace]\nmembers = [\"a/**\", \"../beside\", \"no-match-*\"]\n"}} +
+     Files{{"Cargo.toml", "[workspace]\nmembers = [\"a/**\", \"../beside\"]\n"}} +
          package("a", "", true) + package("a/b/c", "", true) + package("a/b", "", true) +
          package("../beside", "workspace = \"../root\"\n"),
-     {"../beside", "./a", "./a/b", "./a/b/c"},
-     {"../beside", "./a", "./a/b", "./a/b/c"},
+     // As cargo expands `a/**`: the folders below `a`, not `a`.
+     {"../beside", "./a/b", "./a/b/c"},
+     {"../beside", "./a/b", "./a/b/c"},
      {}},
     {"members that cannot be audited, and the others that can",
      Files{{"Cargo.toml",
@@ -85,6 +86,13 @@ const PlanCase kPlans[] = {
       "error: `./gone`, a member of the workspace, has no Cargo.toml\n",
       "error: cargo cannot read `virtual`, a member of the workspace:\n  error: multiple "
       "workspace roots found in the same workspace:\n"}},
+    // Cargo takes a glob that matches nothing for a folder of that name.
+    {"a glob that matches nothing",
+     Files{{"Cargo.toml", "[workspace]\nmembers = [\"crates/*\", \"none-*\"]\n"}} +
+         package("crates/a"),
+     {"./crates/a"},
+     {"./crates/a", "./none-*"},
+     {"error: `./none-*`, a member of the workspace, has no Cargo.toml\n"}},
 };
 
 struct Planned {
