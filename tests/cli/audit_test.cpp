@@ -20,7 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
-const char kCrate[] = "[package]\nname = \"x\"\nrust-version = \"1.60\"\n";
+// A version for cargo 1.63, which a test run as another user may find.
+const char kCrate[] = "[package]\nname = \"x\"\nversion = \"0.1.0\"\nrust-version = \"1.60\"\n";
 
 How in_dir(const std::string& dir) {
   How how;
