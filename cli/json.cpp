@@ -99,25 +99,16 @@ class Parser {
     space();
     if (at_ >= s_.size()) return fail("expected a value, found the end");
     switch (s_[at_]) {
-      case '{':
-        return object(v, depth + 1);
-      case '[':
-        return array(v, depth + 1);
-      case '"':
-        v.kind = Value::Kind::String;
-        return string(v.text);
+      case '{': return object(v, depth + 1);
+      case '[': return array(v, depth + 1);
+      case '"': v.kind = Value::Kind::String; return string(v.text);
       case 't':
         v.kind = Value::Kind::Bool;
         v.boolean = true;
         return literal("true");
-      case 'f':
-        v.kind = Value::Kind::Bool;
-        return literal("false");
-      case 'n':
-        return literal("null");
-      default:
-        v.kind = Value::Kind::Number;
-        return number(v.text);
+      case 'f': v.kind = Value::Kind::Bool; return literal("false");
+      case 'n': return literal("null");
+      default: v.kind = Value::Kind::Number; return number(v.text);
     }
   }
 
@@ -178,29 +169,14 @@ class Parser {
     switch (c) {
       case '"':
       case '\\':
-      case '/':
-        out += c;
-        return true;
-      case 'b':
-        out += '\b';
-        return true;
-      case 'f':
-        out += '\f';
-        return true;
-      case 'n':
-        out += '\n';
-        return true;
-      case 'r':
-        out += '\r';
-        return true;
-      case 't':
-        out += '\t';
-        return true;
-      case 'u':
-        break;
-      default:
-        --at_;
-        return fail("unknown escape");
+      case '/': out += c; return true;
+      case 'b': out += '\b'; return true;
+      case 'f': out += '\f'; return true;
+      case 'n': out += '\n'; return true;
+      case 'r': out += '\r'; return true;
+      case 't': out += '\t'; return true;
+      case 'u': break;
+      default: --at_; return fail("unknown escape");
     }
     std::uint32_t unit = 0;
     if (!hex4(unit)) return false;

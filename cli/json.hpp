@@ -21,7 +21,7 @@ struct Value {
   bool boolean = false;
   // A string's bytes (UTF-8, escapes resolved), or a number as written.
   std::string text;
-  std::vector<Value> items;                             // of an array
+  std::vector<Value> items;                            // of an array
   std::vector<std::pair<std::string, Value>> members;  // of an object, in order
 
   bool is(Kind k) const { return kind == k; }

@@ -58,9 +58,9 @@ class Manifests {
   bool color_;
   bool subcommand_;  // run as `cargo toolgate`
   std::string cwd_;
-  std::map<std::string, Loaded> workspaces_;         // by the manifest cargo was asked about
-  std::map<std::string, std::string> failed_;        // rendered, by the manifest asked about
-  std::map<std::string, Crate> packages_;            // by manifest
+  std::map<std::string, Loaded> workspaces_;   // by the manifest cargo was asked about
+  std::map<std::string, std::string> failed_;  // rendered, by the manifest asked about
+  std::map<std::string, Crate> packages_;      // by manifest
   std::map<std::string, Crate> folders_;
 };
 

@@ -66,7 +66,8 @@ Result<CargoPackage, std::string> package_of(const json::Value& p) {
   if (!e) return "edition `" + *edition + "` of `" + *name + "`, which this toolgate does not know";
   c.edition = *e;
   // Cargo before 1.58 printed no rust_version; null is none declared.
-  if (const json::Value* rv = p.find("rust_version"); rv != nullptr && !rv->is(json::Value::Kind::Null)) {
+  if (const json::Value* rv = p.find("rust_version");
+      rv != nullptr && !rv->is(json::Value::Kind::Null)) {
     if (!rv->is(json::Value::Kind::String) || !(c.rust_version = parse_release_arg(rv->text))) {
       return "rust_version `" + rv->text + "` of `" + *name + "`: expected a release like 1.56";
     }
@@ -196,8 +197,8 @@ struct Asked {
 
 Result<Asked, std::string> ask(const std::string& cargo, const std::string& manifest) {
   Result<Captured, std::string> ran = run_captured(
-      cargo, {"metadata", "--no-deps", "--format-version", "1", "--offline", "--manifest-path",
-              manifest});
+      cargo,
+      {"metadata", "--no-deps", "--format-version", "1", "--offline", "--manifest-path", manifest});
   if (!ran.ok()) return "cannot run `" + cargo + "`: " + ran.error();
   Captured c = ran.take();
   Asked a;
@@ -238,9 +239,8 @@ std::vector<std::string> blamed(const std::string& message) {
     }
     // The workspace's own root holds the others: they are the members that
     // have a [workspace] of their own.
-    std::sort(listed.begin(), listed.end(), [](const std::string& a, const std::string& b) {
-      return a.size() < b.size();
-    });
+    std::sort(listed.begin(), listed.end(),
+              [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
     found.insert(found.end(), listed.begin() + (listed.empty() ? 0 : 1), listed.end());
   }
   return found;
@@ -285,8 +285,7 @@ void mirror(const fs::path& from, const fs::path& to, const std::vector<fs::path
     if (ec) return;
     // Its name cannot be a crate's on a registry: no real package meets it.
     // No folder inside, which a member glob `**` would take for a member.
-    const std::string manifest = "[package]\nname = \"toolgate-stand-in-" +
-                                 std::to_string(++made) +
+    const std::string manifest = "[package]\nname = \"toolgate-stand-in-" + std::to_string(++made) +
                                  "\"\nversion = \"0.0.0\"\nedition = \"2015\"\n[lib]\npath = "
                                  "\"lib.rs\"\n";
     for (const auto& [file, text] :

@@ -29,7 +29,7 @@ struct CargoPackage {
 };
 
 struct CargoWorkspace {
-  std::string root;  // the workspace's folder
+  std::string root;                    // the workspace's folder
   std::vector<CargoPackage> packages;  // its members
 };
 

@@ -52,10 +52,10 @@ class Planner {
       if (why == ENOENT && lstat(file.c_str(), &st) != 0) {
         plan_.no_manifest = true;
       } else {
-        plan_.error = render("cannot read `Cargo.toml`: " + std::string(why == ENOENT
-                                                                            ? "the link points nowhere"
-                                                                            : std::strerror(why)),
-                             std::nullopt, color_);
+        plan_.error =
+            render("cannot read `Cargo.toml`: " +
+                       std::string(why == ENOENT ? "the link points nowhere" : std::strerror(why)),
+                   std::nullopt, color_);
       }
       return std::move(plan_);
     }
@@ -104,9 +104,11 @@ class Planner {
                    std::nullopt, color_));
       } else {
         // Rendered when cargo blamed it, with what cargo said.
-        plan_.errors.push_back(manifests_.for_file(f->folder + "/Cargo.toml").error.value_or(
-            render("cargo cannot read `" + escaped_name(name) + "`, a member of the workspace",
-                   std::nullopt, color_)));
+        plan_.errors.push_back(
+            manifests_.for_file(f->folder + "/Cargo.toml")
+                .error.value_or(render(
+                    "cargo cannot read `" + escaped_name(name) + "`, a member of the workspace",
+                    std::nullopt, color_)));
       }
     }
     std::sort(plan_.fenced.begin(), plan_.fenced.end());
@@ -129,9 +131,9 @@ class Planner {
           const std::string name = it->path().filename().string();
           if (hidden_or_target(name) || !it->is_directory(type) || it->is_symlink(type)) continue;
           const std::string below = normal(it->path());
-          const bool member = std::any_of(members_.begin(), members_.end(), [&](const std::string& m) {
-            return at_or_below(below, m);
-          });
+          const bool member =
+              std::any_of(members_.begin(), members_.end(),
+                          [&](const std::string& m) { return at_or_below(below, m); });
           if (member) continue;
           if (has_manifest(below)) {
             nested.push_back(shown(below, root));

@@ -20,14 +20,10 @@ using Kind = json::Value::Kind;
 // what the reader understood, for comparing in a table.
 std::string dump(const Value& v) {
   switch (v.kind) {
-    case Kind::Null:
-      return "null";
-    case Kind::Bool:
-      return v.boolean ? "true" : "false";
-    case Kind::Number:
-      return "#" + v.text;
-    case Kind::String:
-      return "'" + v.text + "'";
+    case Kind::Null: return "null";
+    case Kind::Bool: return v.boolean ? "true" : "false";
+    case Kind::Number: return "#" + v.text;
+    case Kind::String: return "'" + v.text + "'";
     case Kind::Array: {
       std::string s = "[";
       for (std::size_t i = 0; i < v.items.size(); ++i) s += (i ? "," : "") + dump(v.items[i]);
@@ -59,7 +55,7 @@ TEST(Json, WhatItReads) {
       {"\"a\\\"b\\\\c\\/d\"", "'a\"b\\c/d'"},
       {"\"\\b\\f\\n\\r\\t\"", "'\b\f\n\r\t'"},
       {"\"\\u0041\\u00e9\\u20AC\"", "'A\xC3\xA9\xE2\x82\xAC'"},
-      {"\"\\ud83d\\ude00\"", "'\xF0\x9F\x98\x80'"},        // a surrogate pair
+      {"\"\\ud83d\\ude00\"", "'\xF0\x9F\x98\x80'"},                    // a surrogate pair
       {"\"\xC3\xA9\xF0\x9F\x98\x80\"", "'\xC3\xA9\xF0\x9F\x98\x80'"},  // UTF-8 as it is
       {"[]", "[]"},
       {"{}", "{}"},
@@ -100,10 +96,10 @@ TEST(Json, WhatItRefuses) {
       {"\"\\ud83dx\"", 7, "a high surrogate without a low one"},
       {"\"\\ud83d\\u0041\"", 13, "a high surrogate without a low one"},
       {"\"\xFF\"", 1, "a string that is not UTF-8"},
-      {"\"\xC0\xAF\"", 1, "a string that is not UTF-8"},      // overlong
-      {"\"\xED\xA0\x80\"", 1, "a string that is not UTF-8"},  // a surrogate
+      {"\"\xC0\xAF\"", 1, "a string that is not UTF-8"},          // overlong
+      {"\"\xED\xA0\x80\"", 1, "a string that is not UTF-8"},      // a surrogate
       {"\"\xF4\x90\x80\x80\"", 1, "a string that is not UTF-8"},  // past U+10FFFF
-      {"\"\xE2\x82\"", 1, "a string that is not UTF-8"},     // cut short
+      {"\"\xE2\x82\"", 1, "a string that is not UTF-8"},          // cut short
       {"[1,]", 3, "expected a value"},
       {"[1 2]", 3, "expected `,` or `]`"},
       {"[", 1, "expected a value, found the end"},
@@ -175,7 +171,8 @@ TEST(Metadata, ThePackagesOfAWorkspace) {
   const std::string deps =
       "\"dependencies\":[{\"name\":\"serde\",\"rename\":null},{\"name\":\"toolgate\",\"rename\":"
       "null},{\"name\":\"toolgate\",\"rename\":\"tg-dev\",\"kind\":\"dev\"},{\"name\":\"other\","
-      "\"rename\":\"toolgate\"},{\"name\":\"toolgate\",\"rename\":\"tg-dev\",\"target\":\"cfg(unix)\"}]";
+      "\"rename\":\"toolgate\"},{\"name\":\"toolgate\",\"rename\":\"tg-dev\",\"target\":\"cfg(unix)"
+      "\"}]";
   Result<CargoWorkspace, std::string> r = read_metadata(metadata(
       package("a", "\"edition\":\"2021\",\"rust_version\":\"1.70\"," + deps) + "," +
           package("b", "\"edition\":\"2015\",\"rust_version\":null,\"dependencies\":[]") + "," +
