@@ -1,7 +1,7 @@
 //! Builds the `toolgate` tool's C++ (this folder, our own host in `hosts/local`, the library in
 //! `src`) into a static library for `src/main.rs`, with the compile logic the crate's own
-//! build script uses. The tool reads Cargo.toml with toml++, a header-only library found on
-//! the compiler's include path or in `TOOLGATE_TOMLPLUSPLUS_DIR`.
+//! build script uses. It needs nothing but the C++ standard library: manifests are read by
+//! cargo itself (`cargo metadata`), at run time.
 
 #[path = "../compile/cxx.rs"]
 mod cxx;
@@ -36,10 +36,7 @@ fn main() {
         sources.extend(cpp_files(&mut cargo, folder));
     }
     cargo.add("rerun-if-changed", "../compile");
-    let mut includes: Vec<String> = folders.to_vec();
-    if let Some(dir) = cargo.var("TOOLGATE_TOMLPLUSPLUS_DIR") {
-        includes.push(dir);
-    }
+    let includes: Vec<String> = folders.to_vec();
     let (release, commit_date) = rustc::version_lines(&mut cargo);
     // The tool stands above the library and uses the C++ standard library: its runtime is
     // linked, and with MSVC it needs the include and library folders of MSVC and the SDK.
@@ -66,13 +63,6 @@ fn main() {
     if !failures.is_empty() {
         if let Some(message) = rustc::version_fault(&failures, &release, &commit_date) {
             cargo.fail(&message);
-        }
-        if failures.contains("toml++/toml.h") {
-            cargo.fail(
-                "toml++ is not on the C++ compiler's include path: install it (Debian and \
-                 Ubuntu: libtomlplusplus-dev; Homebrew: tomlplusplus) or set \
-                 TOOLGATE_TOMLPLUSPLUS_DIR to the folder that holds toml++/toml.h",
-            );
         }
         build.report(&mut cargo, &failures);
     }

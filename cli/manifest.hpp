@@ -1,19 +1,20 @@
 // What the audit needs to know of the crate a file belongs to, from the
-// nearest Cargo.toml above it with a [package] (and, for what it inherits
-// with `workspace = true`, its workspace's root manifest): the minimum
-// supported compiler (`rust-version`), the edition whose lexical rules the
-// file follows, and the names under which the crate uses toolgate (a
-// dependency can be renamed: `tg = { package = "toolgate", ... }`).
+// nearest Cargo.toml above it that cargo reads as a package: the minimum
+// supported compiler (`rust-version`, also one inherited from the
+// workspace), the edition whose lexical rules the file follows, and the names
+// under which the crate uses toolgate (a dependency can be renamed: `tg = {
+// package = "toolgate", ... }`). Cargo reads the manifests (metadata.hpp), once
+// for each workspace.
 #pragma once
 
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "compiler.hpp"
 #include "lexer.hpp"
+#include "metadata.hpp"
 #include "result.hpp"
 
 namespace toolgate::cli {
@@ -27,18 +28,9 @@ struct Crate {
   std::string manifest;
   local::Edition edition = local::Edition::E2015;
   std::vector<std::string> names{"toolgate"};
-  // A rendered diagnostic: the crate's manifests cannot be read as they must
-  // be, and its files are not audited.
+  // A rendered diagnostic: cargo cannot read the crate's manifests, and its
+  // files are not audited.
   std::optional<std::string> error;
-};
-
-// What a folder's own Cargo.toml says of the packages it holds.
-struct Layout {
-  std::string shown;  // the manifest, named for people
-  bool package = false;
-  bool workspace = false;
-  std::vector<std::string> members;  // workspace.members, as written
-  std::vector<std::string> exclude;  // workspace.exclude, as written
 };
 
 class Manifests {
@@ -49,27 +41,28 @@ class Manifests {
   Manifests& operator=(const Manifests&) = delete;
 
   const Crate& for_file(const std::string& path);
-  // The Cargo.toml of an absolute, lexically normal folder, none when there
-  // is none; or the rendered error when it cannot be read.
-  Result<std::optional<Layout>, std::string> layout_in(const std::string& folder);
+  // The workspace of the Cargo.toml in an absolute, lexically normal folder
+  // (one that has one), as cargo loads it; or the rendered error when cargo
+  // cannot read it. Its packages are those of for_file from then on.
+  Result<const Loaded*, std::string> workspace_in(const std::string& folder);
   // The working folder, absolute; empty when it cannot be told.
   const std::string& cwd() const { return cwd_; }
-
-  struct Manifest;  // one Cargo.toml as read
+  // A path as the tool shows it: relative to the working folder when it lies
+  // below it.
+  std::string shown(const std::string& path) const;
 
  private:
-  // Null when the folder has no Cargo.toml.
-  Result<const Manifest*, std::string> manifest_in(const std::string& folder);
-  const Manifest& read(const std::string& file);
   const Crate& for_folder(const std::string& folder);
-  Crate crate_of(const Manifest& package, const std::string& folder);
-  // Never null.
-  Result<const Manifest*, std::string> workspace_of(const Manifest& package,
-                                                    const std::string& folder);
+  // The crate of the Cargo.toml `file` (absolute, normal): null when cargo
+  // reads it as a virtual manifest, of no package.
+  const Crate* crate_at(const std::string& file);
 
   bool color_;
+  bool subcommand_;  // run as `cargo toolgate`
   std::string cwd_;
-  std::map<std::string, std::unique_ptr<Manifest>> manifests_;  // by file
+  std::map<std::string, Loaded> workspaces_;   // by the manifest cargo was asked about
+  std::map<std::string, std::string> failed_;  // rendered, by the manifest asked about
+  std::map<std::string, Crate> packages_;      // by manifest
   std::map<std::string, Crate> folders_;
 };
 

@@ -133,13 +133,17 @@ Result<void, std::string> rename_over(const std::string& target, const std::stri
 Result<void, std::string> remove_file(const std::string& path);
 
 // Runs `program` (found on PATH when it names no folder) with `args`, its
-// standard output captured; Cause::Missing when there is no such program.
+// standard output captured, and its standard error too when `capture_err`
+// (else it goes where the tool's does); its standard input is empty.
+// Cause::Missing when there is no such program.
 struct Ran {
   bool exited_zero = false;
   int code = -1;  // the exit status; -1 when ended by a signal
   std::string out;
+  std::string err;
 };
-Result<Ran, Failure> run_capture(const std::string& program, const std::vector<std::string>& args);
+Result<Ran, Failure> run_capture(const std::string& program, const std::vector<std::string>& args,
+                                 bool capture_err = false);
 
 // An environment variable as UTF-8, when set.
 std::optional<std::string> env(const char* name);

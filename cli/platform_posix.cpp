@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -274,14 +275,53 @@ Result<void, std::string> remove_file(const std::string& path) {
   return {};
 }
 
-Result<Ran, Failure> run_capture(const std::string& program, const std::vector<std::string>& args) {
+namespace {
+
+// Reads both pipes to their ends, whichever the program writes first, so
+// that neither fills while the other is waited on.
+void read_both(int out, int err, std::string& into_out, std::string& into_err) {
+  pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
+  std::string* into[2] = {&into_out, &into_err};
+  char buf[65536];
+  for (int open = err < 0 ? 1 : 2; open > 0;) {
+    if (poll(fds, err < 0 ? 1 : 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        into[i]->append(buf, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+Result<Ran, Failure> run_capture(const std::string& program, const std::vector<std::string>& args,
+                                 bool capture_err) {
   int fds[2];
   if (pipe(fds) != 0) return failure(errno);
+  int errs[2] = {-1, -1};
+  if (capture_err && pipe(errs) != 0) {
+    const int why = errno;
+    close(fds[0]);
+    close(fds[1]);
+    return failure(why);
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addclose(&actions, fds[1]);
+  if (capture_err) posix_spawn_file_actions_adddup2(&actions, errs[1], STDERR_FILENO);
+  for (const int fd : {fds[0], fds[1], errs[0], errs[1]}) {
+    if (fd >= 0) posix_spawn_file_actions_addclose(&actions, fd);
+  }
   std::vector<std::string> owned{program};
   owned.insert(owned.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -291,21 +331,16 @@ Result<Ran, Failure> run_capture(const std::string& program, const std::vector<s
   const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
+  if (errs[1] >= 0) close(errs[1]);
   if (rc != 0) {
     close(fds[0]);
+    if (errs[0] >= 0) close(errs[0]);
     return failure(rc);
   }
   Ran ran;
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = read(fds[0], buf, sizeof buf);
-    if (n > 0) {
-      ran.out.append(buf, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
+  read_both(fds[0], errs[0], ran.out, ran.err);
   close(fds[0]);
+  if (errs[0] >= 0) close(errs[0]);
   int st = 0;
   while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
   }

@@ -474,7 +474,24 @@ std::optional<std::wstring> find_program(const std::wstring& program) {
 
 }  // namespace
 
-Result<Ran, Failure> run_capture(const std::string& program, const std::vector<std::string>& args) {
+namespace {
+
+struct ErrReader {
+  HANDLE from;
+  std::string* into;
+  bool ok;
+};
+
+DWORD WINAPI read_err(void* reader) {
+  ErrReader& r = *static_cast<ErrReader*>(reader);
+  r.ok = read_all(r.from, *r.into).ok();
+  return 0;
+}
+
+}  // namespace
+
+Result<Ran, Failure> run_capture(const std::string& program, const std::vector<std::string>& args,
+                                 bool capture_err) {
   TOOLGATE_TRY(const std::wstring wprogram, widen(program));
   const std::optional<std::wstring> exe = find_program(wprogram);
   if (!exe) return failure(ERROR_FILE_NOT_FOUND);
@@ -490,12 +507,20 @@ Result<Ran, Failure> run_capture(const std::string& program, const std::vector<s
   Handle write_end;
   if (!CreatePipe(&read_end.h, &write_end.h, &inherit, 0)) return failure(GetLastError());
   SetHandleInformation(read_end.h, HANDLE_FLAG_INHERIT, 0);
+  Handle err_read;
+  Handle err_write;
+  if (capture_err) {
+    if (!CreatePipe(&err_read.h, &err_write.h, &inherit, 0)) return failure(GetLastError());
+    SetHandleInformation(err_read.h, HANDLE_FLAG_INHERIT, 0);
+  }
+  Handle nothing(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             OPEN_EXISTING, 0, nullptr));
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdInput = nothing.h;
   si.hStdOutput = write_end.h;
-  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  si.hStdError = capture_err ? err_write.h : GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION pi{};
   if (!CreateProcessW(exe->c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
                       &pi)) {
@@ -505,8 +530,22 @@ Result<Ran, Failure> run_capture(const std::string& program, const std::vector<s
   const Handle thread(pi.hThread);
   CloseHandle(write_end.h);
   write_end.h = INVALID_HANDLE_VALUE;
+  if (capture_err) {
+    CloseHandle(err_write.h);
+    err_write.h = INVALID_HANDLE_VALUE;
+  }
   Ran ran;
-  TOOLGATE_CHECK(read_all(read_end.h, ran.out));
+  // Standard error on a thread of its own, so that neither pipe fills while
+  // the other is read.
+  ErrReader reader{err_read.h, &ran.err, true};
+  Handle err_thread;
+  if (capture_err) {
+    err_thread.h = CreateThread(nullptr, 0, read_err, &reader, 0, nullptr);
+    if (!err_thread.ok()) return failure(GetLastError());
+  }
+  const bool out_ok = read_all(read_end.h, ran.out).ok();
+  if (err_thread.ok()) WaitForSingleObject(err_thread.h, INFINITE);
+  if (!out_ok || !reader.ok) return failure(ERROR_BROKEN_PIPE);
   WaitForSingleObject(process.h, INFINITE);
   DWORD code = 1;
   if (GetExitCodeProcess(process.h, &code)) ran.code = static_cast<int>(code);

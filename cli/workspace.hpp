@@ -1,7 +1,9 @@
 // What `gates` audits when no PATH is given, as cargo sees the current
-// folder: the package whose Cargo.toml is there; when that Cargo.toml holds
-// a [workspace], each of its members (workspace.members, globs expanded,
-// less what workspace.exclude names) and the root package if it is one.
+// folder: the package whose Cargo.toml is there; when that Cargo.toml is the
+// root of its workspace, each member cargo finds (workspace.members, globs
+// expanded, less what workspace.exclude names) and the root package if it is
+// one. A package's files are those cargo would package: none in a folder
+// below it that holds a Cargo.toml of its own.
 #pragma once
 
 #include <optional>
@@ -22,8 +24,9 @@ struct Plan {
   // `.` for the current one, `./crates/a` for a member below it.
   std::vector<std::string> roots;
   // Folders that a walk enters only as its own root: every member, so that
-  // the root package's walk leaves each to its own, and what the workspace
-  // excludes.
+  // the root package's walk leaves each to its own, and every other folder
+  // below a root that holds a Cargo.toml (what the workspace excludes, a
+  // package of its own).
   std::vector<std::string> fenced;
   // Rendered: members that cannot be audited. The others still are.
   std::vector<std::string> errors;

@@ -21,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
-const char kCrate[] = "[package]\nname = \"x\"\nrust-version = \"1.60\"\n";
+// A version for cargo 1.63, which a test run as another user may find.
+const char kCrate[] = "[package]\nname = \"x\"\nversion = \"0.1.0\"\nrust-version = \"1.60\"\n";
 
 How in_dir(const std::string& dir) {
   How how;
@@ -95,7 +96,7 @@ TEST(Audit, AManifestThatCannotBeReadIsAnError) {
 TEST(Audit, TheCrateUnderTheNameItsManifestGivesIt) {
   TempDir dir;
   dir.write("Cargo.toml", std::string(kCrate) +
-                              "[dependencies]\nvg = { package = \"toolgate\", path = \"../t\" }\n");
+                              "[dependencies]\nvg = { package = \"toolgate\", version = \"0.1\" }\n");
   dir.write("src/lib.rs", "#[vg::since(1.70)] fn f() {}\nfn g() -> bool { ::vg::cfg!(beta) }\n");
   const Outcome o = run({"gates", "--until", "1.80", "src"}, in_dir(dir.path()));
   EXPECT_EQ(
@@ -230,7 +231,8 @@ TEST(Audit, RunningOutOfMemoryIsNoAbort) {
   };
   for (const auto& c : cases) {
     TempDir dir;
-    dir.write("Cargo.toml", kCrate);
+    // Cargo wants a target, and src/lib.rs would be one more file.
+    dir.write("Cargo.toml", std::string(kCrate) + "[lib]\npath = \"src/z_after.rs\"\n");
     c.make(dir.write("src/a_big.rs", ""));
     dir.write("src/z_after.rs", "#[toolgate::since(1.70)] fn f() {}\n");
     How how = in_dir(dir.path());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,6 +62,38 @@ TEST(CargoToolgate, SaysWhatTheToolSays) {
     EXPECT_EQ(sub.err, tool.err) << c.what;
     EXPECT_EQ(sub.code, tool.code) << c.what;
     EXPECT_FALSE(sub.out.empty() && sub.err.empty()) << c.what;
+  }
+}
+
+// The cargo that reads the manifests: the one that runs the subcommand
+// (CARGO), else the one on PATH, whatever CARGO says then.
+TEST(CargoToolgate, WhichCargoReadsTheManifests) {
+  const std::optional<std::string> cargo = cargo_program();
+  if (!cargo) GTEST_SKIP() << "no cargo on PATH: the cargo subcommand is not tested";
+  TempDir dir;
+  const std::string fake = dir.write("bin/cargo", "#!/bin/sh\necho \"the cargo on PATH\" >&2\nexit 101\n");
+  fs::permissions(fake, fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  const std::string fake_first = dir.path() + "/bin:" + (path != nullptr ? path : "");
+  const std::string workspace = here() + "/workspace_fixture";
+  const struct {
+    const char* what;
+    bool subcommand;
+    bool the_fake;  // reads with the cargo on PATH
+  } cases[] = {{"by hand", false, true}, {"as cargo toolgate", true, false}};
+  for (const auto& c : cases) {
+    How how = c.subcommand ? as_cargo_toolgate(dir, workspace) : How{};
+    how.cwd = workspace;
+    how.env = {{"PATH", fake_first}, {"CARGO", *cargo}, {"RUSTUP_TOOLCHAIN", "stable"}};
+    const Outcome o = run({"gates", "--until", "1.90"}, how);
+    if (c.the_fake) {
+      EXPECT_EQ(o.err, "error: cargo cannot read `Cargo.toml`:\n  the cargo on PATH\n\n") << c.what;
+      EXPECT_EQ(o.code, 2) << c.what;
+    } else {
+      EXPECT_EQ(o.err, "") << c.what;
+      EXPECT_NE(o.out.find("\n3 files, 3 gates: "), std::string::npos) << c.what << "\n" << o.out;
+      EXPECT_EQ(o.code, 0) << c.what;
+    }
   }
 }
 

@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 const char kUnclearWhy[] = "its expression is not read with certainty, so it is not folded";
 
 // The range of every case: 1.60 (rust-version) to 1.90.
-const char kCrate[] = "[package]\nname = \"x\"\nrust-version = \"1.60\"\n";
+// A version for cargo 1.63, which a test run as another user may find.
+const char kCrate[] = "[package]\nname = \"x\"\nversion = \"0.1.0\"\nrust-version = \"1.60\"\n";
 
 How in_dir(const std::string& dir) {
   How how;

@@ -1,6 +1,7 @@
-// What the audit reads of a crate's manifests, in-process: rust-version,
-// edition and the names of toolgate, written every way TOML allows, and
-// inherited from the workspace.
+// What the audit reads of a crate's manifests, in-process and through the
+// cargo on PATH: rust-version, edition and the names of toolgate, written
+// every way TOML allows, and inherited from the workspace; and cargo's word
+// on a manifest that it cannot read.
 #include "manifest.hpp"
 
 #include <gtest/gtest.h>
@@ -33,78 +34,89 @@ std::string version_of(const Crate& c) {
 
 using E = local::Edition;
 
+// Every manifest names a version: cargo before 1.75 needs one.
 const ManifestCase kRead[] = {
     {"plain",
-     "[package]\nname = \"x\"\nrust-version = \"1.60\"\nedition = \"2021\"\n",
+     "[package]\nname = \"x\"\nversion = \"0.1.0\"\nrust-version = \"1.60\"\nedition = \"2021\"\n",
      "",
      "1.60",
      E::E2021,
      {}},
     {"dotted key at the top",
-     "package.name = \"x\"\npackage.rust-version = \"1.60\"\n",
+     "package.name = \"x\"\npackage.version = \"0.1.0\"\npackage.rust-version = \"1.60\"\n",
      "",
      "1.60",
      E::E2015,
      {}},
     {"inline table",
-     "package = { name = \"x\", rust-version = \"1.60\", edition = \"2018\" }\n",
+     "package = { name = \"x\", version = \"0.1.0\", rust-version = \"1.60\", edition = \"2018\" }\n",
      "",
      "1.60",
      E::E2018,
      {}},
     {"quoted header",
-     "[\"package\"]\nname = \"x\"\n'rust-version' = \"1.60\"\n",
+     "[\"package\"]\nname = \"x\"\nversion = \"0.1.0\"\n'rust-version' = \"1.60\"\n",
      "",
      "1.60",
      E::E2015,
      {}},
     {"a multi-line string that holds a header",
-     "[package]\nname = \"x\"\ndescription = '''\n[workspace]\nrust-version = \"9.9\"\n'''\n"
-     "rust-version = \"1.60\"\n",
+     "[package]\nname = \"x\"\nversion = \"0.1.0\"\ndescription = '''\n[workspace]\nrust-version = "
+     "\"9.9\"\n'''\nrust-version = \"1.60\"\n",
      "",
      "1.60",
      E::E2015,
      {}},
     {"literal strings",
-     "[package]\nname = 'x'\nrust-version = '1.60'\nedition = '2024'\n",
+     "[package]\nname = 'x'\nversion = '0.1.0'\nrust-version = '1.85'\nedition = '2024'\n",
      "",
-     "1.60",
+     "1.85",
      E::E2024,
      {}},
-    {"CRLF", "[package]\r\nname = \"x\"\r\nrust-version = \"1.60\"\r\n", "", "1.60", E::E2015, {}},
+    {"CRLF",
+     "[package]\r\nname = \"x\"\r\nversion = \"0.1.0\"\r\nrust-version = \"1.60\"\r\n",
+     "",
+     "1.60",
+     E::E2015,
+     {}},
     {"comments and a patch release",
-     "# rust-version = \"1.10\"\n[package] # the crate\nrust-version = \"1.60.1\" # MSRV\n",
+     "# rust-version = \"1.10\"\n[package] # the crate\nname = \"x\"\nversion = \"0.1.0\"\n"
+     "rust-version = \"1.60.1\" # MSRV\n",
      "",
      "1.60.1",
      E::E2015,
      {}},
-    {"no rust-version", "[package]\nname = \"x\"\n", "", "", E::E2015, {}},
+    {"no rust-version", "[package]\nname = \"x\"\nversion = \"0.1.0\"\n", "", "", E::E2015, {}},
     {"inherited, dotted",
-     "[package]\nrust-version.workspace = true\nedition.workspace = true\n",
+     "[package]\nname = \"x\"\nversion = \"0.1.0\"\nrust-version.workspace = true\n"
+     "edition.workspace = true\n",
      "[workspace]\nmembers = [\"m\"]\n[workspace.package]\nrust-version = \"1.60\"\nedition = "
      "\"2021\"\n",
      "1.60",
      E::E2021,
      {}},
     {"inherited, inline",
-     "[package]\nrust-version = { workspace = true }\nedition = { workspace = true }\n",
-     "[workspace.package]\nrust-version = \"1.60\"\nedition = \"2018\"\n",
+     "[package]\nname = \"x\"\nversion = \"0.1.0\"\nrust-version = { workspace = true }\n"
+     "edition = { workspace = true }\n",
+     "[workspace]\nmembers = [\"m\"]\n[workspace.package]\nrust-version = \"1.60\"\n"
+     "edition = \"2018\"\n",
      "1.60",
      E::E2018,
      {}},
     {"renamed dependencies",
-     "[package]\nname = \"x\"\n[dependencies]\ntg = { package = \"toolgate\", path = \"../t\" }\n"
-     "serde = \"1\"\n[dev-dependencies.gate-dev]\npackage = \"toolgate\"\n"
-     "[target.'cfg(unix)'.dependencies]\nunix-gate = { package = \"toolgate\" }\n",
+     "[package]\nname = \"x\"\nversion = \"0.1.0\"\n[dependencies]\n"
+     "tg = { package = \"toolgate\", version = \"0.1\" }\nserde = \"1\"\n"
+     "[dev-dependencies.gate-dev]\npackage = \"toolgate\"\nversion = \"0.1\"\n"
+     "[target.'cfg(unix)'.dependencies]\nunix-gate = { package = \"toolgate\", version = \"0.1\" }\n",
      "",
      "",
      E::E2015,
      {"tg", "gate_dev", "unix_gate"}},
     {"a renamed dependency of the workspace",
-     "[package]\nname = \"x\"\n[dependencies]\nwg = { workspace = true }\nother = { workspace = "
-     "true "
-     "}\n",
-     "[workspace.dependencies]\nwg = { package = \"toolgate\", path = \"t\" }\nother = \"1\"\n",
+     "[package]\nname = \"x\"\nversion = \"0.1.0\"\n[dependencies]\nwg = { workspace = true }\n"
+     "other = { workspace = true }\n",
+     "[workspace]\nmembers = [\"m\"]\n[workspace.dependencies]\n"
+     "wg = { package = \"toolgate\", version = \"0.1\" }\nother = \"1\"\n",
      "",
      E::E2015,
      {"wg"}},
@@ -129,9 +141,13 @@ TEST(Manifest, EveryWayOfWritingIt) {
 
 TEST(Manifest, AnExplicitWorkspaceRoot) {
   TempDir dir;
-  dir.write("ws/Cargo.toml", "[workspace]\n[workspace.package]\nrust-version = \"1.61\"\n");
+  dir.write("ws/Cargo.toml",
+            "[workspace]\nmembers = [\"../crates/m\"]\n[workspace.package]\nrust-version = "
+            "\"1.61\"\n");
   dir.write("crates/m/Cargo.toml",
-            "[package]\nworkspace = \"../../ws\"\nrust-version.workspace = true\n");
+            "[package]\nname = \"m\"\nversion = \"0.1.0\"\nworkspace = \"../../ws\"\n"
+            "rust-version.workspace = true\n");
+  dir.write("crates/m/src/lib.rs", "");
   Manifests m(false);
   const Crate& crate = m.for_file(dir.path() + "/crates/m/src/lib.rs");
   ASSERT_FALSE(crate.error) << *crate.error;
@@ -142,33 +158,38 @@ struct Broken {
   const char* what;
   std::string manifest;
   std::string root;
-  const char* message;  // the start of the error
+  const char* says;  // what cargo says, in the words of cargo 1.63 and of today's
 };
 
+#define TOOLGATE_PACKAGE "[package]\nname = \"x\"\nversion = \"0.1.0\"\n"
+
 const Broken kBroken[] = {
-    {"not TOML", "[package\nname = \"x\"\n", "", "error: `m/Cargo.toml` is not TOML: "},
-    {"a key twice", "[package]\nrust-version = \"1.60\"\nrust-version = \"1.61\"\n", "",
-     "error: `m/Cargo.toml` is not TOML: "},
-    {"a number", "[package]\nrust-version = 1.60\n", "",
-     "error: cannot read `rust-version`: expected a release number like \"1.56\"\n --> "
-     "m/Cargo.toml:2:16\n"},
-    {"an edition to come", "[package]\nedition = \"2027\"\n", "",
-     "error: cannot read `edition`: expected \"2015\", \"2018\", \"2021\" or \"2024\"\n"},
-    {"nothing to inherit from", "[package]\nrust-version.workspace = true\n", "",
-     "error: `m/Cargo.toml` inherits from its workspace, but there is none above it\n"},
-    {"a workspace without it", "[package]\nrust-version.workspace = true\n",
-     "[workspace]\nmembers = [\"m\"]\n",
-     "error: cannot inherit `rust-version`: `Cargo.toml` has no `workspace.package.rust-version`\n"
-     " --> m/Cargo.toml:2:1\n"},
-    {"a workspace that is broken", "[package]\nedition.workspace = true\n",
-     "[workspace.package]\nedition = 2021\n", "error: cannot read `edition`"},
+    {"not TOML", "[package\nname = \"x\"\n", "", "| [package"},
+    {"a key twice", TOOLGATE_PACKAGE "rust-version = \"1.60\"\nrust-version = \"1.61\"\n", "",
+     "rust-version = \"1.61\""},
+    {"a number", TOOLGATE_PACKAGE "rust-version = 1.60\n", "", "rust-version"},
+    {"no release number", TOOLGATE_PACKAGE "rust-version = \"latest\"\n", "", "like \"1.32\""},
+    {"an edition to come", TOOLGATE_PACKAGE "edition = \"2027\"\n", "",
+     "older than the `2027` edition"},
+    {"nothing to inherit from", TOOLGATE_PACKAGE "rust-version.workspace = true\n", "",
+     "failed to find a workspace root"},
+    {"a workspace without it", TOOLGATE_PACKAGE "rust-version.workspace = true\n",
+     "[workspace]\nmembers = [\"m\"]\n", "`workspace.package.rust-version` was not defined"},
+    {"a workspace that is broken", TOOLGATE_PACKAGE "edition.workspace = true\n",
+     "[workspace]\nmembers = [\"m\"]\n[workspace.package]\nedition = 2021\n",
+     "invalid type: integer `2021`, expected a string"},
+    {"no member of the workspace above", TOOLGATE_PACKAGE, "[workspace]\nmembers = []\n",
+     "believes it's in a workspace when it's not"},
 };
+
+#undef TOOLGATE_PACKAGE
 
 TEST(Manifest, WhatCannotBeReadIsAnError) {
   for (const Broken& c : kBroken) {
     TempDir dir;
     if (!c.root.empty()) dir.write("Cargo.toml", c.root);
     dir.write("m/Cargo.toml", c.manifest);
+    dir.write("m/src/lib.rs", "");
     // Shown relative to the working folder.
     const std::string cwd = std::filesystem::current_path().string();
     std::filesystem::current_path(dir.path());
@@ -176,8 +197,30 @@ TEST(Manifest, WhatCannotBeReadIsAnError) {
     const Crate& crate = m.for_file("m/src/lib.rs");
     std::filesystem::current_path(cwd);
     ASSERT_TRUE(crate.error) << c.what;
-    EXPECT_EQ(crate.error->rfind(c.message, 0), 0u) << c.what << "\n" << *crate.error;
+    EXPECT_EQ(crate.error->rfind("error: cargo cannot read `m/Cargo.toml`:\n  error: ", 0), 0u)
+        << c.what << "\n"
+        << *crate.error;
+    EXPECT_NE(crate.error->find(c.says), std::string::npos) << c.what << "\n" << *crate.error;
   }
+}
+
+// A virtual manifest holds no package: a file below it belongs to the
+// package above, or to none.
+TEST(Manifest, AVirtualManifestAndNoneAtAll) {
+  TempDir dir;
+  dir.write("Cargo.toml",
+            "[package]\nname = \"top\"\nversion = \"0.1.0\"\nrust-version = \"1.66\"\n");
+  dir.write("src/lib.rs", "");
+  dir.write("ws/Cargo.toml", "[workspace]\nmembers = []\n");
+  Manifests m(false);
+  const Crate& below = m.for_file(dir.path() + "/ws/build/gen.rs");
+  ASSERT_FALSE(below.error) << *below.error;
+  EXPECT_EQ(version_of(below), "1.66");
+  EXPECT_EQ(below.origin, "rust-version in " + dir.path() + "/Cargo.toml");
+  const Crate& none = m.for_file("/no-such-folder/lib.rs");
+  EXPECT_FALSE(none.error);
+  EXPECT_EQ(none.origin, "no Cargo.toml");
+  EXPECT_EQ(version_of(none), "");
 }
 
 }  // namespace

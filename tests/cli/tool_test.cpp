@@ -561,15 +561,12 @@ TEST(Gates, RustVersionFromTheWorkspace) {
   dir.write("bad/src/lib.rs", "#[toolgate::since(1.75)] fn f() {}\n");
   const Outcome o = run({"gates", "--until", "1.80", "member", "bad"}, in_dir(dir.path()));
   EXPECT_EQ(o.out,
-            "supported: 1.70 to 1.80 (rust-version in Cargo.toml)\n"
+            "supported: 1.70 to 1.80 (rust-version in member/Cargo.toml)\n"
             "member/src/lib.rs:1:1: since(1.75): 1.75 and later\n"
             "1 file, 1 gate: 1 live, 0 stale, 0 dead, 0 malformed\n");
-  EXPECT_EQ(o.err,
-            "error: cannot read `rust-version`: expected a release number like \"1.56\"\n"
-            " --> bad/Cargo.toml:3:16\n"
-            "  |\n"
-            "3 | rust-version = \"latest\"\n"
-            "  |                ^^^^^^^^\n\n");
+  // Cargo's word on it, under ours (in the words of cargo 1.63 and of today's).
+  EXPECT_EQ(o.err.rfind("error: cargo cannot read `bad/Cargo.toml`:\n  error: ", 0), 0u) << o.err;
+  EXPECT_NE(o.err.find("like \"1.32\""), std::string::npos) << o.err;
   EXPECT_EQ(o.code, 2);  // the crate `bad` could not be audited
 }
 
@@ -579,7 +576,7 @@ TEST(Gates, RustVersionFromTheWorkspace) {
 const char kWorkspaceText[] =
     "supported: 1.63 to 1.90 (rust-version in Cargo.toml is 1.60, below toolgate's own 1.63)\n"
     "./src/lib.rs:3:1: before(1.55): no compiler (dead)\n"
-    "supported: 1.75 to 1.90 (rust-version in Cargo.toml)\n"
+    "supported: 1.75 to 1.90 (rust-version in crates/new/Cargo.toml)\n"
     "./crates/new/src/lib.rs:3:1: since(1.70): every compiler (stale)\n"
     "supported: 1.65 to 1.90 (rust-version in crates/old/Cargo.toml)\n"
     "./crates/old/src/lib.rs:3:1: since(1.70): 1.70 and later\n"
@@ -632,7 +629,11 @@ TEST(Gates, WithoutPathOutsideACrate) {
 
 TEST(Gates, BrokenFilesAreReportedAndTheOthersAudited) {
   TempDir dir;
-  dir.write("Cargo.toml", "[package]\nname = \"x\"\nrust-version = \"1.60\"\n");
+  // Run as another user, the tool may find another cargo: a version and a
+  // target for cargo 1.63's sake.
+  dir.write("Cargo.toml",
+            "[package]\nname = \"x\"\nversion = \"0.1.0\"\nrust-version = \"1.60\"\n"
+            "[lib]\npath = \"src/d_good.rs\"\n");
   dir.write("src/a_not_rust.rs", "#[toolgate::beta]\nfn f() {\n    let s = \"never closed;\n}\n");
   dir.write("src/b_binary.rs", std::string("#[toolgate::beta] fn f() {}\n\xff\xfe\x00\x01", 32));
   const std::string locked = dir.write("src/c_locked.rs", "#[toolgate::stable] fn f() {}\n");
