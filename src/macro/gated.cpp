@@ -120,8 +120,25 @@ struct Info {
   bool candidate = false;
 };
 
-// The attribute's path, read from a copy of its brackets' stream: its last
-// segment and whether `cfg_attr` holds a gate name after its predicate.
+// The language's own attributes, the ones a large item holds most (doc
+// comments among them): none of them can be a gate, whatever a `use` says.
+bool builtin(Str name) {
+  constexpr const char* kBuiltin[] = {
+      "doc",     "cfg",      "allow",      "warn",        "deny",       "forbid",
+      "expect",  "inline",   "derive",     "must_use",    "deprecated", "test",
+      "cold",    "repr",     "track_caller", "non_exhaustive", "no_mangle", "ignore",
+      "should_panic", "automatically_derived", "macro_export", "macro_use", "path",
+      "export_name", "link_section", "used", "link", "target_feature", "rustfmt", "clippy"};
+  for (const char* b : kBuiltin) {
+    if (name == b) return true;
+  }
+  return false;
+}
+
+// The attribute's path, read from a copy of its brackets' stream: whether it
+// could be a gate, by its last segment (a bare name may be imported under
+// any name, so any but the language's own could), or `cfg_attr` holding a
+// gate name after its predicate.
 bool could_be_gate(const TokenTree& brackets) {
   IterImpl in(TokenStream::adopt(host::group_stream(brackets.handle())));
   Option<TokenTree> t = in.next();
@@ -143,6 +160,7 @@ bool could_be_gate(const TokenTree& brackets) {
     return false;
   }
   Str last = first;
+  bool bare = true;
   for (;;) {
     const TokenTree* sep = in.peek();
     if (!sep || !sep->is_punct(':')) break;
@@ -151,8 +169,9 @@ bool could_be_gate(const TokenTree& brackets) {
     Option<TokenTree> seg = in.next();
     if (!seg || !seg->is_ident()) return false;
     last = seg->text();
+    bare = false;
   }
-  return gate_number(last) != kNoName;
+  return gate_number(last) != kNoName || (bare && !builtin(first));
 }
 
 // Every group of the item numbered, through copies of its streams: the
