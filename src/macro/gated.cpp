@@ -463,13 +463,14 @@ class Planner {
   }
 
   // The node [b, e): its leading attributes read, its gates taken out. False
-  // when a gate removes it; its other trees are then never looked at.
+  // when a gate removes it.
   Result<bool> node(usize b, usize e, NodeKind kind, Ctx body) {
     usize s = b;
     Node record;
     record.marks = kind == NodeKind::Item || kind == NodeKind::Statement || kind == NodeKind::Arm;
     Vec<usize> kept;  // the attributes that stay: the `#` of each
     Span gate_begin, gate_end;
+    bool removed = false;
     while (s < e && attribute(s)) {
       TOOLGATE_TRY(Read r, read(s + 1));
       if (r.kind == Read::Selector) {
@@ -477,7 +478,7 @@ class Planner {
           gate_begin = f_.trees[s].tree.span();
           gate_end = f_.trees[s + 1].tree.span();
         }
-        if (!r.gate.is_attr && !r.gate.selector.eval(version_)) return false;
+        if (!r.gate.is_attr && !r.gate.selector.eval(version_)) removed = true;
         if (!record.gates.push_back(toolgate::move(r.gate))) return Error::no_memory();
       } else if (r.kind == Read::Other && !kept.push_back(s)) {
         return Error::no_memory();
@@ -489,6 +490,8 @@ class Planner {
       return Error::new2(gate_begin, gate_end,
                          String("not on a binary or range expression: ") + kPlaces);
     }
+    // Its other trees are never looked at.
+    if (removed) return false;
     const bool open = !record.gates.empty();
     if (open) {
       if (!f_.nodes.push_back(toolgate::move(record))) return Error::no_memory();

@@ -237,6 +237,10 @@ TEST_F(Gated, ErrorsAtTheGate) {
       {"", "fn f() { let v = [#[toolgate::since(1.70)] 0..3]; }",
        "not on a binary or range expression: " + places +
            " @ fn f() { let v = [[[#[toolgate::since(1.70)]]] 0..3]; }"},
+      // Also where the gate does not hold.
+      {"", "fn f() { let v = [#[toolgate::since(1.81)] 0..=3]; }",
+       "not on a binary or range expression: " + places +
+           " @ fn f() { let v = [[[#[toolgate::since(1.81)]]] 0..=3]; }"},
       {"", "fn f() -> bool { #[toolgate::since(1.70)] a == b }",
        "not on a binary or range expression: " + places +
            " @ fn f() -> bool { [[#[toolgate::since(1.70)]]] a == b }"},
