@@ -128,6 +128,22 @@ mod places {
     }
 }
 
+// Items without a gate inside: a `#` in a literal, inert attributes, attributes of other paths.
+#[toolgate::gated]
+/// An item's own doc comment, and one inside.
+#[inline]
+fn without_gates() -> &'static str {
+    #[allow(unused_variables)]
+    let unused = 1;
+    /// An item in a block, documented.
+    #[inline]
+    fn inner() {}
+    inner();
+    #[rustfmt::skip]
+    let text = "#[toolgate::since(1.0)] is only text";
+    text
+}
+
 // Names: imported inside the item, renamed, and the prefix given to `gated`.
 #[toolgate::gated]
 mod names {
@@ -193,6 +209,11 @@ fn expected(c: &Compiler) -> Vec<String> {
 fn every_place_keeps_exactly_the_nodes_whose_gate_holds() {
     let c = common::expected();
     assert_eq!(places::statements(), expected(&c), "on {:?}", c);
+}
+
+#[test]
+fn items_without_gates_are_as_written() {
+    assert_eq!(without_gates(), "#[toolgate::since(1.0)] is only text");
 }
 
 #[test]

@@ -18,6 +18,7 @@ extern crate proc_macro;
 
 mod abi;
 mod host;
+mod quick;
 mod table;
 
 use host::{expand, Entry};
@@ -203,5 +204,8 @@ pub fn cfg(input: TokenStream) -> TokenStream {
 /// ```
 #[proc_macro_attribute]
 pub fn gated(args: TokenStream, item: TokenStream) -> TokenStream {
+    if args.is_empty() && !quick::may_hold_gates(&item) {
+        return item;
+    }
     expand(Entry::Gated, args, item)
 }
