@@ -540,6 +540,12 @@ class Planner {
       case Ctx::Fields:
       case Ctx::Params:
       case Ctx::Opaque: return emit_all(b, e);
+      case Ctx::Block:
+      case Ctx::Items:
+        for (usize i = b; i < e; ++i) {
+          TOOLGATE_CHECK(emit(i, group(i, Delimiter::None) ? ctx : Ctx::Opaque));
+        }
+        return {};
       default: return sequence(b, e);
     }
   }
@@ -691,6 +697,14 @@ class Planner {
         end = e;
       } else if (punct(s, ';')) {
         end = s + 1;
+      } else if (group(s, Delimiter::None)) {
+        // A statement or an item a declarative macro passed on whole.
+        end = punct(s + 1, ';') ? s + 2 : s + 1;
+        kind = NodeKind::Unmarked;
+        TOOLGATE_TRY(const bool kept, node(i, end, kind, block ? Ctx::Block : Ctx::Items));
+        static_cast<void>(kept);
+        i = end;
+        continue;
       } else if (!block || item_start(s)) {
         end = item_end(s, e);
       } else if (word(s, "let")) {

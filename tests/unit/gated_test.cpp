@@ -149,6 +149,61 @@ TEST_F(Gated, EveryPlaceKeptAndRemovedOnEveryCompiler) {
   }
 }
 
+// Where a node ends: each item holds one removed gate (`R`) among code that
+// a naive split by `;` or `,` would cut wrongly; only the gated node goes.
+TEST_F(Gated, NodesEndWhereRustSaysTheyDo) {
+  const Version v{80, 0, Channel::stable()};
+  struct Case {
+    const char* item;
+    const char* expected;
+  } cases[] = {
+      {"fn f() { if a { b; } else if c { d; } else { e; } R g(); h(); }",
+       "fn f() { if a { b; } else if c { d; } else { e; } h(); }"},
+      {"fn f() { R if a { b; } else if c { d; } else { e; } h(); }", "fn f() { h(); }"},
+      {"fn f() { R 'outer: loop { break 'outer; } h(); }", "fn f() { h(); }"},
+      {"fn f() { R let Some(x) = y else { return; }; h(); }", "fn f() { h(); }"},
+      {"fn f() { R m! { a; b } h(); }", "fn f() { h(); }"},
+      {"fn f() { R m!(a; b); h(); }", "fn f() { h(); }"},
+      {"fn f() { R unsafe { a(); } h(); }", "fn f() { h(); }"},
+      {"fn f() { R match x { _ => {} }.unwrap(); h(); }", "fn f() { h(); }"},
+      {"fn f() { R impl<T: Fn() -> u8> S<T> where T: Copy { fn g() {} } h(); }",
+       "fn f() { h(); }"},
+      {"fn f() { R use a::{b, c}; h(); }", "fn f() { h(); }"},
+      {"fn f() { R const C: [u8; 2] = [1, 2]; h(); }", "fn f() { h(); }"},
+      {"fn f() { R struct S<const N: usize>([u8; N]); h(); }", "fn f() { h(); }"},
+      {"fn f() { R while let Some(x) = it.next() { g(x); } h(); }", "fn f() { h(); }"},
+      {"fn f() { R for x in 0..n { g(x); } h(); }", "fn f() { h(); }"},
+      {"fn f() { R x = if a { 1 } else { 2 }; h(); }", "fn f() { h(); }"},
+      {"fn f() { R const { 1 }; h(); }", "fn f() { h(); }"},
+      {"mod m { R extern \"C\" { fn g(); } fn h() {} }", "mod m { fn h() {} }"},
+      {"mod m { R pub(crate) unsafe extern \"C\" fn g() {} fn h() {} }", "mod m { fn h() {} }"},
+      {"mod m { R macro_rules! g { () => {}; } fn h() {} }", "mod m { fn h() {} }"},
+      {"mod m { R type T<A> = Vec<A>; fn h() {} }", "mod m { fn h() {} }"},
+      {"fn f(x: u8) { match x { 0 => if a { b } else { c } R 1 => d, _ => e } }",
+       "fn f(x: u8) { match x { 0 => if a { b } else { c } _ => e } }"},
+      {"fn f(x: u8) { match x { A | B => g(|y| y), R C(z) if z > 1 => {}, _ => e } }",
+       "fn f(x: u8) { match x { A | B => g(| y | y), _ => e } }"},
+      {"fn f() { g(a < b, R c); }", "fn f() { g(a < b,); }"},
+      {"fn f() { g(Vec::<u8, A>::new(), R 2); }", "fn f() { g(Vec::<u8, A>::new(),); }"},
+      {"fn f() { let s = S { a: if x { 1 } else { 2 }, R b: { 3 } }; }",
+       "fn f() { let s = S { a: if x { 1 } else { 2 }, }; }"},
+      {"fn f(g: impl Fn(u8, u8) -> u8, R h: u8) {}", "fn f(g: impl Fn(u8, u8) -> u8,) {}"},
+      {"struct S { a: Box<dyn Fn(u8) -> Vec<u8>>, R b: u8, c: u8 }",
+       "struct S { a: Box<dyn Fn(u8) -> Vec<u8>>, c: u8 }"},
+      {"fn f<'a, R T: Iterator<Item = (u8, u8)>, const N: usize>() {}",
+       "fn f<'a, const N: usize>() {}"},
+      {"impl<R T, U> S<U> { fn g() { R h(); } }", "impl<U> S<U> { fn g() {} }"},
+      {"fn f() { let c = move |a, R b| { R g(); a }; }", "fn f() { let c = move | a, | { a }; }"},
+      {"fn f() -> u8 { if a || b { R g(); } 1 }", "fn f() -> u8 { if a || b {} 1 }"},
+      // Statements and items a declarative macro passed on in invisible groups.
+      {"fn f() { «R g();» h(); }", "fn f() { «» h(); }"},
+      {"mod m { «R fn g() {}» «fn h() {}» }", "mod m { «» «fn h() {}» }"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(expand(replace(c.item, "R", "#[toolgate::before(1.70)]"), v), c.expected) << c.item;
+  }
+}
+
 TEST_F(Gated, ItemWithoutGatesComesBackAsItCame) {
   const Version v{80, 0, Channel::stable()};
   const char* items[] = {
