@@ -504,33 +504,49 @@ class Planner {
   }
 
   // A binary or range operator at the top of [b, e): a gate there would
-  // take the operator's left operand only.
+  // take the operator's left operand only. An operator is binary where the
+  // tree before it ends an operand; `&`, `*`, `-` and `!` elsewhere are
+  // unary, and `!` after a path is a macro call.
   bool compound(usize b, usize e) const {
     if (punct(b, '|') || word(b, "move") || word(b, "async")) return false;  // a closure
-    usize i = b;
-    while (i < e && (punct(i, '-') || punct(i, '!') || punct(i, '&') || punct(i, '*'))) ++i;
     u32 turbofish = 0;
-    for (; i < e; ++i) {
+    for (usize i = b; i < e; ++i) {
       const TokenTree& t = f_.trees[i].tree;
       if (!t.is_punct()) continue;
       const char32_t c = t.as_char();
-      if (c == '<' && i >= 2 && punct(i - 1, ':') && punct(i - 2, ':')) {
+      if (c == '<' && i >= b + 2 && punct(i - 1, ':') && punct(i - 2, ':')) {
         ++turbofish;
         continue;
       }
       if (turbofish) {
         if (c == '<') ++turbofish;
-        if (c == '>') --turbofish;
+        if (c == '>' && !joint(i - 1, '-')) --turbofish;
         continue;
       }
-      if (c == '.' && (joint(i, '.') || (i > b && joint(i - 1, '.')))) return true;
-      if (c == '!' && i > b && ident(i - 1)) continue;  // a macro call
-      if (c == '+' || c == '-' || c == '*' || c == '/' || c == '%' || c == '^' || c == '|' ||
-          c == '&' || c == '<' || c == '>' || c == '=' || c == '!') {
+      if (c == '.' && (joint(i, '.') || (i > b && joint(i - 1, '.')))) return true;  // a range
+      const bool after_operand = i > b && ends_operand(i - 1);
+      if (c == '!') {
+        if (after_operand && t.spacing() == Spacing::Joint && punct(i + 1, '=')) return true;
+        continue;
+      }
+      if ((c == '+' || c == '-' || c == '*' || c == '/' || c == '%' || c == '^' || c == '|' ||
+           c == '&' || c == '<' || c == '>' || c == '=') &&
+          after_operand) {
         return true;
       }
     }
     return false;
+  }
+
+  bool ends_operand(usize i) const {
+    const TokenTree& t = f_.trees[i].tree;
+    if (t.is_literal() || t.is_group()) return true;
+    if (t.is_ident()) {
+      const Str w = t.text();
+      return !(w == "mut" || w == "as" || w == "return" || w == "break" || w == "in" ||
+               w == "dyn" || w == "impl");
+    }
+    return t.is_punct('?');
   }
 
   // The trees of a node after its attributes.

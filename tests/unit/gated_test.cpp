@@ -185,6 +185,9 @@ TEST_F(Gated, NodesEndWhereRustSaysTheyDo) {
        "fn f(x: u8) { match x { A | B => g(| y | y), _ => e } }"},
       {"fn f() { g(a < b, R c); }", "fn f() { g(a < b,); }"},
       {"fn f() { g(Vec::<u8, A>::new(), R 2); }", "fn f() { g(Vec::<u8, A>::new(),); }"},
+      // Unary operators, casts and macro calls are not binary ones.
+      {"fn f() { g(R &mut *x, R -1, R !a, R x as u8, R m!(a + b), R *p?, R y.h::<u8>(), 3); }",
+       "fn f() { g(3); }"},
       {"fn f() { let s = S { a: if x { 1 } else { 2 }, R b: { 3 } }; }",
        "fn f() { let s = S { a: if x { 1 } else { 2 }, }; }"},
       {"fn f(g: impl Fn(u8, u8) -> u8, R h: u8) {}", "fn f(g: impl Fn(u8, u8) -> u8,) {}"},
@@ -296,6 +299,12 @@ TEST_F(Gated, ErrorsAtTheGate) {
       {"", "fn f() { let v = [#[toolgate::since(1.81)] 0..=3]; }",
        "not on a binary or range expression: " + places +
            " @ fn f() { let v = [[[#[toolgate::since(1.81)]]] 0..=3]; }"},
+      {"", "fn f() { g(#[toolgate::since(1.70)] -a != b); }",
+       "not on a binary or range expression: " + places +
+           " @ fn f() { g([[#[toolgate::since(1.70)]]] -a != b); }"},
+      {"", "fn f() { g(#[toolgate::since(1.70)] x.h() * 2); }",
+       "not on a binary or range expression: " + places +
+           " @ fn f() { g([[#[toolgate::since(1.70)]]] x.h() * 2); }"},
       {"", "fn f() -> bool { #[toolgate::since(1.70)] a == b }",
        "not on a binary or range expression: " + places +
            " @ fn f() -> bool { [[#[toolgate::since(1.70)]]] a == b }"},
