@@ -723,6 +723,8 @@ class Planner {
         continue;
       } else if (!block || item_start(s)) {
         end = item_end(s, e);
+        // rustc calls any attribute on a macro call unused, the allow among them.
+        if (macro_call(s, e)) kind = NodeKind::Unmarked;
       } else if (word(s, "let")) {
         end = element_end_at(s, e, ';');
         kind = NodeKind::Statement;
@@ -732,6 +734,9 @@ class Planner {
         if (punct(end, '.') || punct(end, '?')) end = element_end_at(end, e, ';');
         else if (punct(end, ';')) ++end;
       } else if (macro_with_braces(s, e, &end)) {
+        kind = NodeKind::Unmarked;
+      } else if (macro_call(s, e)) {
+        end = element_end_at(s, e, ';');
         kind = NodeKind::Unmarked;
       } else {
         end = element_end_at(s, e, ';');
@@ -751,6 +756,13 @@ class Planner {
       if (punct(i, ch)) return i + 1;
     }
     return e;
+  }
+
+  // `path!(…)`, `path![…]` or `path! {…}` from b.
+  bool macro_call(usize b, usize e) const {
+    usize i = b;
+    while (i < e && (ident(i) || punct(i, ':'))) ++i;
+    return i > b && punct(i, '!') && i + 1 < e && f_.trees[i + 1].tree.is_group();
   }
 
   // `path! { … }` from b: true with its end after the braces.
