@@ -311,7 +311,7 @@ class Planner {
       case Ctx::Block: return items(0, n_, true);
       case Ctx::Arms: return arms();
       case Ctx::Fields:
-      case Ctx::Params: return list(0, n_, ctx, true);
+      case Ctx::Params:
       case Ctx::Variants: return list(0, n_, ctx, true);
       case Ctx::Exprs:
       case Ctx::Struct: return list(0, n_, ctx, false);
@@ -789,7 +789,7 @@ class Planner {
   Result<void> item(usize b, usize e) {
     usize i = b;
     Ctx body = Ctx::Opaque, paren = Ctx::Opaque;
-    bool generics = false, expression_after_eq = false;
+    bool expression_after_eq = false;
     for (; i < e; ++i) {
       const TokenTree& t = f_.trees[i].tree;
       if (!t.is_ident()) {
@@ -835,8 +835,7 @@ class Planner {
       if (body != Ctx::Opaque && i < e && ident(i)) TOOLGATE_CHECK(emit(i++));  // name
       break;
     }
-    generics = punct(i, '<');
-    if (generics) {
+    if (punct(i, '<')) {
       if (const Option<usize> close = generics_end(i, e)) {
         TOOLGATE_CHECK(emit(i));
         TOOLGATE_CHECK(inline_list(i + 1, *close));
