@@ -394,6 +394,9 @@ class Scanner : private Trees {
       }
       const SpanRange path_range{whole.source, range(v[body.b]).lo, range(v[rest - 1]).hi};
       const std::string written = direct ? "toolgate::" + *name : *name;
+      // `gated` is no gate: it opens its item to the gates inside, which are
+      // found as any other.
+      if (*name == "gated" && body.cfg_attr_depth == 0) continue;
       if (*name == "cfg") {
         malformed(body.call, path_range,
                   "expected attribute, found macro `" + written + "`: write `" + written + "!(…)`");

@@ -44,6 +44,7 @@ fn the_rust_constants_are_those_of_abi_h() {
         ("ENTRY_ALL", i64::from(abi::ENTRY_ALL)),
         ("ENTRY_ATTR", i64::from(abi::ENTRY_ATTR)),
         ("ENTRY_CFG", i64::from(abi::ENTRY_CFG)),
+        ("ENTRY_GATED", i64::from(abi::ENTRY_GATED)),
         ("ENTRIES", i64::from(abi::ENTRIES)),
         ("STATUS_OK", i64::from(abi::STATUS_OK)),
         ("STATUS_OUT_OF_MEMORY", i64::from(abi::STATUS_OUT_OF_MEMORY)),

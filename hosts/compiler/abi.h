@@ -58,7 +58,8 @@ typedef tg_u32 tg_handle;
 #define TG_ENTRY_ALL 7u
 #define TG_ENTRY_ATTR 8u
 #define TG_ENTRY_CFG 9u
-#define TG_ENTRIES 10u
+#define TG_ENTRY_GATED 10u
+#define TG_ENTRIES 11u
 
 /* What toolgate_expand returns. Out of memory is no status of its own: the
    library answers it with its internal error, a stream returned with

@@ -67,7 +67,8 @@ pub const ENTRY_ANY: u32 = 6;
 pub const ENTRY_ALL: u32 = 7;
 pub const ENTRY_ATTR: u32 = 8;
 pub const ENTRY_CFG: u32 = 9;
-pub const ENTRIES: u32 = 10;
+pub const ENTRY_GATED: u32 = 10;
+pub const ENTRIES: u32 = 11;
 
 pub const STATUS_OK: i32 = 0;
 pub const STATUS_OUT_OF_MEMORY: i32 = 1;

@@ -31,6 +31,7 @@ static_assert(TG_ENTRY_STABLE == static_cast<unsigned>(lib::Entry::Stable) &&
                   TG_ENTRY_ALL == static_cast<unsigned>(lib::Entry::All) &&
                   TG_ENTRY_ATTR == static_cast<unsigned>(lib::Entry::Attr) &&
                   TG_ENTRY_CFG == static_cast<unsigned>(lib::Entry::Cfg) &&
+                  TG_ENTRY_GATED == static_cast<unsigned>(lib::Entry::Gated) &&
                   TG_ENTRIES == lib::kEntries,
               "entries");
 static_assert(sizeof(Handle) == sizeof(tg_handle) && sizeof(Span{}.id) == sizeof(tg_u32),

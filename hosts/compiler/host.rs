@@ -28,6 +28,7 @@ pub enum Entry {
     All = abi::ENTRY_ALL as isize,
     Attr = abi::ENTRY_ATTR as isize,
     Cfg = abi::ENTRY_CFG as isize,
+    Gated = abi::ENTRY_GATED as isize,
 }
 
 /// Runs one macro: a fresh table for the call, the library over it, the output taken out.

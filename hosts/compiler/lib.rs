@@ -3,7 +3,8 @@
 //! Each macro decides against the compiler that built this crate, which is the compiler that
 //! runs it: its channel (stable, beta, nightly, dev), its release number and, for a nightly,
 //! its date. A selector attribute keeps the item it is on or removes it; [`attr`] applies
-//! attributes or makes a function `const`; [`cfg!`] gives `true` or `false`.
+//! attributes or makes a function `const`; [`cfg!`] gives `true` or `false`; [`gated`] applies
+//! the gates written inside an item.
 //!
 //! Selectors: `stable`, `beta`, `nightly`, `stable(1.N[.P])`, `nightly(YYYY-MM-DD)`,
 //! `since(1.N[.P] | YYYY-MM-DD)`, `before(…)`, `not(s)`, `any(s, …)`, `all(s, …)`.
@@ -17,6 +18,7 @@ extern crate proc_macro;
 
 mod abi;
 mod host;
+mod quick;
 mod table;
 
 use host::{expand, Entry};
@@ -176,4 +178,34 @@ pub fn attr(args: TokenStream, item: TokenStream) -> TokenStream {
 #[proc_macro]
 pub fn cfg(input: TokenStream) -> TokenStream {
     expand(Entry::Cfg, input, TokenStream::new())
+}
+
+/// Applies the gates written inside the item, wherever a `#[cfg]` would reach: fields and
+/// variants, match arms, statements and a block's tail, fields of struct expressions, call
+/// arguments, array and tuple elements, fn and closure parameters, generic parameters. A
+/// selector attribute there keeps or removes its node (with its comma); `attr` applies its
+/// attributes through `cfg_attr`. Gates are the paths `toolgate::NAME`, `::toolgate::NAME`,
+/// those through a `use toolgate as P;` inside the item or a name given here
+/// (`#[tg::gated(tg)]`: a macro is not told the path it was called by), and names imported
+/// by a `use` inside the item. An item without gates inside comes back unchanged.
+///
+/// ```
+/// #[toolgate::gated]
+/// fn limits() -> Vec<u32> {
+///     let mut v = vec![1];
+///     #[toolgate::since(1.0)]
+///     v.push(2);
+///     #[toolgate::before(1.0)]
+///     v.push(3);
+///     v
+/// }
+///
+/// assert_eq!(limits(), [1, 2]);
+/// ```
+#[proc_macro_attribute]
+pub fn gated(args: TokenStream, item: TokenStream) -> TokenStream {
+    if args.is_empty() && !quick::may_hold_gates(&item) {
+        return item;
+    }
+    expand(Entry::Gated, args, item)
 }

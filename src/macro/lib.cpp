@@ -3,6 +3,7 @@
 #include "attr.hpp"
 #include "expand.hpp"
 #include "expr.hpp"
+#include "gated.hpp"
 #include "iter.hpp"
 #include "token.hpp"
 
@@ -53,6 +54,7 @@ const char* name(Entry entry) {
     case Entry::All: return "all";
     case Entry::Attr: return "attr";
     case Entry::Cfg: return "cfg";
+    case Entry::Gated: return "gated";
   }
   return "";
 }
@@ -61,6 +63,7 @@ Result<TokenStream> expand(Entry entry, TokenStream&& args, TokenStream&& item, 
   switch (entry) {
     case Entry::Attr: return attr(toolgate::move(args), toolgate::move(item), version);
     case Entry::Cfg: return cfg(toolgate::move(args), version);
+    case Entry::Gated: return gated::expand(toolgate::move(args), toolgate::move(item), version);
     default: break;
   }
   // The selector attributes are numbered as their keywords (checked above).

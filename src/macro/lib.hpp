@@ -1,4 +1,4 @@
-// The ten macros, as the hosts reach them: one entry that expands any of
+// The eleven macros, as the hosts reach them: one entry that expands any of
 // them for a given compiler, and the answer a host hands on. Each host calls
 // `answer` with the version it stands for (the compiler's host with
 // COMPILER_VERSION); the tool also calls `expand`, to show an Error where it
@@ -12,9 +12,10 @@
 namespace toolgate::lib {
 
 // In the order the host is told about them; the first eight are the
-// selector attributes, in the order of their keywords.
-enum class Entry : u8 { Stable, Beta, Nightly, Since, Before, Not, Any, All, Attr, Cfg };
-constexpr u32 kEntries = 10;
+// selector attributes, in the order of their keywords. Gated came last, so
+// that the numbers of the others stayed.
+enum class Entry : u8 { Stable, Beta, Nightly, Since, Before, Not, Any, All, Attr, Cfg, Gated };
+constexpr u32 kEntries = 11;
 
 // What macro `entry` expands to on compiler `version`; `item` is unused for
 // Cfg, whose input is `args`. Out of memory is the Error whose
@@ -31,7 +32,7 @@ TokenStream answer(Entry entry, TokenStream&& args, TokenStream&& item, Version 
 // The message of that answer.
 constexpr const char* kOutOfMemory = "toolgate: internal error: out of memory";
 
-// The macro's name as users write it ("stable" … "cfg").
+// The macro's name as users write it ("stable" … "gated").
 const char* name(Entry entry);
 
 }  // namespace toolgate::lib

@@ -88,6 +88,14 @@ TEST(Allocation, EveryFailureEndsInTheInternalError) {
       {lib::Entry::Attr, "since(1.2), const", invisible("pub unsafe fn f() {}")},
       {lib::Entry::Since, "1.80", invisible("#[clippy::msrv = \"1.70\"] #[inline] fn f() {}")},
       {lib::Entry::Any, "stable, nope" + invisible(""), "fn f() {}"},
+      // Gates inside an item: removed, kept with a mark, through an import, and an error.
+      {lib::Entry::Gated, "",
+       "fn f(a: u8, #[toolgate::before(1.2)] b: u8) { #[toolgate::since(1.80)] let c = [a, "
+       "#[toolgate::nightly] 2]; match a { #[toolgate::stable] 0 => {} _ => {} } }"},
+      {lib::Entry::Gated, "tg",
+       "mod m { use toolgate::{since as s}; struct S<#[s(1.2)] T> { #[tg::attr(stable, "
+       "allow(x))] a: T } }"},
+      {lib::Entry::Gated, "", "fn f() { g(#[toolgate::since(1.2)] a + b); }"},
   };
   ::setenv("CARGO_PKG_RUST_VERSION", "1.63", 1);
   std::size_t failed_in_all = 0;

@@ -508,6 +508,42 @@ TEST(Gates, FindsEveryFormOfUse) {
   EXPECT_EQ(o.code, 0);
 }
 
+// `gated` is no gate: the gates inside its item are listed as any other, and
+// --fix leaves those on what is not an item as they are.
+TEST(Gates, InsideGatedItems) {
+  TempDir dir;
+  dir.write("lib.rs",
+            "#[toolgate::gated]\n"
+            "pub struct S {\n"
+            "    pub a: u8,\n"
+            "    #[toolgate::since(1.70)]\n"
+            "    pub b: u8,\n"
+            "    #[toolgate::before(1.50)]\n"
+            "    pub c: u8,\n"
+            "}\n");
+  const Outcome o =
+      run({"gates", "--msrv", "1.63", "--until", "1.80", "lib.rs"}, in_dir(dir.path()));
+  EXPECT_EQ(o.out,
+            "supported: 1.63 to 1.80 (--msrv)\n"
+            "lib.rs:4:5: since(1.70): 1.70 and later\n"
+            "lib.rs:6:5: before(1.50): no compiler (dead)\n"
+            "1 file, 2 gates: 1 live, 0 stale, 1 dead, 0 malformed\n");
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.code, 0);
+  const Outcome fix = run({"gates", "--msrv", "1.63", "--until", "1.80", "--fix", "--dry-run",
+                           "lib.rs"},
+                          in_dir(dir.path()));
+  // A dry run writes its report where the diff would not go.
+  EXPECT_EQ(fix.out, "");
+  EXPECT_NE(fix.err.find("lib.rs:6:5: before(1.50): dead: left as it was: what it is on is not "
+                         "an item\n"),
+            std::string::npos)
+      << fix.err;
+  EXPECT_NE(fix.err.find("would rewrite 0 gates in 0 files; 1 left as it was\n"),
+            std::string::npos)
+      << fix.err;
+}
+
 TEST(Gates, UsesThatAreNoGateAreErrors) {
   TempDir dir;
   dir.write("lib.rs",

@@ -125,3 +125,5 @@ pub mod cfg_expr;
 
 #[cfg(feature = "must-warn")]
 pub mod must_warn;
+
+pub mod gated;
