@@ -11,9 +11,10 @@
 
 namespace toolgate::cli {
 
-Result<Version, int> compiler_for(const Parsed& p, std::string_view command) {
-  if (const std::string* text = option(p, "--rustc")) {
-    Result<Version, std::string> v = parse_compiler(*text, today());
+Result<Version, int> compiler_for(const std::optional<std::string>& rustc,
+                                  std::string_view command) {
+  if (rustc) {
+    Result<Version, std::string> v = parse_compiler(*rustc, today());
     if (v.ok()) return v.value();
     return usage("--rustc: " + v.error(), std::string(command) + " ");
   }

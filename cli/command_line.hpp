@@ -14,9 +14,10 @@
 
 namespace toolgate::cli {
 
-// The compiler of --rustc, or the one a build would use; or, once the
-// message is shown, the exit code for it.
-Result<Version, int> compiler_for(const Parsed& p, std::string_view command);
+// The compiler of --rustc (`rustc`, when given), or the one a build would
+// use; or, once the message is shown, the exit code for it.
+Result<Version, int> compiler_for(const std::optional<std::string>& rustc,
+                                  std::string_view command);
 
 // A text of the command line, lexed as its own source of the session; or,
 // when it is not Rust, the exit code once the message is shown.

@@ -1,4 +1,8 @@
 // `toolgate eval`: does a selector hold on a compiler?
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "args.hpp"
 #include "command_line.hpp"
 #include "commands.hpp"
@@ -11,15 +15,19 @@
 namespace toolgate::cli {
 namespace {
 
-int run(const Parsed& p) {
-  if (p.positional.size() != 1) {
-    return usage(p.positional.empty() ? "no SELECTOR given" : "one SELECTOR only: quote it",
+struct EvalOptions {
+  std::optional<std::string> rustc;
+};
+
+int run(const EvalOptions& o, const std::vector<std::string>& positional) {
+  if (positional.size() != 1) {
+    return usage(positional.empty() ? "no SELECTOR given" : "one SELECTOR only: quote it",
                  "eval ");
   }
-  TOOLGATE_TRY(const Version version, compiler_for(p, "eval"));
+  TOOLGATE_TRY(const Version version, compiler_for(o.rustc, "eval"));
 
   local::Session s;
-  TOOLGATE_TRY(Lexed l, lex_text(s, "<command line>", p.positional[0]));
+  TOOLGATE_TRY(Lexed l, lex_text(s, "<command line>", positional[0]));
   s.set_call_site(whole(s, l.source));
   IterImpl cursor(std::move(l.stream));
   Result<Expr> e = expr::parse(cursor);
@@ -37,7 +45,7 @@ const Positional kPositionals[] = {
      "any(s, ...), all(s, ...)"},
 };
 
-const OptionDef kOptions[] = {kRustcOption};
+constexpr OptionDef kOptions[] = {kRustcOption<EvalOptions>};
 
 }  // namespace
 
@@ -49,7 +57,7 @@ const Command kEval{
     kPositionals,
     kOptions,
     "",
-    run,
+    run_with<EvalOptions, kOptions, run>,
 };
 
 }  // namespace toolgate::cli

@@ -90,21 +90,26 @@ Result<TokenStream, int> lex_item(local::Session& s, const std::string& text) {
   return std::move(l.stream);
 }
 
-int run(const Parsed& p) {
-  if (p.positional.size() < 2 || p.positional.size() > 3) {
-    return usage(p.positional.size() < 2 ? "expected MACRO and ARGS" : "too many arguments",
+struct ExpandOptions {
+  std::optional<std::string> rustc;
+  std::optional<std::string> msrv;
+};
+
+int run(const ExpandOptions& o, const std::vector<std::string>& positional) {
+  if (positional.size() < 2 || positional.size() > 3) {
+    return usage(positional.size() < 2 ? "expected MACRO and ARGS" : "too many arguments",
                  "expand ");
   }
-  const std::optional<lib::Entry> entry = entry_named(p.positional[0]);
+  const std::optional<lib::Entry> entry = entry_named(positional[0]);
   if (!entry) {
-    return usage("no macro `" + p.positional[0] +
+    return usage("no macro `" + positional[0] +
                      "`: expected stable, beta, nightly, since, before, not, any, all, attr or cfg",
                  "expand ");
   }
-  const bool has_item = p.positional.size() == 3;
+  const bool has_item = positional.size() == 3;
   if (*entry == lib::Entry::Cfg && has_item) return usage("`cfg` takes no ITEM", "expand ");
-  TOOLGATE_TRY(const Version version, compiler_for(p, "expand"));
-  if (const std::string* m = option(p, "--msrv")) {
+  TOOLGATE_TRY(const Version version, compiler_for(o.rustc, "expand"));
+  if (const std::optional<std::string>& m = o.msrv) {
     const std::optional<ReleaseArg> msrv = parse_release_arg(*m);
     if (!msrv) return usage("--msrv: expected a release like 1.56, not `" + *m + "`", "expand ");
     if (!set_crate_msrv(*msrv)) {
@@ -114,9 +119,9 @@ int run(const Parsed& p) {
   }
 
   local::Session s;
-  TOOLGATE_TRY(Call call, lex_call(s, *entry, p.positional[1]));
+  TOOLGATE_TRY(Call call, lex_call(s, *entry, positional[1]));
   TOOLGATE_TRY(TokenStream item,
-               has_item ? lex_item(s, p.positional[2]) : Result<TokenStream, int>(TokenStream()));
+               has_item ? lex_item(s, positional[2]) : Result<TokenStream, int>(TokenStream()));
 
   Result<TokenStream> result = lib::expand(*entry, std::move(call.args), std::move(item), version);
   if (!result.ok()) {
@@ -146,12 +151,13 @@ const Positional kPositionals[] = {
     {"ITEM", "the item's text, or - for standard input (not for cfg)"},
 };
 
-const OptionDef kOptions[] = {
-    kRustcOption,
+constexpr OptionDef kOptions[] = {
+    kRustcOption<ExpandOptions>,
     {"--msrv", '\0', "1.N",
      "the crate's rust-version, as cargo tells the macros\n"
      "(default: CARGO_PKG_RUST_VERSION, if set): an item kept on\n"
-     "compilers above it gets its #[clippy::msrv]"},
+     "compilers above it gets its #[clippy::msrv]",
+     into<&ExpandOptions::msrv>},
 };
 
 }  // namespace
@@ -164,7 +170,7 @@ const Command kExpand{
     kPositionals,
     kOptions,
     "Example: {program} expand --rustc 1.32 attr 'since(1.31), const' 'pub fn f() {}'",
-    run,
+    run_with<ExpandOptions, kOptions, run>,
 };
 
 }  // namespace toolgate::cli
