@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "args.hpp"
+#include "failure.hpp"
 
 namespace toolgate::cli {
 
@@ -52,12 +53,14 @@ inline constexpr OptionDef kRustcOption{"--rustc", '\0', "COMPILER",
 
 // The run of a command whose options are the struct S, filled from `table`
 // (the command's table of options, which must bind each of them into S):
-// `body` gets them with the positional arguments.
-template <class S, const auto& table, int (*body)(const S&, const std::vector<std::string>&)>
+// `body` gets them with the positional arguments, and returns the exit
+// status of its work done or its failure, which is shown here.
+template <class S, const auto& table,
+          Result<int, Failure> (*body)(const S&, const std::vector<std::string>&)>
 int run_with(const Parsed& p) {
   static_assert(bound_to<S>(table), "an option of the table goes into no field of S, or into "
                                     "one of the wrong kind");
-  return body(options_of<S>(p), p.positional);
+  return status_of(body(options_of<S>(p), p.positional));
 }
 
 // `text` with each `{program}` replaced by the name the tool was run by.

@@ -8,6 +8,7 @@
 #include "commands.hpp"
 #include "console.hpp"
 #include "expr.hpp"
+#include "failure.hpp"
 #include "iter.hpp"
 #include "session.hpp"
 #include "token.hpp"
@@ -19,10 +20,10 @@ struct EvalOptions {
   std::optional<std::string> rustc;
 };
 
-int run(const EvalOptions& o, const std::vector<std::string>& positional) {
+Result<int, Failure> run(const EvalOptions& o, const std::vector<std::string>& positional) {
   if (positional.size() != 1) {
-    return usage(positional.empty() ? "no SELECTOR given" : "one SELECTOR only: quote it",
-                 "eval ");
+    return Failure::usage(positional.empty() ? "no SELECTOR given" : "one SELECTOR only: quote it",
+                          "eval ");
   }
   TOOLGATE_TRY(const Version version, compiler_for(o.rustc, "eval"));
 
@@ -31,9 +32,9 @@ int run(const EvalOptions& o, const std::vector<std::string>& positional) {
   s.set_call_site(whole(s, l.source));
   IterImpl cursor(std::move(l.stream));
   Result<Expr> e = expr::parse(cursor);
-  if (!e.ok()) return failed(s, e.take_error());
+  if (!e.ok()) return Failure::from(s, e.error());
   Result<void> end = token::parse_end(cursor);
-  if (!end.ok()) return failed(s, end.take_error());
+  if (!end.ok()) return Failure::from(s, end.error());
   out(e.value().eval(version) ? "true\n" : "false\n");
   return kOk;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "args.hpp"
@@ -13,6 +14,7 @@
 #include "console.hpp"
 #include "date.hpp"
 #include "diagnostic.hpp"
+#include "failure.hpp"
 #include "manifest.hpp"
 #include "report.hpp"
 #include "values.hpp"
@@ -39,10 +41,10 @@ struct GatesOptions {
   bool deny_stale = false;
 };
 
-// The options, or the status of a usage error.
-Result<GatesOptions, int> gates_options(const GatesArgs& a) {
-  const auto fail = [&](const std::string& message) {
-    return Result<GatesOptions, int>(usage(message, "gates "));
+// The options, or the usage error in them.
+Result<GatesOptions, Failure> gates_options(const GatesArgs& a) {
+  const auto fail = [&](std::string message) {
+    return Result<GatesOptions, Failure>(Failure::usage(std::move(message), "gates "));
   };
   GatesOptions o;
   o.deny_stale = a.deny_stale;
@@ -109,8 +111,8 @@ int verdict(const GatesOptions& o, const Audit& a) {
 }
 
 // The folders and files to walk: the PATHs given, else what the current
-// folder's Cargo.toml holds; or, when there is nothing to walk, the status.
-Result<Plan, int> what_to_walk(const std::vector<std::string>& paths, Manifests& manifests) {
+// folder's Cargo.toml holds; or why there is nothing to walk.
+Result<Plan, Failure> what_to_walk(const std::vector<std::string>& paths, Manifests& manifests) {
   if (!paths.empty()) {
     Plan plan;
     plan.roots = paths;
@@ -118,16 +120,13 @@ Result<Plan, int> what_to_walk(const std::vector<std::string>& paths, Manifests&
   }
   Plan plan = plan_here(manifests, color_err());
   if (plan.no_manifest) {
-    return usage("no PATH given, and no Cargo.toml in the current folder", "gates ");
+    return Failure::usage("no PATH given, and no Cargo.toml in the current folder", "gates ");
   }
-  if (plan.error) {
-    err(*plan.error);
-    return int{kTrouble};
-  }
+  if (plan.error) return Failure::shown_as(Failure::Kind::Trouble, std::move(*plan.error));
   return plan;
 }
 
-int run(const GatesArgs& args, const std::vector<std::string>& paths) {
+Result<int, Failure> run(const GatesArgs& args, const std::vector<std::string>& paths) {
   TOOLGATE_TRY(const GatesOptions o, gates_options(args));
   Manifests manifests(color_err());
   TOOLGATE_TRY(const Plan plan, what_to_walk(paths, manifests));
