@@ -18,7 +18,7 @@ namespace toolgate::cli {
 // The compiler of --rustc (`rustc`, when given), or the one a build would
 // use.
 Result<Version, Failure> compiler_for(const std::optional<std::string>& rustc,
-                                  std::string_view command);
+                                      std::string_view command);
 
 // A text of the command line, lexed as its own source of the session; a
 // finding when it is not Rust.

@@ -4,8 +4,8 @@
 // this table, and the parser reads each command's options.
 //
 // A new command is a NAME_command.cpp defining `const Command kName` (its
-// options a struct that run_with fills from its table), its declaration and its entry in kCommands below, and its file in
-// CMakeLists.txt.
+// options a struct that run_with fills from its table), its declaration
+// and its entry in kCommands below, and its file in CMakeLists.txt.
 #pragma once
 
 #include <string>
@@ -58,8 +58,8 @@ inline constexpr OptionDef kRustcOption{"--rustc", '\0', "COMPILER",
 template <class S, const auto& table,
           Result<int, Failure> (*body)(const S&, const std::vector<std::string>&)>
 int run_with(const Parsed& p) {
-  static_assert(bound_to<S>(table), "an option of the table goes into no field of S, or into "
-                                    "one of the wrong kind");
+  static_assert(bound_to<S>(table),
+                "an option of the table goes into no field of S, or into one of the wrong kind");
   return status_of(body(options_of<S>(p), p.positional));
 }
 

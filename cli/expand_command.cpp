@@ -95,8 +95,8 @@ struct ExpandOptions {
 
 Result<int, Failure> run(const ExpandOptions& o, const std::vector<std::string>& positional) {
   if (positional.size() < 2 || positional.size() > 3) {
-    return Failure::usage(
-        positional.size() < 2 ? "expected MACRO and ARGS" : "too many arguments", "expand ");
+    return Failure::usage(positional.size() < 2 ? "expected MACRO and ARGS" : "too many arguments",
+                          "expand ");
   }
   const std::optional<lib::Entry> entry = entry_named(positional[0]);
   if (!entry) {
@@ -106,7 +106,9 @@ Result<int, Failure> run(const ExpandOptions& o, const std::vector<std::string>&
         "expand ");
   }
   const bool has_item = positional.size() == 3;
-  if (*entry == lib::Entry::Cfg && has_item) return Failure::usage("`cfg` takes no ITEM", "expand ");
+  if (*entry == lib::Entry::Cfg && has_item) {
+    return Failure::usage("`cfg` takes no ITEM", "expand ");
+  }
   TOOLGATE_TRY(const Version version, compiler_for(o.rustc, "expand"));
   if (const std::optional<std::string>& m = o.msrv) {
     const std::optional<ReleaseArg> msrv = parse_release_arg(*m);

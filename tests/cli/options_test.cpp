@@ -58,7 +58,7 @@ TEST(Options, GoIntoTheFieldsTheirTableNames) {
       {{"-q"}, std::nullopt, true, std::nullopt},
       {{"--level", "3"}, "3", false, std::nullopt},
       {{"-l1", "--level=2", "x"}, "2", false, std::nullopt},  // the last one given
-      {{"--level="}, "", false, std::nullopt},                 // given, though empty
+      {{"--level="}, "", false, std::nullopt},                // given, though empty
       {{"--name", "n", "--quiet", "-l", "0"}, "0", true, "n"},
       {{"--", "--quiet"}, std::nullopt, false, std::nullopt},
   };
