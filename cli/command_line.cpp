@@ -11,24 +11,24 @@
 
 namespace toolgate::cli {
 
-Result<Version, Failure> compiler_for(const std::optional<std::string>& rustc,
-                                      std::string_view command) {
+Result<Version, ToolError> compiler_for(const std::optional<std::string>& rustc,
+                                        std::string_view command) {
   if (rustc) {
     Result<Version, std::string> v = parse_compiler(*rustc, today());
     if (v.ok()) return v.value();
-    return Failure::usage("--rustc: " + v.error(), std::string(command) + " ");
+    return ToolError::usage("--rustc: " + v.error(), std::string(command) + " ");
   }
   Result<Version, std::string> v = detect_compiler();
   if (v.ok()) return v.value();
-  return Failure::finding(v.take_error());
+  return ToolError::finding(v.take_error());
 }
 
-Result<Lexed, Failure> lex_text(local::Session& s, std::string name, std::string text) {
-  if (text::invalid_utf8(text)) return Failure::finding("`" + name + "` is not valid UTF-8");
+Result<Lexed, ToolError> lex_text(local::Session& s, std::string name, std::string text) {
+  if (text::invalid_utf8(text)) return ToolError::finding("`" + name + "` is not valid UTF-8");
   const std::uint32_t source = s.add_source(std::move(name), std::move(text));
   local::LexResult r = local::lex_source(source);
   if (!r.ok()) {
-    Failure f = Failure::finding(r.error().message);
+    ToolError f = ToolError::finding(r.error().message);
     if (const std::optional<Place> place = place_of(s, r.error().at)) {
       f.place = render_place(*place, color_err());
     }

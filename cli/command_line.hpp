@@ -9,16 +9,16 @@
 
 #include "args.hpp"
 #include "error.hpp"
-#include "failure.hpp"
 #include "session.hpp"
+#include "tool_error.hpp"
 #include "version.hpp"
 
 namespace toolgate::cli {
 
 // The compiler of --rustc (`rustc`, when given), or the one a build would
 // use.
-Result<Version, Failure> compiler_for(const std::optional<std::string>& rustc,
-                                      std::string_view command);
+Result<Version, ToolError> compiler_for(const std::optional<std::string>& rustc,
+                                        std::string_view command);
 
 // A text of the command line, lexed as its own source of the session; a
 // finding when it is not Rust.
@@ -26,7 +26,7 @@ struct Lexed {
   std::uint32_t source = 0;
   TokenStream stream;
 };
-Result<Lexed, Failure> lex_text(local::Session& s, std::string name, std::string text);
+Result<Lexed, ToolError> lex_text(local::Session& s, std::string name, std::string text);
 
 // A span over the whole of one source.
 Span whole(local::Session& s, std::uint32_t source);

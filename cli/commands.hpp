@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "args.hpp"
-#include "failure.hpp"
+#include "tool_error.hpp"
 
 namespace toolgate::cli {
 
@@ -56,7 +56,7 @@ inline constexpr OptionDef kRustcOption{"--rustc", '\0', "COMPILER",
 // `body` gets them with the positional arguments, and returns the exit
 // status of its work done or its failure, which is shown here.
 template <class S, const auto& table,
-          Result<int, Failure> (*body)(const S&, const std::vector<std::string>&)>
+          Result<int, ToolError> (*body)(const S&, const std::vector<std::string>&)>
 int run_with(const Parsed& p) {
   static_assert(bound_to<S>(table),
                 "an option of the table goes into no field of S, or into one of the wrong kind");

@@ -8,10 +8,10 @@
 #include "commands.hpp"
 #include "console.hpp"
 #include "expr.hpp"
-#include "failure.hpp"
 #include "iter.hpp"
 #include "session.hpp"
 #include "token.hpp"
+#include "tool_error.hpp"
 
 namespace toolgate::cli {
 namespace {
@@ -20,10 +20,10 @@ struct EvalOptions {
   std::optional<std::string> rustc;
 };
 
-Result<int, Failure> run(const EvalOptions& o, const std::vector<std::string>& positional) {
+Result<int, ToolError> run(const EvalOptions& o, const std::vector<std::string>& positional) {
   if (positional.size() != 1) {
-    return Failure::usage(positional.empty() ? "no SELECTOR given" : "one SELECTOR only: quote it",
-                          "eval ");
+    return ToolError::usage(
+        positional.empty() ? "no SELECTOR given" : "one SELECTOR only: quote it", "eval ");
   }
   TOOLGATE_TRY(const Version version, compiler_for(o.rustc, "eval"));
 
@@ -32,9 +32,9 @@ Result<int, Failure> run(const EvalOptions& o, const std::vector<std::string>& p
   s.set_call_site(whole(s, l.source));
   IterImpl cursor(std::move(l.stream));
   Result<Expr> e = expr::parse(cursor);
-  if (!e.ok()) return Failure::from(s, e.error());
+  if (!e.ok()) return ToolError::from(s, e.error());
   Result<void> end = token::parse_end(cursor);
-  if (!end.ok()) return Failure::from(s, end.error());
+  if (!end.ok()) return ToolError::from(s, end.error());
   out(e.value().eval(version) ? "true\n" : "false\n");
   return kOk;
 }

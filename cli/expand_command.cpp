@@ -14,15 +14,15 @@
 #include "diagnostic.hpp"
 #include "expand.hpp"
 #include "expr.hpp"
-#include "failure.hpp"
 #include "io.hpp"
-#include "platform.hpp"
 #include "iter.hpp"
 #include "lib.hpp"
 #include "memory.hpp"
+#include "platform.hpp"
 #include "printer.hpp"
 #include "session.hpp"
 #include "token.hpp"
+#include "tool_error.hpp"
 
 namespace toolgate::cli {
 namespace {
@@ -43,7 +43,8 @@ struct Call {
   TokenStream args;
 };
 
-Result<Call, Failure> lex_call(local::Session& s, lib::Entry entry, const std::string& args_text) {
+Result<Call, ToolError> lex_call(local::Session& s, lib::Entry entry,
+                                 const std::string& args_text) {
   // ARGS must be Rust tokens of their own before they are put in place.
   TOOLGATE_TRY(const Lexed alone, lex_text(s, "<args>", args_text));
   const bool no_args = alone.stream.is_empty();
@@ -75,12 +76,12 @@ bool set_crate_msrv(const ReleaseArg& msrv) {
 }
 
 // ITEM from the command line or, for `-`, standard input.
-Result<TokenStream, Failure> lex_item(local::Session& s, const std::string& text) {
+Result<TokenStream, ToolError> lex_item(local::Session& s, const std::string& text) {
   std::string item_text = text;
   std::string item_name = "<item>";
   if (item_text == "-") {
     Result<std::string, ReadFailure> in = read_stdin();
-    if (!in.ok()) return Failure::finding("cannot read standard input: " + in.error().why);
+    if (!in.ok()) return ToolError::finding("cannot read standard input: " + in.error().why);
     item_text = in.take();
     item_name = "<stdin>";
   }
@@ -93,44 +94,44 @@ struct ExpandOptions {
   std::optional<std::string> msrv;
 };
 
-Result<int, Failure> run(const ExpandOptions& o, const std::vector<std::string>& positional) {
+Result<int, ToolError> run(const ExpandOptions& o, const std::vector<std::string>& positional) {
   if (positional.size() < 2 || positional.size() > 3) {
-    return Failure::usage(positional.size() < 2 ? "expected MACRO and ARGS" : "too many arguments",
-                          "expand ");
+    return ToolError::usage(
+        positional.size() < 2 ? "expected MACRO and ARGS" : "too many arguments", "expand ");
   }
   const std::optional<lib::Entry> entry = entry_named(positional[0]);
   if (!entry) {
-    return Failure::usage(
+    return ToolError::usage(
         "no macro `" + positional[0] +
             "`: expected stable, beta, nightly, since, before, not, any, all, attr or cfg",
         "expand ");
   }
   const bool has_item = positional.size() == 3;
   if (*entry == lib::Entry::Cfg && has_item) {
-    return Failure::usage("`cfg` takes no ITEM", "expand ");
+    return ToolError::usage("`cfg` takes no ITEM", "expand ");
   }
   TOOLGATE_TRY(const Version version, compiler_for(o.rustc, "expand"));
   if (const std::optional<std::string>& m = o.msrv) {
     const std::optional<ReleaseArg> msrv = parse_release_arg(*m);
     if (!msrv) {
-      return Failure::usage("--msrv: expected a release like 1.56, not `" + *m + "`", "expand ");
+      return ToolError::usage("--msrv: expected a release like 1.56, not `" + *m + "`", "expand ");
     }
     if (!set_crate_msrv(*msrv)) {
-      return Failure::trouble("cannot set CARGO_PKG_RUST_VERSION for --msrv");
+      return ToolError::trouble("cannot set CARGO_PKG_RUST_VERSION for --msrv");
     }
   }
 
   local::Session s;
   TOOLGATE_TRY(Call call, lex_call(s, *entry, positional[1]));
-  TOOLGATE_TRY(TokenStream item,
-               has_item ? lex_item(s, positional[2]) : Result<TokenStream, Failure>(TokenStream()));
+  TOOLGATE_TRY(TokenStream item, has_item ? lex_item(s, positional[2])
+                                          : Result<TokenStream, ToolError>(TokenStream()));
 
   Result<TokenStream> result = lib::expand(*entry, std::move(call.args), std::move(item), version);
   if (!result.ok()) {
     Error e = result.take_error();
     // What the compiler would be handed on standard output; the error as
     // the tool shows it on standard error.
-    Failure f = Failure::from(s, e);
+    ToolError f = ToolError::from(s, e);
     out(local::print(into_compile_error(std::move(e))) + "\n");
     return f;
   }

@@ -14,9 +14,9 @@
 #include "console.hpp"
 #include "date.hpp"
 #include "diagnostic.hpp"
-#include "failure.hpp"
 #include "manifest.hpp"
 #include "report.hpp"
+#include "tool_error.hpp"
 #include "values.hpp"
 #include "walk.hpp"
 #include "workspace.hpp"
@@ -42,9 +42,9 @@ struct GatesOptions {
 };
 
 // The options, or the usage error in them.
-Result<GatesOptions, Failure> gates_options(const GatesArgs& a) {
+Result<GatesOptions, ToolError> gates_options(const GatesArgs& a) {
   const auto fail = [&](std::string message) {
-    return Result<GatesOptions, Failure>(Failure::usage(std::move(message), "gates "));
+    return Result<GatesOptions, ToolError>(ToolError::usage(std::move(message), "gates "));
   };
   GatesOptions o;
   o.deny_stale = a.deny_stale;
@@ -112,7 +112,7 @@ int verdict(const GatesOptions& o, const Audit& a) {
 
 // The folders and files to walk: the PATHs given, else what the current
 // folder's Cargo.toml holds; or why there is nothing to walk.
-Result<Plan, Failure> what_to_walk(const std::vector<std::string>& paths, Manifests& manifests) {
+Result<Plan, ToolError> what_to_walk(const std::vector<std::string>& paths, Manifests& manifests) {
   if (!paths.empty()) {
     Plan plan;
     plan.roots = paths;
@@ -120,13 +120,13 @@ Result<Plan, Failure> what_to_walk(const std::vector<std::string>& paths, Manife
   }
   Plan plan = plan_here(manifests, color_err());
   if (plan.no_manifest) {
-    return Failure::usage("no PATH given, and no Cargo.toml in the current folder", "gates ");
+    return ToolError::usage("no PATH given, and no Cargo.toml in the current folder", "gates ");
   }
-  if (plan.error) return Failure::shown_as(Failure::Kind::Trouble, std::move(*plan.error));
+  if (plan.error) return ToolError::shown_as(ToolError::Kind::Trouble, std::move(*plan.error));
   return plan;
 }
 
-Result<int, Failure> run(const GatesArgs& args, const std::vector<std::string>& paths) {
+Result<int, ToolError> run(const GatesArgs& args, const std::vector<std::string>& paths) {
   TOOLGATE_TRY(const GatesOptions o, gates_options(args));
   Manifests manifests(color_err());
   TOOLGATE_TRY(const Plan plan, what_to_walk(paths, manifests));

@@ -10,8 +10,8 @@
 #include "commands.hpp"
 #include "console.hpp"
 #include "diagnostic.hpp"
-#include "failure.hpp"
 #include "platform.hpp"
+#include "tool_error.hpp"
 
 #ifndef TOOLGATE_VERSION
 #error "TOOLGATE_VERSION must be defined by the build: the crate's version"
@@ -76,14 +76,14 @@ const Command* command_named(std::string_view name) {
   return nullptr;
 }
 
-Result<int, Failure> help(const std::vector<std::string>& args) {
+Result<int, ToolError> help(const std::vector<std::string>& args) {
   if (args.empty()) return out(tool_help()), kOk;
   if (const Command* c = command_named(args[0])) return out(command_help(*c)), kOk;
-  return Failure::usage("no command `" + args[0] + "`", "");
+  return ToolError::usage("no command `" + args[0] + "`", "");
 }
 
-Result<int, Failure> dispatch(std::vector<std::string> args) {
-  if (args.empty()) return Failure::shown_as(Failure::Kind::Usage, tool_help());
+Result<int, ToolError> dispatch(std::vector<std::string> args) {
+  if (args.empty()) return ToolError::shown_as(ToolError::Kind::Usage, tool_help());
   const std::string name = args[0];
   args.erase(args.begin());
   if (name == "-h" || name == "--help") return out(tool_help()), kOk;
@@ -92,11 +92,11 @@ Result<int, Failure> dispatch(std::vector<std::string> args) {
   }
   if (name == "help") return help(args);
   if (const Command* c = command_named(name)) return run_command(*c, args);
-  return Failure::usage("no command `" + name + "`: expected " + command_names(), "");
+  return ToolError::usage("no command `" + name + "`: expected " + command_names(), "");
 }
 
 // The message of an exception that got this far, on standard error.
-int trouble(const char* what) { return report(Failure::trouble(what)); }
+int trouble(const char* what) { return report(ToolError::trouble(what)); }
 
 }  // namespace
 
@@ -159,7 +159,7 @@ std::string command_names() {
 int run_command(const Command& command, const std::vector<std::string>& args) {
   const Parsed p = parse_args(args, command.options);
   if (p.help) return out(command_help(command)), kOk;
-  if (!p.error.empty()) return report(Failure::usage(p.error, std::string(command.name) + " "));
+  if (!p.error.empty()) return report(ToolError::usage(p.error, std::string(command.name) + " "));
   return command.run(p);
 }
 

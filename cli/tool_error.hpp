@@ -1,7 +1,7 @@
 // The one shape of the tool's failures: what went wrong, said once, with
 // the context that each caller adds on its way up ("cannot rewrite `x`:
 // ..."), and its kind, which decides the exit status. Every fallible step of
-// the tool returns Result<T, Failure>; the command runner and the tool's
+// the tool returns Result<T, ToolError>; the command runner and the tool's
 // entry point are the only places that show one and turn it into a status.
 #pragma once
 
@@ -13,7 +13,7 @@
 
 namespace toolgate::cli {
 
-struct Failure {
+struct ToolError {
   enum class Kind {
     Finding,  // the input holds an error: status 1
     Usage,    // the command line is wrong: status 2, and where its help is
@@ -30,30 +30,30 @@ struct Failure {
   // tool that renders its own, such as the manifests'): shown as it is.
   bool rendered = false;
 
-  static Failure finding(std::string message);
-  static Failure usage(std::string message, std::string_view command);
-  static Failure trouble(std::string message);
-  static Failure shown_as(Kind kind, std::string rendered_text);
+  static ToolError finding(std::string message);
+  static ToolError usage(std::string message, std::string_view command);
+  static ToolError trouble(std::string message);
+  static ToolError shown_as(Kind kind, std::string rendered_text);
   // The library's error, with the source lines it blames. The library's
   // out-of-memory error is thrown as std::bad_alloc (memory.hpp), as the
   // tool's own are.
-  static Failure from(const local::Session& session, const Error& error);
+  static ToolError from(const local::Session& session, const Error& error);
 
   // `what: message`: the context of a caller. A rendered text keeps its own.
-  Failure within(std::string_view what) &&;
+  ToolError within(std::string_view what) &&;
 };
 
 // The exit status of a failure.
-int status(const Failure& failure);
+int status(const ToolError& failure);
 
 // What standard error shows for it: `error: MESSAGE`, its place, and for a
 // usage error where the help is.
-std::string shown(const Failure& failure, bool color);
+std::string shown(const ToolError& failure, bool color);
 
 // Shows `failure` on standard error; returns its status. For the edges only.
-int report(const Failure& failure);
+int report(const ToolError& failure);
 
 // The status of a command's work, or its failure shown and the status of that.
-int status_of(Result<int, Failure>&& outcome);
+int status_of(Result<int, ToolError>&& outcome);
 
 }  // namespace toolgate::cli
