@@ -188,15 +188,15 @@ void Audit::audit(const Names& n, const File& file, bool via_link) {
   for (const Gate& g : found.gates) {
     report_.range(range_text, origin);
     Judged j{&g, std::nullopt, "", ""};
-    if (g.parsed) {
-      const Coverage c = analyse(*g.parsed, range);
+    if (const Expr* selector = g.parsed()) {
+      const Coverage c = analyse(*selector, range);
       j.status = status(c);
       j.holds = describe(c);
       // Beyond --until: a gate for releases not out then is no mistake, and
       // one that holds on every compiler up to it but not on all after it
       // (`before(V)` with V later) is live until V.
       if (*j.status != Status::Live) {
-        const Coverage ever = analyse(*g.parsed, Range{range.lo, kForever});
+        const Coverage ever = analyse(*selector, Range{range.lo, kForever});
         const Status later = status(ever);
         if (*j.status == Status::Dead && later != Status::Dead) {
           j.status = Status::Unreleased;
@@ -208,14 +208,14 @@ void Audit::audit(const Names& n, const File& file, bool via_link) {
       }
       // A day no calendar has is a slip whatever the selector holds on: its
       // author meant some other day, which no rewrite can guess.
-      if (std::optional<std::string> slip = impossible_day(*g.parsed)) {
+      if (std::optional<std::string> slip = impossible_day(*selector)) {
         j.status = Status::Impossible;
         j.leave = std::move(*slip);
       }
       tally_.count(*j.status);
     } else {
       ++tally_.malformed;
-      err(g.diagnostic);
+      err(g.malformed().diagnostic);
     }
     const Finding f{n.shown, n.raw, n.from_root, g, j.status, j.holds, range_text};
     if (!options_.fix || !j.status) report_.gate(f);

@@ -508,7 +508,7 @@ class Scanner : private Trees {
       Result<Args> parsed = attr::parse(TokenStream::adopt(s_.add_stream(args)));
       if (parsed.ok()) {
         site.makes_const = parsed.value().const_span.has_value();
-        g.parsed = std::move(parsed.value().selector);
+        g.selector_or = std::move(parsed.value().selector);
       } else {
         fail(g, parsed.take_error());
       }
@@ -570,8 +570,8 @@ class Scanner : private Trees {
   void locate_item(const Handles& v, std::size_t hash, std::size_t bracket, Site& site) const {
     Result<std::size_t, std::string> end = item_end(*this, v, bracket + 1);
     if (!end.ok()) {
-      site.item_unknown = end.error();
-      site.const_unknown = end.take_error();
+      site.item = Known<Bytes>::unknown(end.error());
+      site.const_at = Known<std::size_t>::unknown(end.take_error());
       return;
     }
     const std::size_t last = end.value();
@@ -585,7 +585,7 @@ class Scanner : private Trees {
     if (place.ok()) {
       site.const_at = place.value();
     } else {
-      site.const_unknown = place.take_error();
+      site.const_at = Known<std::size_t>::unknown(place.take_error());
     }
   }
 
@@ -596,13 +596,12 @@ class Scanner : private Trees {
     if (!e.ok()) return fail(g, e.take_error());
     Result<void> end = token::parse_end(cursor);
     if (!end.ok()) return fail(g, end.take_error());
-    g.parsed = e.take();
+    g.selector_or = e.take();
   }
 
   void fail(Gate& g, Error&& error) {
     throw_if_out_of_memory(error);
-    g.message = error.msg;
-    g.diagnostic = render(error.msg, where(place_of(s_, error)), color_);
+    g.selector_or = Malformed{error.msg, render(error.msg, where(place_of(s_, error)), color_)};
   }
 
   // A use of toolgate that is no gate at all (an unknown name, a misused
@@ -611,8 +610,7 @@ class Scanner : private Trees {
     Gate g = start(call);
     g.site.form = Form::Misuse;
     g.selector = "";
-    g.message = message;
-    g.diagnostic = render(message, where(place_of(s_, blame)), color_);
+    g.selector_or = Malformed{message, render(message, where(place_of(s_, blame)), color_)};
     gates_.push_back(std::move(g));
   }
 

@@ -7,10 +7,12 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "command_line.hpp"
 #include "console.hpp"
 #include "diagnostic.hpp"
+#include "gates.hpp"
 #include "session.hpp"
 
 namespace toolgate::cli {
@@ -96,6 +98,50 @@ TEST(ToolError, ALexErrorOnTheCommandLineKeepsItsPlace) {
     EXPECT_EQ(r.error().place.empty(), !c.has_place) << c.text;
     EXPECT_EQ(shown(r.error(), false).rfind("error: ", 0), 0u) << c.text;
   }
+}
+
+// What a gate's site knows, or why it does not: never both.
+TEST(Known, HoldsAValueOrWhyNot) {
+  const Known<std::size_t> found = std::size_t{7};
+  const Known<std::size_t> zero = std::size_t{0};  // a value that reads as false elsewhere
+  const Known<std::size_t> unknown = Known<std::size_t>::unknown("it is on no fn item");
+  const Known<std::size_t> untold;
+  const struct {
+    const Known<std::size_t>* known;
+    bool has;
+    std::size_t value;
+    std::string why;
+  } cases[] = {
+      {&found, true, 7, ""},
+      {&zero, true, 0, ""},
+      {&unknown, false, 0, "it is on no fn item"},
+      {&untold, false, 0, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(static_cast<bool>(*c.known), c.has) << c.why;
+    if (c.has) {
+      EXPECT_EQ(**c.known, c.value);
+      EXPECT_THROW(c.known->why(), std::bad_variant_access);
+    } else {
+      EXPECT_EQ(c.known->why(), c.why);
+      EXPECT_THROW(**c.known, std::bad_variant_access);
+    }
+  }
+  const Known<Bytes> item = Bytes{3, 9};
+  EXPECT_EQ(item->lo, 3u);
+  EXPECT_EQ(item->hi, 9u);
+}
+
+// A gate is parsed or malformed, one or the other; not yet parsed, it is
+// malformed with nothing to say.
+TEST(Known, AGateIsParsedOrMalformed) {
+  Gate g;
+  EXPECT_EQ(g.parsed(), nullptr);
+  EXPECT_EQ(g.malformed().message, "");
+  g.selector_or = Malformed{"expected `,`", "error: expected `,`\n"};
+  EXPECT_EQ(g.parsed(), nullptr);
+  EXPECT_EQ(g.malformed().message, "expected `,`");
+  EXPECT_EQ(g.malformed().diagnostic, "error: expected `,`\n");
 }
 
 }  // namespace
