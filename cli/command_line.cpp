@@ -28,11 +28,8 @@ Result<Lexed, ToolError> lex_text(local::Session& s, std::string name, std::stri
   const std::uint32_t source = s.add_source(std::move(name), std::move(text));
   local::LexResult r = local::lex_source(source);
   if (!r.ok()) {
-    ToolError f = ToolError::finding(r.error().message);
-    if (const std::optional<Place> place = place_of(s, r.error().at)) {
-      f.place = render_place(*place, color_err());
-    }
-    return f;
+    return ToolError::at(ToolError::Kind::Finding, r.error().message, place_of(s, r.error().at),
+                         color_err());
   }
   return Lexed{source, r.take()};
 }

@@ -305,8 +305,7 @@ FileFix fix_file(std::string_view original, const std::vector<Gate>& gates,
     requests = std::move(rest);
   }
   if (fixed.text != original) {
-    const Result<FileGates, std::string> after =
-        finder.find(name, fixed.text, edition, names, false);
+    const Result<FileGates, ToolError> after = finder.find(name, fixed.text, edition, names, false);
     if (after.ok()) {
       std::size_t dropped = 0;
       fixed.text = drop_unused_imports(fixed.text, imports, after.value().imports, &dropped);

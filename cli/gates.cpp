@@ -691,14 +691,13 @@ bool may_hold_gates(std::string_view bytes, const std::vector<std::string>& name
   return false;
 }
 
-Result<FileGates, std::string> GateFinder::find(const std::string& name, std::string_view bytes,
-                                                local::Edition edition,
-                                                const std::vector<std::string>& names, bool color) {
+Result<FileGates, ToolError> GateFinder::find(const std::string& name, std::string_view bytes,
+                                              local::Edition edition,
+                                              const std::vector<std::string>& names, bool color) {
   if (const Option<usize> bad = text::invalid_utf8(bytes)) {
     const text::LineCol lc = text::line_col(bytes, *bad);
-    return render("`" + name + "` is not valid UTF-8 (line " + std::to_string(lc.line) +
-                      ", column " + std::to_string(lc.column) + ")",
-                  std::nullopt, color);
+    return ToolError::trouble("`" + name + "` is not valid UTF-8 (line " + std::to_string(lc.line) +
+                              ", column " + std::to_string(lc.column) + ")");
   }
   Session& session = session_;
   session.clear();
@@ -706,7 +705,7 @@ Result<FileGates, std::string> GateFinder::find(const std::string& name, std::st
   local::LexResult lexed = local::lex(name, text_, edition);
   if (!lexed.ok()) {
     const local::LexError& e = lexed.error();
-    return render(e.message, place_of(session, e.at), color);
+    return ToolError::at(ToolError::Kind::Trouble, e.message, place_of(session, e.at), color);
   }
   TokenStream stream = lexed.take();
   const Handles top = session.stream(stream.handle());

@@ -18,6 +18,7 @@
 #include "lexer.hpp"
 #include "session.hpp"
 #include "token.hpp"
+#include "tool_error.hpp"
 
 namespace toolgate::cli {
 
@@ -135,11 +136,11 @@ class GateFinder {
  public:
   // Scans `bytes`, the contents of the file shown as `name`, lexed with the
   // rules of `edition`; `names` are those the crate is known by. When the
-  // file cannot be read as Rust, its rendered diagnostic (in colour when
+  // file cannot be read as Rust, why (its place rendered in colour when
   // `color`).
-  Result<FileGates, std::string> find(const std::string& name, std::string_view bytes,
-                                      local::Edition edition, const std::vector<std::string>& names,
-                                      bool color);
+  Result<FileGates, ToolError> find(const std::string& name, std::string_view bytes,
+                                    local::Edition edition, const std::vector<std::string>& names,
+                                    bool color);
 
  private:
   local::Session session_;

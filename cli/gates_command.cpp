@@ -134,7 +134,9 @@ Result<int, ToolError> run(const GatesArgs& args, const std::vector<std::string>
   // A diff takes standard output; the report then goes to standard error.
   const std::unique_ptr<Report> report = make_report(o.format, o.audit.dry_run);
   Audit audit(o.audit, *report, manifests);
-  for (const std::string& e : plan.errors) audit.trouble(e);
+  for (const std::string& e : plan.errors) {
+    audit.trouble(ToolError::shown_as(ToolError::Kind::Trouble, e));
+  }
   Walker walker(audit);
   for (const std::string& folder : plan.fenced) walker.fence(folder);
   for (const std::string& root : plan.roots) walker.walk(root);

@@ -39,15 +39,18 @@ ToolError ToolError::shown_as(Kind kind, std::string rendered_text) {
   return f;
 }
 
+ToolError ToolError::at(Kind kind, std::string message, const std::optional<Place>& place,
+                        bool color) {
+  ToolError f;
+  f.kind = kind;
+  f.message = std::move(message);
+  if (place) f.place = render_place(*place, color);
+  return f;
+}
+
 ToolError ToolError::from(const local::Session& session, const Error& error) {
   throw_if_out_of_memory(error);
-  ToolError f = finding(std::string(error.msg));
-  // Rendered now: the session, whose texts the place points into, may be
-  // gone by the time the failure is shown.
-  if (const std::optional<Place> place = place_of(session, error)) {
-    f.place = render_place(*place, color_err());
-  }
-  return f;
+  return at(Kind::Finding, std::string(error.msg), place_of(session, error), color_err());
 }
 
 ToolError ToolError::within(std::string_view what) && {

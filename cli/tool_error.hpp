@@ -5,9 +5,11 @@
 // entry point are the only places that show one and turn it into a status.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "diagnostic.hpp"
 #include "error.hpp"
 #include "session.hpp"
 
@@ -34,6 +36,10 @@ struct ToolError {
   static ToolError usage(std::string message, std::string_view command);
   static ToolError trouble(std::string message);
   static ToolError shown_as(Kind kind, std::string rendered_text);
+  // `message`, with the source lines of `place` (when there is one) rendered
+  // now, in colour or not: the texts a place points into may not outlive it.
+  static ToolError at(Kind kind, std::string message, const std::optional<Place>& place,
+                      bool color);
   // The library's error, with the source lines it blames. The library's
   // out-of-memory error is thrown as std::bad_alloc (memory.hpp), as the
   // tool's own are.
