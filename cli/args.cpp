@@ -97,7 +97,7 @@ const std::string* option(const Parsed& p, std::string_view name) {
   return found;
 }
 
-void fill(const Parsed& p, void* options, const void* type) {
+void fill(const Parsed& p, void* options, std::string_view type) {
   for (const auto& [name, value] : p.options) {
     const OptionDef* def = long_named(p.known, name);
     if (def == nullptr || def->field.type != type || def->field.put == nullptr) {

@@ -36,13 +36,21 @@ class Table {
 // `bool`, an option with a value a `std::optional<std::string>` that the
 // last one given sets.
 struct Binding {
-  const void* type = nullptr;  // the struct the field is of (kStructTag<S>)
+  std::string_view type;  // the struct the field is of (struct_tag<S>()); empty for none
   void (*put)(void* options, std::string value) = nullptr;
   bool flag = false;
 };
 
+// A name for the struct S, unique to it, that compilers compare as a
+// constant: an address would be one, but not under every sanitizer.
 template <class S>
-inline constexpr char kStructTag = 0;
+constexpr std::string_view struct_tag() {
+#if defined(_MSC_VER) && !defined(__clang__)
+  return __FUNCSIG__;
+#else
+  return __PRETTY_FUNCTION__;
+#endif
+}
 
 namespace detail {
 template <class M>
@@ -67,9 +75,9 @@ void put(void* options, std::string value) {
 }  // namespace detail
 
 template <auto M>
-inline constexpr Binding into{
-    &kStructTag<typename detail::MemberOf<decltype(M)>::Struct>, &detail::put<M>,
-    std::is_same_v<typename detail::MemberOf<decltype(M)>::Field, bool>};
+inline constexpr Binding into{struct_tag<typename detail::MemberOf<decltype(M)>::Struct>(),
+                              &detail::put<M>,
+                              std::is_same_v<typename detail::MemberOf<decltype(M)>::Field, bool>};
 
 // One option as the parser takes it and --help shows it:
 //
@@ -116,7 +124,9 @@ inline bool flag(const Parsed& p, std::string_view name) { return option(p, name
 template <class S, std::size_t N>
 constexpr bool bound_to(const OptionDef (&table)[N]) {
   for (const OptionDef& o : table) {
-    if (o.field.type != &kStructTag<S> || o.field.put == nullptr) return false;
+    // Only into<> sets a type, and with it `put`: the tag is the whole check
+    // (a function's address is no constant to every compiler's sanitizers).
+    if (o.field.type != struct_tag<S>()) return false;
     if (o.field.flag == o.takes_value()) return false;
   }
   return true;
@@ -126,12 +136,12 @@ constexpr bool bound_to(const OptionDef (&table)[N]) {
 // the order given (the last of an option repeated wins). `type` is the
 // struct's tag; an option bound to another struct is the tool's own fault,
 // and throws std::logic_error (bound_to rules it out where it compiles).
-void fill(const Parsed& p, void* options, const void* type);
+void fill(const Parsed& p, void* options, std::string_view type);
 
 template <class S>
 S options_of(const Parsed& p) {
   S s{};
-  fill(p, &s, &kStructTag<S>);
+  fill(p, &s, struct_tag<S>());
   return s;
 }
 

@@ -213,7 +213,7 @@ void Audit::audit(const Names& n, const File& file, bool via_link) {
       tally_.count(*j.status);
     } else {
       ++tally_.malformed;
-      err(g.malformed().diagnostic);
+      err(shown(g.malformed(), color_err()));
     }
     const Finding f{n.shown, n.raw, n.from_root, g, j.status, j.holds, range_text};
     if (!options_.fix || !j.status) report_.gate(f);

@@ -600,8 +600,7 @@ class Scanner : private Trees {
   }
 
   void fail(Gate& g, Error&& error) {
-    throw_if_out_of_memory(error);
-    g.selector_or = Malformed{error.msg, render(error.msg, where(place_of(s_, error)), color_)};
+    g.selector_or = ToolError::from(s_, error, color_, lines_ ? &*lines_ : nullptr);
   }
 
   // A use of toolgate that is no gate at all (an unknown name, a misused
@@ -610,7 +609,8 @@ class Scanner : private Trees {
     Gate g = start(call);
     g.site.form = Form::Misuse;
     g.selector = "";
-    g.selector_or = Malformed{message, render(message, where(place_of(s_, blame)), color_)};
+    g.selector_or = ToolError::at(ToolError::Kind::Finding, std::move(message),
+                                  where(place_of(s_, blame)), color_);
     gates_.push_back(std::move(g));
   }
 

@@ -83,25 +83,18 @@ struct Site {
   std::string blocked;
 };
 
-// Why a gate is malformed: the library's message, and its diagnostic
-// rendered where it points.
-struct Malformed {
-  std::string message;
-  std::string diagnostic;
-};
-
 struct Gate {
   std::size_t offset = 0;  // byte where the use begins, for ordering
   std::uint32_t line = 1;
   std::uint32_t column = 1;
   std::string selector;  // as written, white space folded
   // The parsed selector; or, when the gate is malformed, why.
-  std::variant<Malformed, Expr> selector_or;
+  std::variant<ToolError, Expr> selector_or;
   Site site;
 
   const Expr* parsed() const { return std::get_if<Expr>(&selector_or); }
   // Only of a malformed gate.
-  const Malformed& malformed() const { return std::get<Malformed>(selector_or); }
+  const ToolError& malformed() const { return std::get<ToolError>(selector_or); }
 };
 
 // A name that a `use toolgate::…;` brings in (not `pub`, not a glob, not

@@ -49,8 +49,15 @@ ToolError ToolError::at(Kind kind, std::string message, const std::optional<Plac
 }
 
 ToolError ToolError::from(const local::Session& session, const Error& error) {
+  return from(session, error, color_err(), nullptr);
+}
+
+ToolError ToolError::from(const local::Session& session, const Error& error, bool color,
+                          const text::LineIndex* lines) {
   throw_if_out_of_memory(error);
-  return at(Kind::Finding, std::string(error.msg), place_of(session, error), color_err());
+  std::optional<Place> place = place_of(session, error);
+  if (place && lines != nullptr) place->lines = lines;
+  return at(Kind::Finding, std::string(error.msg), place, color);
 }
 
 ToolError ToolError::within(std::string_view what) && {

@@ -40,10 +40,14 @@ struct ToolError {
   // now, in colour or not: the texts a place points into may not outlive it.
   static ToolError at(Kind kind, std::string message, const std::optional<Place>& place,
                       bool color);
-  // The library's error, with the source lines it blames. The library's
-  // out-of-memory error is thrown as std::bad_alloc (memory.hpp), as the
-  // tool's own are.
+  // The library's error, with the source lines it blames (rendered in
+  // colour when `color`; `lines` the index of their source, when the caller
+  // keeps one): the one place the tool turns the macros' errors into its
+  // own. The library's out-of-memory error is thrown as std::bad_alloc
+  // (memory.hpp), as the tool's own are.
   static ToolError from(const local::Session& session, const Error& error);
+  static ToolError from(const local::Session& session, const Error& error, bool color,
+                        const text::LineIndex* lines);
 
   // `what: message`: the context of a caller. A rendered text keeps its own.
   ToolError within(std::string_view what) &&;

@@ -85,14 +85,14 @@ TEST(Options, AFieldOfAnotherStructIsTheToolsOwnFault) {
 
 TEST(Options, EveryOptionOfTheToolGoesIntoAFieldOfItsKind) {
   for (const Command* c : kCommands) {
-    const void* type = nullptr;
+    std::string_view type;
     for (const OptionDef& o : c->options) {
       const std::string shown = std::string(c->name) + " " + std::string(o.name);
       EXPECT_NE(o.field.put, nullptr) << shown;
-      EXPECT_NE(o.field.type, nullptr) << shown;
+      EXPECT_NE(o.field.type, "") << shown;
       EXPECT_EQ(o.field.flag, !o.takes_value()) << shown;
       // One struct per command: every option of it into the same one.
-      if (type == nullptr) type = o.field.type;
+      if (type.empty()) type = o.field.type;
       EXPECT_EQ(o.field.type, type) << shown;
     }
   }

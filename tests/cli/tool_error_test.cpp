@@ -138,10 +138,27 @@ TEST(Known, AGateIsParsedOrMalformed) {
   Gate g;
   EXPECT_EQ(g.parsed(), nullptr);
   EXPECT_EQ(g.malformed().message, "");
-  g.selector_or = Malformed{"expected `,`", "error: expected `,`\n"};
+  g.selector_or = ToolError::finding("expected `,`");
   EXPECT_EQ(g.parsed(), nullptr);
-  EXPECT_EQ(g.malformed().message, "expected `,`");
-  EXPECT_EQ(g.malformed().diagnostic, "error: expected `,`\n");
+  EXPECT_EQ(shown(g.malformed(), false), "error: expected `,`\n\n");
+}
+
+// The library's error keeps the line index its caller gives, and the
+// colour it asks for: shown as render shows it with them.
+TEST(ToolError, TheLibrarysErrorWithTheCallersLines) {
+  local::Session s;
+  const std::string text = "a\nbb\n  since(1.3x)\n";
+  const std::uint32_t source = s.add_source("src/lib.rs", text);
+  const text::LineIndex lines = text::LineIndex::of(text).take();
+  const Error e(s.make_span(local::SpanRange{source, 7, 17}), String("expected `)`"));
+  for (const bool color : {false, true}) {
+    std::optional<Place> place = place_of(s, e);
+    ASSERT_TRUE(place.has_value());
+    const std::string expected = render("expected `)`", place, color);
+    EXPECT_EQ(shown(ToolError::from(s, e, color, &lines), color), expected) << color;
+    EXPECT_EQ(shown(ToolError::from(s, e, color, nullptr), color), expected) << color;
+  }
+  EXPECT_THROW(ToolError::from(s, Error::no_memory(), false, &lines), std::bad_alloc);
 }
 
 }  // namespace
