@@ -129,10 +129,10 @@ Result<int, ToolError> run(const ExpandOptions& o, const std::vector<std::string
   Result<TokenStream> result = lib::expand(*entry, std::move(call.args), std::move(item), version);
   if (!result.ok()) {
     Error e = result.take_error();
-    // What the compiler would be handed on standard output; the error as
-    // the tool shows it on standard error.
+    // The error as the tool shows it, and what the compiler would be
+    // handed, on standard output.
     ToolError f = ToolError::from(s, e);
-    out(local::print(into_compile_error(std::move(e))) + "\n");
+    f.output = local::print(into_compile_error(std::move(e))) + "\n";
     return f;
   }
   const TokenStream expansion = result.take();

@@ -96,7 +96,7 @@ Result<int, ToolError> dispatch(std::vector<std::string> args) {
 }
 
 // The message of an exception that got this far, on standard error.
-int trouble(const char* what) { return report(ToolError::trouble(what)); }
+int trouble(const char* what) { return show(ToolError::trouble(what)); }
 
 }  // namespace
 
@@ -159,7 +159,7 @@ std::string command_names() {
 int run_command(const Command& command, const std::vector<std::string>& args) {
   const Parsed p = parse_args(args, command.options);
   if (p.help) return out(command_help(command)), kOk;
-  if (!p.error.empty()) return report(ToolError::usage(p.error, std::string(command.name) + " "));
+  if (!p.error.empty()) return show(ToolError::usage(p.error, std::string(command.name) + " "));
   return command.run(p);
 }
 

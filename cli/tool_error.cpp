@@ -82,14 +82,15 @@ std::string shown(const ToolError& f, bool color) {
   return text;
 }
 
-int report(const ToolError& failure) {
+int show(const ToolError& failure) {
   err(shown(failure, color_err()));
+  if (!failure.output.empty()) out(failure.output);
   return status(failure);
 }
 
 int status_of(Result<int, ToolError>&& outcome) {
   if (outcome.ok()) return outcome.value();
-  return report(outcome.error());
+  return show(outcome.error());
 }
 
 }  // namespace toolgate::cli

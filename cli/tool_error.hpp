@@ -31,6 +31,9 @@ struct ToolError {
   // The message is already the whole rendered text (from a part of the
   // tool that renders its own, such as the manifests'): shown as it is.
   bool rendered = false;
+  // What standard output still gets once the message is shown: the answer
+  // a command gives even so (expand's `compile_error!`), or empty.
+  std::string output;
 
   static ToolError finding(std::string message);
   static ToolError usage(std::string message, std::string_view command);
@@ -60,8 +63,9 @@ int status(const ToolError& failure);
 // usage error where the help is.
 std::string shown(const ToolError& failure, bool color);
 
-// Shows `failure` on standard error; returns its status. For the edges only.
-int report(const ToolError& failure);
+// Shows `failure` on standard error, then its output on standard output;
+// returns its status. For the edges only.
+int show(const ToolError& failure);
 
 // The status of a command's work, or its failure shown and the status of that.
 int status_of(Result<int, ToolError>&& outcome);

@@ -43,6 +43,38 @@ TEST(ToolError, KindDecidesTheStatusAndTheText) {
   }
 }
 
+// At the edge: the message on standard error, then what standard output
+// still gets, and the status.
+TEST(ToolError, TheEdgeShowsItOnce) {
+  ToolError with_output = ToolError::finding("expected `,`");
+  with_output.output = "compile_error! { \"expected `,`\" }\n";
+  const struct {
+    ToolError failure;
+    int status;
+    std::string out;
+  } cases[] = {
+      {ToolError::trouble("cannot read `x`"), kTrouble, ""},
+      {ToolError::usage("no SELECTOR given", "eval "), kTrouble, ""},
+      {std::move(with_output), kFinding, "compile_error! { \"expected `,`\" }\n"},
+  };
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int code = status_of(Result<int, ToolError>(ToolError(c.failure)));
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, c.status) << c.failure.message;
+    EXPECT_EQ(told, shown(c.failure, false)) << c.failure.message;
+    EXPECT_EQ(printed, c.out) << c.failure.message;
+  }
+  // A command's own status passes through untouched, and nothing is shown.
+  for (const int code : {kOk, kFinding, kTrouble}) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(status_of(Result<int, ToolError>(int{code})), code);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  }
+}
+
 TEST(ToolError, CallersAddTheirContextOutermostFirst) {
   ToolError f = ToolError::trouble("permission denied");
   f = std::move(f).within("cannot write `a.rs`");
