@@ -1,8 +1,11 @@
 // The one shape of the tool's failures: what went wrong, said once, with
 // the context that each caller adds on its way up ("cannot rewrite `x`:
-// ..."), and its kind, which decides the exit status. Every fallible step of
-// the tool returns Result<T, ToolError>; the command runner and the tool's
-// entry point are the only places that show one and turn it into a status.
+// ..."), and its kind, which decides the exit status. The tool's steps
+// return Result<T, ToolError>; the leaves below them (the platform layer,
+// the manifests, the item scanner) give their reasons as text, which the
+// step that calls one turns into a ToolError with its context. Only the
+// command runner and the tool's entry point show one and turn it into a
+// status, and the audit, which tells what it cannot audit and goes on.
 #pragma once
 
 #include <optional>
