@@ -97,4 +97,14 @@ const std::string* option(const Parsed& p, std::string_view name) {
   return found;
 }
 
+void fill(const Parsed& p, void* options, std::string_view type) {
+  for (const auto& [name, value] : p.options) {
+    const OptionDef* def = long_named(p.known, name);
+    if (def == nullptr || def->field.type != type || def->field.put == nullptr) {
+      throw std::logic_error("`" + name + "` goes into no field of this command's options");
+    }
+    def->field.put(options, value);
+  }
+}
+
 }  // namespace toolgate::cli

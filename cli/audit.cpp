@@ -82,19 +82,19 @@ struct Audit::Judged {
   std::string leave;
 };
 
-void Audit::report_error(const std::string& rendered) {
+void Audit::report_error(const ToolError& error) {
   ++errors_;
-  err(rendered);
+  err(shown(error, color_err()));
 }
 
-void Audit::trouble(const std::string& rendered) {
-  if (reported_.insert(rendered).second) report_error(rendered);
+void Audit::trouble(const ToolError& error) {
+  if (reported_.insert(shown(error, false)).second) report_error(error);
 }
 
 void Audit::error(const std::string& path, bool folder, const std::string& why) {
-  report_error(render(std::string(folder ? "cannot read the folder `" : "cannot read `") +
-                          escaped_name(path) + "`: " + why,
-                      std::nullopt, color_err()));
+  report_error(ToolError::trouble(why).within(
+      std::string(folder ? "cannot read the folder `" : "cannot read `") + escaped_name(path) +
+      "`"));
 }
 
 void Audit::note(const std::string& path, const std::string& why) {
@@ -115,8 +115,7 @@ void Audit::file(const std::string& path, bool via_link) {
     Result<File, ReadFailure> r = read_regular_file(path, kSourceLimit, std::move(buffer_));
     if (!r.ok()) {
       const ReadFailure& f = r.error();
-      return report_error(
-          render("cannot read `" + n.shown + "`: " + f.why, std::nullopt, color_err()));
+      return report_error(ToolError::trouble(f.why).within("cannot read `" + n.shown + "`"));
     }
     File file = r.take();
     const auto [first, fresh] = seen_.emplace(file.id, n.shown);
@@ -127,14 +126,13 @@ void Audit::file(const std::string& path, bool via_link) {
     }
     buffer_ = std::move(file.bytes);
   } catch (const std::bad_alloc&) {
-    report_error(
-        render("out of memory while auditing `" + n.shown + "`", std::nullopt, color_err()));
+    report_error(ToolError::trouble("out of memory while auditing `" + n.shown + "`"));
   } catch (const std::exception& e) {
-    report_error(render("cannot audit `" + n.shown + "`: " + e.what(), std::nullopt, color_err()));
+    report_error(ToolError::trouble(e.what()).within("cannot audit `" + n.shown + "`"));
   }
 }
 
-Result<Audit::Start, std::string> Audit::start_of(const Names& n, const Crate& crate) const {
+Result<Audit::Start, ToolError> Audit::start_of(const Names& n, const Crate& crate) const {
   Start start{Range{}, ReleaseArg{0, std::nullopt}, ""};
   ReleaseArg& lo = start.msrv;
   std::string& origin = start.origin;
@@ -153,24 +151,24 @@ Result<Audit::Start, std::string> Audit::start_of(const Names& n, const Crate& c
   }
   start.range = until(first_of(lo), last_of(options_.until));
   if (start.range.lo > start.range.hi) {
-    return render("`" + n.shown + "`: the minimum supported release " + release_text(lo) + " (" +
-                      origin + ") is later than " + release_text(options_.until),
-                  std::nullopt, color_err());
+    return ToolError::trouble("the minimum supported release " + release_text(lo) + " (" + origin +
+                              ") is later than " + release_text(options_.until))
+        .within("`" + n.shown + "`");
   }
   return start;
 }
 
 void Audit::audit(const Names& n, const File& file, bool via_link) {
   const Crate& crate = manifests_.for_file(n.path);
-  if (crate.error) return trouble(*crate.error);
+  if (crate.error) return trouble(ToolError::shown_as(ToolError::Kind::Trouble, *crate.error));
   ++tally_.files;
   // Only a file that names the crate can hold a gate: the others need no
   // lexing.
   if (!may_hold_gates(file.bytes, crate.names)) return;
-  Result<Start, std::string> start = start_of(n, crate);
+  Result<Start, ToolError> start = start_of(n, crate);
   if (!start.ok()) return report_error(start.error());
   const auto& [range, msrv, origin] = start.value();
-  Result<FileGates, std::string> scanned =
+  Result<FileGates, ToolError> scanned =
       finder_.find(n.shown, file.bytes, crate.edition, crate.names, color_err());
   if (!scanned.ok()) return report_error(scanned.error());
   const FileGates found = scanned.take();
@@ -188,15 +186,15 @@ void Audit::audit(const Names& n, const File& file, bool via_link) {
   for (const Gate& g : found.gates) {
     report_.range(range_text, origin);
     Judged j{&g, std::nullopt, "", ""};
-    if (g.parsed) {
-      const Coverage c = analyse(*g.parsed, range);
+    if (const Expr* selector = g.parsed()) {
+      const Coverage c = analyse(*selector, range);
       j.status = status(c);
       j.holds = describe(c);
       // Beyond --until: a gate for releases not out then is no mistake, and
       // one that holds on every compiler up to it but not on all after it
       // (`before(V)` with V later) is live until V.
       if (*j.status != Status::Live) {
-        const Coverage ever = analyse(*g.parsed, Range{range.lo, kForever});
+        const Coverage ever = analyse(*selector, Range{range.lo, kForever});
         const Status later = status(ever);
         if (*j.status == Status::Dead && later != Status::Dead) {
           j.status = Status::Unreleased;
@@ -208,14 +206,14 @@ void Audit::audit(const Names& n, const File& file, bool via_link) {
       }
       // A day no calendar has is a slip whatever the selector holds on: its
       // author meant some other day, which no rewrite can guess.
-      if (std::optional<std::string> slip = impossible_day(*g.parsed)) {
+      if (std::optional<std::string> slip = impossible_day(*selector)) {
         j.status = Status::Impossible;
         j.leave = std::move(*slip);
       }
       tally_.count(*j.status);
     } else {
       ++tally_.malformed;
-      err(g.diagnostic);
+      err(shown(g.malformed(), color_err()));
     }
     const Finding f{n.shown, n.raw, n.from_root, g, j.status, j.holds, range_text};
     if (!options_.fix || !j.status) report_.gate(f);
@@ -289,8 +287,8 @@ void Audit::fix(const Names& n, const File& file, const std::vector<Gate>& gates
   const bool changed = fixed.text != file.bytes;
   // The rewrite must still be Rust; were it not, the fault is the tool's.
   if (fixed.unlexable) {
-    report_error(render("the rewrite of `" + n.shown + "` would not lex; it is left as it was",
-                        std::nullopt, color_err()));
+    report_error(
+        ToolError::trouble("the rewrite of `" + n.shown + "` would not lex; it is left as it was"));
   }
   // Written (or, for a dry run, found writable) before anything is told:
   // no rewrite is claimed that did not happen.
@@ -308,9 +306,8 @@ void Audit::fix(const Names& n, const File& file, const std::vector<Gate>& gates
       err(render_note("`" + n.shown + "`: " + *written.value().note, color_err()));
     }
     if (!written.ok()) {
-      report_error(render("cannot rewrite `" + n.shown + "` in place: " + written.error().why +
-                              "; " + written.error().after,
-                          std::nullopt, color_err()));
+      report_error(ToolError::trouble(written.error().why + "; " + written.error().after)
+                       .within("cannot rewrite `" + n.shown + "` in place"));
       for (FixOutcome& o : fixed.outcomes) {
         if (o.done) o = FixOutcome{o.gate, false, "its file cannot be rewritten in place"};
       }

@@ -13,6 +13,7 @@
 #include "io.hpp"
 #include "manifest.hpp"
 #include "report.hpp"
+#include "tool_error.hpp"
 #include "walk.hpp"
 
 namespace toolgate::cli {
@@ -35,9 +36,9 @@ class Audit : public WalkSink {
   void error(const std::string& path, bool folder, const std::string& why) override;
   void note(const std::string& path, const std::string& why) override;
 
-  // Something that cannot be audited, rendered: told once however often it
-  // comes up (a manifest that every file of its crate runs into).
-  void trouble(const std::string& rendered);
+  // Something that cannot be audited: told once however often it comes up
+  // (a manifest that every file of its crate runs into).
+  void trouble(const ToolError& error);
 
   const Tally& tally() const { return tally_; }
   const FixTally& fixes() const { return fixes_; }
@@ -52,16 +53,16 @@ class Audit : public WalkSink {
   struct Judged;
   void audit(const Names& names, const File& file, bool via_link);
   // The range of a crate's files, its first release and where that is told;
-  // or the rendered error when the range is empty.
+  // or the error when the range is empty.
   struct Start {
     Range range;
     ReleaseArg msrv;
     std::string origin;
   };
-  Result<Start, std::string> start_of(const Names& names, const Crate& crate) const;
+  Result<Start, ToolError> start_of(const Names& names, const Crate& crate) const;
   void fix(const Names& names, const File& file, const std::vector<Gate>& gates,
            const std::vector<Import>& imports, const std::vector<Judged>& judged, bool via_link);
-  void report_error(const std::string& rendered);
+  void report_error(const ToolError& error);
   struct Package;
   void package_seen(Package& package, const Crate& crate);
 

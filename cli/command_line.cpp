@@ -11,28 +11,25 @@
 
 namespace toolgate::cli {
 
-Result<Version, int> compiler_for(const Parsed& p, std::string_view command) {
-  if (const std::string* text = option(p, "--rustc")) {
-    Result<Version, std::string> v = parse_compiler(*text, today());
+Result<Version, ToolError> compiler_for(const std::optional<std::string>& rustc,
+                                        std::string_view command) {
+  if (rustc) {
+    Result<Version, std::string> v = parse_compiler(*rustc, today());
     if (v.ok()) return v.value();
-    return usage("--rustc: " + v.error(), std::string(command) + " ");
+    return ToolError::usage("--rustc: " + v.error(), std::string(command) + " ");
   }
   Result<Version, std::string> v = detect_compiler();
   if (v.ok()) return v.value();
-  err(render(v.error(), std::nullopt, color_err()));
-  return int{kFinding};
+  return ToolError::finding(v.take_error());
 }
 
-Result<Lexed, int> lex_text(local::Session& s, std::string name, std::string text) {
-  if (text::invalid_utf8(text)) {
-    err(render("`" + name + "` is not valid UTF-8", std::nullopt, color_err()));
-    return int{kFinding};
-  }
+Result<Lexed, ToolError> lex_text(local::Session& s, std::string name, std::string text) {
+  if (text::invalid_utf8(text)) return ToolError::finding("`" + name + "` is not valid UTF-8");
   const std::uint32_t source = s.add_source(std::move(name), std::move(text));
   local::LexResult r = local::lex_source(source);
   if (!r.ok()) {
-    err(render(r.error().message, place_of(s, r.error().at), color_err()));
-    return int{kFinding};
+    return ToolError::at(ToolError::Kind::Finding, r.error().message, place_of(s, r.error().at),
+                         color_err());
   }
   return Lexed{source, r.take()};
 }
@@ -40,12 +37,6 @@ Result<Lexed, int> lex_text(local::Session& s, std::string name, std::string tex
 Span whole(local::Session& s, std::uint32_t source) {
   return s.make_span(
       local::SpanRange{source, 0, static_cast<std::uint32_t>(s.source_text(source).size())});
-}
-
-int failed(local::Session& s, Error&& e) {
-  throw_if_out_of_memory(e);
-  err(render(std::string(e.msg), place_of(s, e), color_err()));
-  return kFinding;
 }
 
 }  // namespace toolgate::cli

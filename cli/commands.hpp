@@ -3,9 +3,9 @@
 // COMMAND`, `COMMAND --help` and the message for an unknown command all read
 // this table, and the parser reads each command's options.
 //
-// A new command is a NAME_command.cpp defining `const Command kName`, its
-// declaration and its entry in kCommands below, and its file in
-// CMakeLists.txt.
+// A new command is a NAME_command.cpp defining `const Command kName` (its
+// options a struct that run_with fills from its table), its declaration
+// and its entry in kCommands below, and its file in CMakeLists.txt.
 #pragma once
 
 #include <string>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "args.hpp"
+#include "tool_error.hpp"
 
 namespace toolgate::cli {
 
@@ -44,9 +45,23 @@ extern const Command kGates;
 // In the order the tool's --help lists them.
 inline constexpr const Command* kCommands[] = {&kEval, &kExpand, &kGates};
 
-// `--rustc COMPILER`, of eval and expand.
+// `--rustc COMPILER`, of eval and expand, into the `rustc` of their options.
+template <class S>
 inline constexpr OptionDef kRustcOption{"--rustc", '\0', "COMPILER",
-                                        "the compiler to ask about (see `{program} --help`)"};
+                                        "the compiler to ask about (see `{program} --help`)",
+                                        into<&S::rustc>};
+
+// The run of a command whose options are the struct S, filled from `table`
+// (the command's table of options, which must bind each of them into S):
+// `body` gets them with the positional arguments, and returns the exit
+// status of its work done or its failure, which is shown here.
+template <class S, const auto& table,
+          Result<int, ToolError> (*body)(const S&, const std::vector<std::string>&)>
+int run_with(const Parsed& p) {
+  static_assert(bound_to<S>(table),
+                "an option of the table goes into no field of S, or into one of the wrong kind");
+  return status_of(body(options_of<S>(p), p.positional));
+}
 
 // `text` with each `{program}` replaced by the name the tool was run by.
 std::string with_program(std::string_view text);

@@ -43,12 +43,6 @@ void set_program(std::string_view argv0) {
 
 const std::string& program() { return program_name(); }
 
-int usage(std::string_view message, std::string_view command) {
-  err(render(message, std::nullopt, color_err()));
-  err("Run `" + program() + " " + std::string(command) + "--help` for usage.\n");
-  return kTrouble;
-}
-
 bool output_complete() { return std::fflush(stdout) == 0 && std::ferror(stdout) == 0; }
 
 }  // namespace toolgate::cli

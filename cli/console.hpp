@@ -23,10 +23,6 @@ bool color_err();
 void set_program(std::string_view argv0);
 const std::string& program();
 
-// A usage error: the message, then where help is; returns kTrouble.
-// `command` is the command's name followed by a space, or empty.
-int usage(std::string_view message, std::string_view command);
-
 // Standard output flushed; false when something written to it was lost
 // (a full disk, a closed pipe that did not end the process).
 bool output_complete();

@@ -60,7 +60,12 @@ std::string render(std::string_view message, const std::optional<Place>& place, 
   out += paint(color, kBold, ": " + std::string(message));
   out += '\n';
   if (!place) return out + '\n';
+  return out + render_place(*place, color);
+}
 
+std::string render_place(const Place& where, bool color) {
+  const Place* place = &where;
+  std::string out;
   const std::string_view text = place->text;
   const std::size_t lo = std::min(place->lo, text.size());
   const std::size_t hi = std::clamp(place->hi, lo, text.size());

@@ -34,6 +34,9 @@ struct Place {
 // `error: MESSAGE`, then the place with its source lines and carets under
 // [lo, hi) (one caret when it is empty), then a blank line.
 std::string render(std::string_view message, const std::optional<Place>& place, bool color);
+// What render puts under the message: the place's file, line and column,
+// its source lines with the carets, and the blank line that ends it.
+std::string render_place(const Place& place, bool color);
 
 // `note: MESSAGE`: something the reader should know that is no error.
 std::string render_note(std::string_view message, bool color);

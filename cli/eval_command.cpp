@@ -1,4 +1,8 @@
 // `toolgate eval`: does a selector hold on a compiler?
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "args.hpp"
 #include "command_line.hpp"
 #include "commands.hpp"
@@ -7,25 +11,30 @@
 #include "iter.hpp"
 #include "session.hpp"
 #include "token.hpp"
+#include "tool_error.hpp"
 
 namespace toolgate::cli {
 namespace {
 
-int run(const Parsed& p) {
-  if (p.positional.size() != 1) {
-    return usage(p.positional.empty() ? "no SELECTOR given" : "one SELECTOR only: quote it",
-                 "eval ");
+struct EvalOptions {
+  std::optional<std::string> rustc;
+};
+
+Result<int, ToolError> run(const EvalOptions& o, const std::vector<std::string>& positional) {
+  if (positional.size() != 1) {
+    return ToolError::usage(
+        positional.empty() ? "no SELECTOR given" : "one SELECTOR only: quote it", "eval ");
   }
-  TOOLGATE_TRY(const Version version, compiler_for(p, "eval"));
+  TOOLGATE_TRY(const Version version, compiler_for(o.rustc, "eval"));
 
   local::Session s;
-  TOOLGATE_TRY(Lexed l, lex_text(s, "<command line>", p.positional[0]));
+  TOOLGATE_TRY(Lexed l, lex_text(s, "<command line>", positional[0]));
   s.set_call_site(whole(s, l.source));
   IterImpl cursor(std::move(l.stream));
   Result<Expr> e = expr::parse(cursor);
-  if (!e.ok()) return failed(s, e.take_error());
+  if (!e.ok()) return ToolError::from(s, e.error());
   Result<void> end = token::parse_end(cursor);
-  if (!end.ok()) return failed(s, end.take_error());
+  if (!end.ok()) return ToolError::from(s, end.error());
   out(e.value().eval(version) ? "true\n" : "false\n");
   return kOk;
 }
@@ -37,7 +46,7 @@ const Positional kPositionals[] = {
      "any(s, ...), all(s, ...)"},
 };
 
-const OptionDef kOptions[] = {kRustcOption};
+constexpr OptionDef kOptions[] = {kRustcOption<EvalOptions>};
 
 }  // namespace
 
@@ -49,7 +58,7 @@ const Command kEval{
     kPositionals,
     kOptions,
     "",
-    run,
+    run_with<EvalOptions, kOptions, run>,
 };
 
 }  // namespace toolgate::cli

@@ -15,13 +15,14 @@
 #include "expand.hpp"
 #include "expr.hpp"
 #include "io.hpp"
-#include "platform.hpp"
 #include "iter.hpp"
 #include "lib.hpp"
 #include "memory.hpp"
+#include "platform.hpp"
 #include "printer.hpp"
 #include "session.hpp"
 #include "token.hpp"
+#include "tool_error.hpp"
 
 namespace toolgate::cli {
 namespace {
@@ -42,7 +43,8 @@ struct Call {
   TokenStream args;
 };
 
-Result<Call, int> lex_call(local::Session& s, lib::Entry entry, const std::string& args_text) {
+Result<Call, ToolError> lex_call(local::Session& s, lib::Entry entry,
+                                 const std::string& args_text) {
   // ARGS must be Rust tokens of their own before they are put in place.
   TOOLGATE_TRY(const Lexed alone, lex_text(s, "<args>", args_text));
   const bool no_args = alone.stream.is_empty();
@@ -74,15 +76,12 @@ bool set_crate_msrv(const ReleaseArg& msrv) {
 }
 
 // ITEM from the command line or, for `-`, standard input.
-Result<TokenStream, int> lex_item(local::Session& s, const std::string& text) {
+Result<TokenStream, ToolError> lex_item(local::Session& s, const std::string& text) {
   std::string item_text = text;
   std::string item_name = "<item>";
   if (item_text == "-") {
     Result<std::string, ReadFailure> in = read_stdin();
-    if (!in.ok()) {
-      err(render("cannot read standard input: " + in.error().why, std::nullopt, color_err()));
-      return int{kFinding};
-    }
+    if (!in.ok()) return ToolError::finding("cannot read standard input: " + in.error().why);
     item_text = in.take();
     item_name = "<stdin>";
   }
@@ -90,41 +89,51 @@ Result<TokenStream, int> lex_item(local::Session& s, const std::string& text) {
   return std::move(l.stream);
 }
 
-int run(const Parsed& p) {
-  if (p.positional.size() < 2 || p.positional.size() > 3) {
-    return usage(p.positional.size() < 2 ? "expected MACRO and ARGS" : "too many arguments",
-                 "expand ");
+struct ExpandOptions {
+  std::optional<std::string> rustc;
+  std::optional<std::string> msrv;
+};
+
+Result<int, ToolError> run(const ExpandOptions& o, const std::vector<std::string>& positional) {
+  if (positional.size() < 2 || positional.size() > 3) {
+    return ToolError::usage(
+        positional.size() < 2 ? "expected MACRO and ARGS" : "too many arguments", "expand ");
   }
-  const std::optional<lib::Entry> entry = entry_named(p.positional[0]);
+  const std::optional<lib::Entry> entry = entry_named(positional[0]);
   if (!entry) {
-    return usage("no macro `" + p.positional[0] +
-                     "`: expected stable, beta, nightly, since, before, not, any, all, attr or cfg",
-                 "expand ");
+    return ToolError::usage(
+        "no macro `" + positional[0] +
+            "`: expected stable, beta, nightly, since, before, not, any, all, attr or cfg",
+        "expand ");
   }
-  const bool has_item = p.positional.size() == 3;
-  if (*entry == lib::Entry::Cfg && has_item) return usage("`cfg` takes no ITEM", "expand ");
-  TOOLGATE_TRY(const Version version, compiler_for(p, "expand"));
-  if (const std::string* m = option(p, "--msrv")) {
+  const bool has_item = positional.size() == 3;
+  if (*entry == lib::Entry::Cfg && has_item) {
+    return ToolError::usage("`cfg` takes no ITEM", "expand ");
+  }
+  TOOLGATE_TRY(const Version version, compiler_for(o.rustc, "expand"));
+  if (const std::optional<std::string>& m = o.msrv) {
     const std::optional<ReleaseArg> msrv = parse_release_arg(*m);
-    if (!msrv) return usage("--msrv: expected a release like 1.56, not `" + *m + "`", "expand ");
+    if (!msrv) {
+      return ToolError::usage("--msrv: expected a release like 1.56, not `" + *m + "`", "expand ");
+    }
     if (!set_crate_msrv(*msrv)) {
-      err(render("cannot set CARGO_PKG_RUST_VERSION for --msrv", std::nullopt, color_err()));
-      return kTrouble;
+      return ToolError::trouble("cannot set CARGO_PKG_RUST_VERSION for --msrv");
     }
   }
 
   local::Session s;
-  TOOLGATE_TRY(Call call, lex_call(s, *entry, p.positional[1]));
-  TOOLGATE_TRY(TokenStream item,
-               has_item ? lex_item(s, p.positional[2]) : Result<TokenStream, int>(TokenStream()));
+  TOOLGATE_TRY(Call call, lex_call(s, *entry, positional[1]));
+  TOOLGATE_TRY(TokenStream item, has_item ? lex_item(s, positional[2])
+                                          : Result<TokenStream, ToolError>(TokenStream()));
 
   Result<TokenStream> result = lib::expand(*entry, std::move(call.args), std::move(item), version);
   if (!result.ok()) {
     Error e = result.take_error();
-    throw_if_out_of_memory(e);
-    err(render(e.msg, place_of(s, e), color_err()));
-    out(local::print(into_compile_error(std::move(e))) + "\n");
-    return kFinding;
+    // The error as the tool shows it, and what the compiler would be
+    // handed, on standard output.
+    ToolError f = ToolError::from(s, e);
+    f.output = local::print(into_compile_error(std::move(e))) + "\n";
+    return f;
   }
   const TokenStream expansion = result.take();
   if (expansion.is_empty()) {
@@ -146,12 +155,13 @@ const Positional kPositionals[] = {
     {"ITEM", "the item's text, or - for standard input (not for cfg)"},
 };
 
-const OptionDef kOptions[] = {
-    kRustcOption,
+constexpr OptionDef kOptions[] = {
+    kRustcOption<ExpandOptions>,
     {"--msrv", '\0', "1.N",
      "the crate's rust-version, as cargo tells the macros\n"
      "(default: CARGO_PKG_RUST_VERSION, if set): an item kept on\n"
-     "compilers above it gets its #[clippy::msrv]"},
+     "compilers above it gets its #[clippy::msrv]",
+     into<&ExpandOptions::msrv>},
 };
 
 }  // namespace
@@ -164,7 +174,7 @@ const Command kExpand{
     kPositionals,
     kOptions,
     "Example: {program} expand --rustc 1.32 attr 'since(1.31), const' 'pub fn f() {}'",
-    run,
+    run_with<ExpandOptions, kOptions, run>,
 };
 
 }  // namespace toolgate::cli

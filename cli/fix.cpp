@@ -99,7 +99,7 @@ class Planner {
     if (s.in_cfg_attr)
       return std::string("inside `cfg_attr`: whether the item is kept depends on its predicate");
     if (s.inner) return std::string("an inner attribute: what it is on is the module around it");
-    if (!s.item) return std::string(s.item_unknown);
+    if (!s.item) return std::string(s.item.why());
     Edit e = remove_with_comment(*s.item);
     e.item = true;
     r.edits.push_back(std::move(e));
@@ -113,7 +113,7 @@ class Planner {
     if (s.makes_const) {
       if (s.in_cfg_attr)
         return std::string("inside `cfg_attr`: `const` cannot be applied by an attribute");
-      if (!s.const_at) return std::string(s.const_unknown);
+      if (!s.const_at) return std::string(s.const_at.why());
       r.edits.push_back(remove(s.whole));
       const std::size_t at = map_(*s.const_at);
       r.edits.push_back(Edit{at, at, "const ", 0, false});
@@ -158,7 +158,7 @@ class Planner {
                                  : "replaced by its attributes before the item's";
       return r;
     }
-    if (!s.inner && !s.item) return std::string(s.item_unknown);
+    if (!s.inner && !s.item) return std::string(s.item.why());
     // One attribute a line where it stood on its own line, as rustfmt has them.
     const std::string sep =
         text_.own_lines(lo, hi)
@@ -305,8 +305,7 @@ FileFix fix_file(std::string_view original, const std::vector<Gate>& gates,
     requests = std::move(rest);
   }
   if (fixed.text != original) {
-    const Result<FileGates, std::string> after =
-        finder.find(name, fixed.text, edition, names, false);
+    const Result<FileGates, ToolError> after = finder.find(name, fixed.text, edition, names, false);
     if (after.ok()) {
       std::size_t dropped = 0;
       fixed.text = drop_unused_imports(fixed.text, imports, after.value().imports, &dropped);

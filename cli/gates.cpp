@@ -511,7 +511,7 @@ class Scanner : private Trees {
       Result<Args> parsed = attr::parse(TokenStream::adopt(s_.add_stream(args)));
       if (parsed.ok()) {
         site.makes_const = parsed.value().const_span.has_value();
-        g.parsed = std::move(parsed.value().selector);
+        g.selector_or = std::move(parsed.value().selector);
       } else {
         fail(g, parsed.take_error());
       }
@@ -573,8 +573,8 @@ class Scanner : private Trees {
   void locate_item(const Handles& v, std::size_t hash, std::size_t bracket, Site& site) const {
     Result<std::size_t, std::string> end = item_end(*this, v, bracket + 1);
     if (!end.ok()) {
-      site.item_unknown = end.error();
-      site.const_unknown = end.take_error();
+      site.item = Known<Bytes>::unknown(end.error());
+      site.const_at = Known<std::size_t>::unknown(end.take_error());
       return;
     }
     const std::size_t last = end.value();
@@ -588,7 +588,7 @@ class Scanner : private Trees {
     if (place.ok()) {
       site.const_at = place.value();
     } else {
-      site.const_unknown = place.take_error();
+      site.const_at = Known<std::size_t>::unknown(place.take_error());
     }
   }
 
@@ -599,13 +599,11 @@ class Scanner : private Trees {
     if (!e.ok()) return fail(g, e.take_error());
     Result<void> end = token::parse_end(cursor);
     if (!end.ok()) return fail(g, end.take_error());
-    g.parsed = e.take();
+    g.selector_or = e.take();
   }
 
   void fail(Gate& g, Error&& error) {
-    throw_if_out_of_memory(error);
-    g.message = error.msg;
-    g.diagnostic = render(error.msg, where(place_of(s_, error)), color_);
+    g.selector_or = ToolError::from(s_, error, color_, lines_ ? &*lines_ : nullptr);
   }
 
   // A use of toolgate that is no gate at all (an unknown name, a misused
@@ -614,8 +612,8 @@ class Scanner : private Trees {
     Gate g = start(call);
     g.site.form = Form::Misuse;
     g.selector = "";
-    g.message = message;
-    g.diagnostic = render(message, where(place_of(s_, blame)), color_);
+    g.selector_or = ToolError::at(ToolError::Kind::Finding, std::move(message),
+                                  where(place_of(s_, blame)), color_);
     gates_.push_back(std::move(g));
   }
 
@@ -696,14 +694,13 @@ bool may_hold_gates(std::string_view bytes, const std::vector<std::string>& name
   return false;
 }
 
-Result<FileGates, std::string> GateFinder::find(const std::string& name, std::string_view bytes,
-                                                local::Edition edition,
-                                                const std::vector<std::string>& names, bool color) {
+Result<FileGates, ToolError> GateFinder::find(const std::string& name, std::string_view bytes,
+                                              local::Edition edition,
+                                              const std::vector<std::string>& names, bool color) {
   if (const Option<usize> bad = text::invalid_utf8(bytes)) {
     const text::LineCol lc = text::line_col(bytes, *bad);
-    return render("`" + name + "` is not valid UTF-8 (line " + std::to_string(lc.line) +
-                      ", column " + std::to_string(lc.column) + ")",
-                  std::nullopt, color);
+    return ToolError::trouble("`" + name + "` is not valid UTF-8 (line " + std::to_string(lc.line) +
+                              ", column " + std::to_string(lc.column) + ")");
   }
   Session& session = session_;
   session.clear();
@@ -711,7 +708,7 @@ Result<FileGates, std::string> GateFinder::find(const std::string& name, std::st
   local::LexResult lexed = local::lex(name, text_, edition);
   if (!lexed.ok()) {
     const local::LexError& e = lexed.error();
-    return render(e.message, place_of(session, e.at), color);
+    return ToolError::at(ToolError::Kind::Trouble, e.message, place_of(session, e.at), color);
   }
   TokenStream stream = lexed.take();
   const Handles top = session.stream(stream.handle());

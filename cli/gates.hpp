@@ -10,12 +10,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "expr.hpp"
 #include "lexer.hpp"
 #include "session.hpp"
 #include "token.hpp"
+#include "tool_error.hpp"
 
 namespace toolgate::cli {
 
@@ -31,6 +34,26 @@ enum class Form : std::uint8_t {
   Attr,      // #[toolgate::attr(SELECTOR, …)]
   Cfg,       // toolgate::cfg!(SELECTOR)
   Misuse,    // a use that is no gate: an unknown name, cfg as an attribute
+};
+
+// What was found, or why it could not be: one or the other, never both.
+template <class T>
+class Known {
+ public:
+  Known() = default;                        // unknown, for no reason told
+  Known(T value) : v_(std::move(value)) {}  // NOLINT: implicit by design
+  static Known unknown(std::string why) {
+    Known k;
+    k.v_ = std::move(why);
+    return k;
+  }
+  explicit operator bool() const { return std::holds_alternative<T>(v_); }
+  const T& operator*() const { return std::get<T>(v_); }
+  const T* operator->() const { return &std::get<T>(v_); }
+  const std::string& why() const { return std::get<std::string>(v_); }
+
+ private:
+  std::variant<std::string, T> v_;
 };
 
 // Where a gate stands, for --fix.
@@ -51,12 +74,10 @@ struct Site {
   bool makes_const = false;
   // An outer attribute's item, from its first attribute or doc comment to
   // its last token; else why it is not known.
-  std::optional<Bytes> item;
-  std::string item_unknown;
+  Known<Bytes> item;
   bool derive_above = false;  // a `#[derive]` among the attributes written above it
   // attr(SELECTOR, const): where the macro puts `const`; else why nowhere.
-  std::optional<std::size_t> const_at;
-  std::string const_unknown;
+  Known<std::size_t> const_at;
   // Why no rewrite of this gate is safe, whatever its status (a macro's
   // input, a nested cfg_attr, ...); empty when there is none.
   std::string blocked;
@@ -67,12 +88,13 @@ struct Gate {
   std::uint32_t line = 1;
   std::uint32_t column = 1;
   std::string selector;  // as written, white space folded
-  // The parsed selector, or the library's message and its rendered
-  // diagnostic when the gate is malformed.
-  std::optional<Expr> parsed;
-  std::string message;
-  std::string diagnostic;
+  // The parsed selector; or, when the gate is malformed, why.
+  std::variant<ToolError, Expr> selector_or;
   Site site;
+
+  const Expr* parsed() const { return std::get_if<Expr>(&selector_or); }
+  // Only of a malformed gate.
+  const ToolError& malformed() const { return std::get<ToolError>(selector_or); }
 };
 
 // A name that a `use toolgate::…;` brings in (not `pub`, not a glob, not
@@ -107,11 +129,11 @@ class GateFinder {
  public:
   // Scans `bytes`, the contents of the file shown as `name`, lexed with the
   // rules of `edition`; `names` are those the crate is known by. When the
-  // file cannot be read as Rust, its rendered diagnostic (in colour when
+  // file cannot be read as Rust, why (its place rendered in colour when
   // `color`).
-  Result<FileGates, std::string> find(const std::string& name, std::string_view bytes,
-                                      local::Edition edition, const std::vector<std::string>& names,
-                                      bool color);
+  Result<FileGates, ToolError> find(const std::string& name, std::string_view bytes,
+                                    local::Edition edition, const std::vector<std::string>& names,
+                                    bool color);
 
  private:
   local::Session session_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "args.hpp"
@@ -15,6 +16,7 @@
 #include "diagnostic.hpp"
 #include "manifest.hpp"
 #include "report.hpp"
+#include "tool_error.hpp"
 #include "values.hpp"
 #include "walk.hpp"
 #include "workspace.hpp"
@@ -22,23 +24,34 @@
 namespace toolgate::cli {
 namespace {
 
+// The options as given.
+struct GatesArgs {
+  std::optional<std::string> msrv;
+  std::optional<std::string> until;
+  bool deny_stale = false;
+  std::optional<std::string> format;
+  bool fix = false;
+  bool dry_run = false;
+};
+
+// The options as read.
 struct GatesOptions {
   AuditOptions audit;
   Format format = Format::Text;
   bool deny_stale = false;
 };
 
-// The options, or the status of a usage error.
-Result<GatesOptions, int> gates_options(const Parsed& p) {
-  const auto fail = [&](const std::string& message) {
-    return Result<GatesOptions, int>(usage(message, "gates "));
+// The options, or the usage error in them.
+Result<GatesOptions, ToolError> gates_options(const GatesArgs& a) {
+  const auto fail = [&](std::string message) {
+    return Result<GatesOptions, ToolError>(ToolError::usage(std::move(message), "gates "));
   };
   GatesOptions o;
-  o.deny_stale = flag(p, "--deny-stale");
-  o.audit.fix = flag(p, "--fix");
-  o.audit.dry_run = flag(p, "--dry-run");
+  o.deny_stale = a.deny_stale;
+  o.audit.fix = a.fix;
+  o.audit.dry_run = a.dry_run;
   if (o.audit.dry_run && !o.audit.fix) return fail("--dry-run goes with --fix");
-  if (const std::string* f = option(p, "--format")) {
+  if (const std::optional<std::string>& f = a.format) {
     if (*f == "json") {
       o.format = Format::Json;
     } else if (*f == "github") {
@@ -48,11 +61,11 @@ Result<GatesOptions, int> gates_options(const Parsed& p) {
     }
     if (o.audit.fix && o.format != Format::Text) return fail("--fix reports as text only");
   }
-  if (const std::string* m = option(p, "--msrv")) {
+  if (const std::optional<std::string>& m = a.msrv) {
     o.audit.msrv = parse_release_arg(*m);
     if (!o.audit.msrv) return fail("--msrv: expected a release like 1.56, not `" + *m + "`");
   }
-  if (const std::string* u = option(p, "--until")) {
+  if (const std::optional<std::string>& u = a.until) {
     const std::optional<ReleaseArg> until = parse_release_arg(*u);
     if (!until) return fail("--until: expected a release like 1.85, not `" + *u + "`");
     o.audit.until = *until;
@@ -98,33 +111,32 @@ int verdict(const GatesOptions& o, const Audit& a) {
 }
 
 // The folders and files to walk: the PATHs given, else what the current
-// folder's Cargo.toml holds; or, when there is nothing to walk, the status.
-Result<Plan, int> what_to_walk(const Parsed& p, Manifests& manifests) {
-  if (!p.positional.empty()) {
+// folder's Cargo.toml holds; or why there is nothing to walk.
+Result<Plan, ToolError> what_to_walk(const std::vector<std::string>& paths, Manifests& manifests) {
+  if (!paths.empty()) {
     Plan plan;
-    plan.roots = p.positional;
+    plan.roots = paths;
     return plan;
   }
   Plan plan = plan_here(manifests, color_err());
   if (plan.no_manifest) {
-    return usage("no PATH given, and no Cargo.toml in the current folder", "gates ");
+    return ToolError::usage("no PATH given, and no Cargo.toml in the current folder", "gates ");
   }
-  if (plan.error) {
-    err(*plan.error);
-    return int{kTrouble};
-  }
+  if (plan.error) return ToolError::shown_as(ToolError::Kind::Trouble, std::move(*plan.error));
   return plan;
 }
 
-int run(const Parsed& p) {
-  TOOLGATE_TRY(const GatesOptions o, gates_options(p));
+Result<int, ToolError> run(const GatesArgs& args, const std::vector<std::string>& paths) {
+  TOOLGATE_TRY(const GatesOptions o, gates_options(args));
   Manifests manifests(color_err());
-  TOOLGATE_TRY(const Plan plan, what_to_walk(p, manifests));
+  TOOLGATE_TRY(const Plan plan, what_to_walk(paths, manifests));
 
   // A diff takes standard output; the report then goes to standard error.
   const std::unique_ptr<Report> report = make_report(o.format, o.audit.dry_run);
   Audit audit(o.audit, *report, manifests);
-  for (const std::string& e : plan.errors) audit.trouble(e);
+  for (const std::string& e : plan.errors) {
+    audit.trouble(ToolError::shown_as(ToolError::Kind::Trouble, e));
+  }
   Walker walker(audit);
   for (const std::string& folder : plan.fenced) walker.fence(folder);
   for (const std::string& root : plan.roots) walker.walk(root);
@@ -133,23 +145,27 @@ int run(const Parsed& p) {
   return verdict(o, audit);
 }
 
-const OptionDef kOptions[] = {
+constexpr OptionDef kOptions[] = {
     {"--msrv", '\0', "1.N",
      "first release of the range (default: rust-version of the\n"
      "crate's Cargo.toml, or of its workspace); never before\n"
-     "1.63, the first that toolgate builds on"},
+     "1.63, the first that toolgate builds on",
+     into<&GatesArgs::msrv>},
     {"--until", '\0', "1.N",
      "last release of the range (default: the current stable\n"
-     "release by the six-week release calendar)"},
+     "release by the six-week release calendar)",
+     into<&GatesArgs::until>},
     {"--deny-stale", '\0', "",
      "exit 1 when a gate is stale or dead or names a day that the\n"
      "calendar does not have, for CI (not when it is live or not\n"
-     "yet released)"},
+     "yet released)",
+     into<&GatesArgs::deny_stale>},
     {"--format", '\0', "FORMAT",
      "text (default); json: one object per line and gate, with\n"
      "file, line, column, selector, holds and status; github: a\n"
      "warning per stale or dead gate and an error per malformed\n"
-     "one, as GitHub Actions workflow commands"},
+     "one, as GitHub Actions workflow commands",
+     into<&GatesArgs::format>},
     {"--fix", '\0', "",
      "rewrite the sources: a stale gate goes and what it guards\n"
      "stays (its attributes written where the macro puts them,\n"
@@ -160,8 +176,10 @@ const OptionDef kOptions[] = {
      "emptied cfg_attr and imports of toolgate left unused go. A\n"
      "gate that cannot be rewritten exactly or names an impossible\n"
      "day, and a file that cannot be replaced as it is, are named\n"
-     "and left as they were"},
-    {"--dry-run", '\0', "", "with --fix: print a unified diff instead of writing"},
+     "and left as they were",
+     into<&GatesArgs::fix>},
+    {"--dry-run", '\0', "", "with --fix: print a unified diff instead of writing",
+     into<&GatesArgs::dry_run>},
 };
 
 }  // namespace
@@ -192,7 +210,7 @@ const Command kGates{
     "impossible day with --deny-stale, or one that --fix left as it was; 2 a usage\n"
     "error, or something that could not be read or audited (a path, folder, file or\n"
     "Cargo.toml, a .rs that is no regular file).",
-    run,
+    run_with<GatesArgs, kOptions, run>,
 };
 
 }  // namespace toolgate::cli

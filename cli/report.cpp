@@ -50,7 +50,7 @@ std::string fix_line(const FixTally& f) {
 
 // The day of an impossible gate, told: "2025-02-30: February 2025 has 28 days".
 std::string slip(const Finding& f) {
-  return f.gate.parsed ? impossible_day(*f.gate.parsed).value_or("") : "";
+  return f.gate.parsed() ? impossible_day(*f.gate.parsed()).value_or("") : "";
 }
 
 std::string where(const Finding& f) {
@@ -70,7 +70,7 @@ class TextReport : public Report {
   void gate(const Finding& f) override {
     if (!f.status) {
       const std::string selector = f.gate.selector.empty() ? "" : f.gate.selector + ": ";
-      write(where(f) + ": " + selector + "malformed: " + f.gate.message + "\n");
+      write(where(f) + ": " + selector + "malformed: " + f.gate.malformed().message + "\n");
     } else {
       const bool live = *f.status == Status::Live;
       const std::string why = *f.status == Status::Impossible ? ": " + slip(f) : "";
@@ -104,7 +104,8 @@ class JsonReport : public Report {
                     ",\"column\":" + std::to_string(f.gate.column) +
                     ",\"selector\":" + json_string(f.gate.selector);
     if (!f.status) {
-      o += ",\"holds\":null,\"status\":\"malformed\",\"error\":" + json_string(f.gate.message);
+      o += ",\"holds\":null,\"status\":\"malformed\",\"error\":" +
+           json_string(f.gate.malformed().message);
     } else {
       o += ",\"holds\":" + json_string(f.holds) + ",\"status\":\"" + status_key(*f.status) + "\"";
       if (*f.status == Status::Impossible) o += ",\"error\":" + json_string(slip(f));
@@ -129,7 +130,7 @@ class GithubReport : public Report {
     std::string message;
     const std::string selector = f.gate.selector.empty() ? "" : f.gate.selector + ": ";
     if (malformed) {
-      message = selector + f.gate.message;
+      message = selector + f.gate.malformed().message;
     } else if (*f.status == Status::Impossible) {
       message = selector + "names a day that the calendar does not have (" + slip(f) + ")";
     } else if (*f.status == Status::Stale) {

@@ -11,6 +11,7 @@
 #include "console.hpp"
 #include "diagnostic.hpp"
 #include "platform.hpp"
+#include "tool_error.hpp"
 
 #ifndef TOOLGATE_VERSION
 #error "TOOLGATE_VERSION must be defined by the build: the crate's version"
@@ -75,17 +76,14 @@ const Command* command_named(std::string_view name) {
   return nullptr;
 }
 
-int help(const std::vector<std::string>& args) {
+Result<int, ToolError> help(const std::vector<std::string>& args) {
   if (args.empty()) return out(tool_help()), kOk;
   if (const Command* c = command_named(args[0])) return out(command_help(*c)), kOk;
-  return usage("no command `" + args[0] + "`", "");
+  return ToolError::usage("no command `" + args[0] + "`", "");
 }
 
-int dispatch(std::vector<std::string> args) {
-  if (args.empty()) {
-    err(tool_help());
-    return kTrouble;
-  }
+Result<int, ToolError> dispatch(std::vector<std::string> args) {
+  if (args.empty()) return ToolError::shown_as(ToolError::Kind::Usage, tool_help());
   const std::string name = args[0];
   args.erase(args.begin());
   if (name == "-h" || name == "--help") return out(tool_help()), kOk;
@@ -94,14 +92,11 @@ int dispatch(std::vector<std::string> args) {
   }
   if (name == "help") return help(args);
   if (const Command* c = command_named(name)) return run_command(*c, args);
-  return usage("no command `" + name + "`: expected " + command_names(), "");
+  return ToolError::usage("no command `" + name + "`: expected " + command_names(), "");
 }
 
 // The message of an exception that got this far, on standard error.
-int trouble(const char* what) {
-  err(render(what, std::nullopt, color_err()));
-  return kTrouble;
-}
+int trouble(const char* what) { return show(ToolError::trouble(what)); }
 
 }  // namespace
 
@@ -164,7 +159,7 @@ std::string command_names() {
 int run_command(const Command& command, const std::vector<std::string>& args) {
   const Parsed p = parse_args(args, command.options);
   if (p.help) return out(command_help(command)), kOk;
-  if (!p.error.empty()) return usage(p.error, std::string(command.name) + " ");
+  if (!p.error.empty()) return show(ToolError::usage(p.error, std::string(command.name) + " "));
   return command.run(p);
 }
 
@@ -177,7 +172,7 @@ extern "C" int toolgate_cli_main(int argc, char** argv) {
     set_program(argc > 0 && argv[0] != nullptr ? argv[0] : "");
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] != nullptr ? argv[i] : "");
-    const int code = dispatch(std::move(args));
+    const int code = status_of(dispatch(std::move(args)));
     if (!output_complete()) return trouble("cannot write the output");
     return code;
   } catch (const std::bad_alloc&) {
