@@ -18,12 +18,13 @@ fn main() {
     let mut cargo = Cargo { lines: String::new() };
     let cli = cargo.required("CARGO_MANIFEST_DIR");
     let root = cli.clone() + "/..";
-    let folders = [root.clone() + "/src/value", root.clone() + "/src/macro", root.clone() + "/hosts/local", cli];
+    let folders = [root.clone() + "/src/value", root.clone() + "/src/macro", root.clone() + "/hosts/local"];
     for folder in &folders {
         cargo.add("rerun-if-changed", folder);
     }
     // The library from its one list of sources (what it lists under hosts/ is the compiler's
-    // host, which the tool does not use); our host and the tool's own by their folders.
+    // host, which the tool does not use); our host by its folder; the tool's own parts from
+    // their one list, which CMake reads too.
     let list = root.clone() + "/src/units.txt";
     cargo.add("rerun-if-changed", &list);
     let mut sources = Vec::new();
@@ -32,11 +33,20 @@ fn main() {
             sources.push(root.clone() + "/" + &path);
         }
     }
-    for folder in &folders[2..] {
-        sources.extend(cpp_files(&mut cargo, folder));
+    sources.extend(cpp_files(&mut cargo, &folders[2]));
+    let mut includes: Vec<String> = folders.to_vec();
+    for path in tool_sources(&mut cargo, &cli) {
+        let part = match path.rfind('/') {
+            Some(slash) => cli.clone() + "/" + &path[..slash],
+            None => cli.clone(),
+        };
+        if !includes.contains(&part) {
+            cargo.add("rerun-if-changed", &part);
+            includes.push(part);
+        }
+        sources.push(cli.clone() + "/" + &path);
     }
     cargo.add("rerun-if-changed", "../compile");
-    let includes: Vec<String> = folders.to_vec();
     let (release, commit_date) = rustc::version_lines(&mut cargo);
     // The tool stands above the library and uses the C++ standard library: its runtime is
     // linked, and with MSVC it needs the include and library folders of MSVC and the SDK.
@@ -74,6 +84,25 @@ fn main() {
         cargo.add("rustc-link-lib", "advapi32");
     }
     cargo.print();
+}
+
+/// The tool's sources as `sources.txt` lists them: paths from the tool's folder, one a line,
+/// `#` starting a comment.
+fn tool_sources(cargo: &mut Cargo, cli: &str) -> Vec<String> {
+    let list = cli.to_string() + "/sources.txt";
+    cargo.add("rerun-if-changed", &list);
+    let text = match fs::read_to_string(&list) {
+        Ok(text) => text,
+        Err(e) => cargo.fail(&("cannot read ".to_string() + &list + ": " + &e.to_string())),
+    };
+    let mut paths = Vec::new();
+    for line in text.lines() {
+        let line = line.trim_end_matches('\r');
+        if !line.is_empty() && !line.starts_with('#') {
+            paths.push(line.to_string());
+        }
+    }
+    paths
 }
 
 /// The C++ sources of a folder, sorted; a program's own `main.cpp` is not the tool's.
