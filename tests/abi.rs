@@ -34,6 +34,7 @@ fn the_rust_constants_are_those_of_abi_h() {
         ("DELIMITER_NONE", i64::from(abi::DELIMITER_NONE)),
         ("SPACING_JOINT", i64::from(abi::SPACING_JOINT)),
         ("SPACING_ALONE", i64::from(abi::SPACING_ALONE)),
+        ("SPAN_CALL_SITE", i64::from(abi::SPAN_CALL_SITE)),
         ("ENTRY_STABLE", i64::from(abi::ENTRY_STABLE)),
         ("ENTRY_BETA", i64::from(abi::ENTRY_BETA)),
         ("ENTRY_NIGHTLY", i64::from(abi::ENTRY_NIGHTLY)),
@@ -46,9 +47,7 @@ fn the_rust_constants_are_those_of_abi_h() {
         ("ENTRY_CFG", i64::from(abi::ENTRY_CFG)),
         ("ENTRIES", i64::from(abi::ENTRIES)),
         ("STATUS_OK", i64::from(abi::STATUS_OK)),
-        ("STATUS_OUT_OF_MEMORY", i64::from(abi::STATUS_OUT_OF_MEMORY)),
         ("STATUS_BAD_CALL", i64::from(abi::STATUS_BAD_CALL)),
-        ("STATUS_FAILED", i64::from(abi::STATUS_FAILED)),
     ];
     let header = defines();
     for (name, value) in rust {

@@ -46,7 +46,6 @@ pub fn expand(entry: Entry, args: TokenStream, item: TokenStream) -> TokenStream
         dealloc: deallocate,
         unix_seconds,
         env,
-        call_site,
         stream_new,
         stream_is_empty,
         stream_push,
@@ -66,9 +65,7 @@ pub fn expand(entry: Entry, args: TokenStream, item: TokenStream) -> TokenStream
     let status = unsafe { abi::toolgate_expand(entry as u32, &host, args, item, &mut out) };
     match status {
         abi::STATUS_OK => {}
-        abi::STATUS_OUT_OF_MEMORY => return internal_error("out of memory"),
         abi::STATUS_BAD_CALL => return internal_error("the library refused the call"),
-        abi::STATUS_FAILED => return internal_error("the library failed"),
         _ => return internal_error(&format!("the expansion stopped (status {})", status)),
     }
     let output = table.take_stream(out);
@@ -147,10 +144,6 @@ extern "C" fn env(ctx: *mut c_void, name: Str) -> Str {
             Str::null()
         }
     })
-}
-
-extern "C" fn call_site(_ctx: *mut c_void) -> u32 {
-    0
 }
 
 extern "C" fn stream_new(ctx: *mut c_void) -> Handle {
