@@ -150,3 +150,14 @@ fn the_rust_structs_have_the_fields_of_abi_h_in_its_order() {
         assert_eq!(rust_fields(rust), header, "{} against {}", rust, c);
     }
 }
+
+/// The library's answer to out of memory is an internal error as the host writes its own.
+#[test]
+fn the_library_writes_the_internal_error_as_the_host_does() {
+    let library = include_str!("../src/macro/lib.hpp");
+    let declaration = "constexpr const char* kOutOfMemory = \"";
+    let start = library.find(declaration).expect("lib.hpp declares kOutOfMemory");
+    let message = &library[start + declaration.len()..];
+    let message = &message[..message.find('"').expect("kOutOfMemory ends")];
+    assert_eq!(message, format!("{}out of memory", abi::INTERNAL_ERROR));
+}

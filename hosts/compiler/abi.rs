@@ -72,6 +72,11 @@ pub const ENTRY_ATTR: u32 = 8;
 pub const ENTRY_CFG: u32 = 9;
 pub const ENTRIES: u32 = 10;
 
+/// How a call that the library could not finish begins its `compile_error!`: the host's faults
+/// (a refused call, a handle that names nothing) and the library's out of memory
+/// (`lib::kOutOfMemory`, the tests hold the two alike) read as one kind of message.
+pub const INTERNAL_ERROR: &str = "toolgate: internal error: ";
+
 pub const STATUS_OK: i32 = 0;
 pub const STATUS_BAD_CALL: i32 = 2;
 

@@ -80,7 +80,7 @@ pub fn expand(entry: Entry, args: TokenStream, item: TokenStream) -> TokenStream
 
 /// `compile_error! { "toolgate: internal error: …" }` at the call site.
 fn internal_error(what: &str) -> TokenStream {
-    let message = Literal::string(&format!("toolgate: internal error: {}", what));
+    let message = Literal::string(&format!("{}{}", abi::INTERNAL_ERROR, what));
     let trees = [
         TokenTree::Ident(Ident::new("compile_error", Span::call_site())),
         TokenTree::Punct(Punct::new('!', Spacing::Alone)),
