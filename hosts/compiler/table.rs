@@ -22,8 +22,6 @@ use crate::abi::{self, Handle, Str, TreeInfo};
 
 /// Handle 0 never names anything, so the value the callbacks fall back on is harmless.
 pub const NONE: Handle = abi::NONE;
-// The call site is the first span of every table.
-const _: () = assert!(abi::SPAN_CALL_SITE == 0);
 
 enum Piece {
     Stream(TokenStream),
@@ -53,8 +51,8 @@ impl Table {
     pub fn new() -> Table {
         Table {
             slots: vec![Slot::Empty],
-            // At abi::SPAN_CALL_SITE, which the library uses without asking.
-            spans: vec![Span::call_site()],
+            // The call site, at the id the library uses for it without asking.
+            spans: vec![Span::call_site(); abi::SPAN_CALL_SITE as usize + 1],
             texts: Vec::new(),
             fault: None,
         }
