@@ -28,7 +28,7 @@ using Planned = Result<Rewrite, std::string>;
 class RewritePlanner {
  public:
   RewritePlanner(std::string_view original, const std::vector<Gate>& gates,
-          const std::vector<FixRequest>& requests)
+                 const std::vector<FixRequest>& requests)
       : text_(original), map_(original), gates_(gates) {
     // A cfg_attr whose every attribute is taken out goes whole: an empty
     // `cfg_attr(p, )` would be left.

@@ -136,8 +136,8 @@ int run(const Parsed& p) {
 const OptionDef kOptions[] = {
     {"--msrv", '\0', "1.N",
      "first release of the range (default: rust-version of the\n"
-     "crate's Cargo.toml, or of its workspace); never before\n"
-     TOOLGATE_MSRV ", the first that toolgate builds on"},
+     "crate's Cargo.toml, or of its workspace); never before\n" TOOLGATE_MSRV
+     ", the first that toolgate builds on"},
     {"--until", '\0', "1.N",
      "last release of the range (default: the current stable\n"
      "release by the six-week release calendar)"},

@@ -18,9 +18,7 @@ namespace {
 std::regex pattern_of(const std::string& phrase) {
   static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
   const std::size_t hole = phrase.find("{}");
-  const auto quote = [](const std::string& s) {
-    return std::regex_replace(s, special, R"(\$&)");
-  };
+  const auto quote = [](const std::string& s) { return std::regex_replace(s, special, R"(\$&)"); };
   return std::regex(quote(phrase.substr(0, hole)) + R"((1\.[0-9]+(?:\.[0-9]+)?))" +
                     quote(phrase.substr(hole + 2)));
 }

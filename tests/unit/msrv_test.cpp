@@ -166,8 +166,8 @@ TEST_F(Msrv, AnswersChangeOnlyAtChangePoints) {
           if (answers[ch] < 0) continue;
           int& seen = first[piece * 2 + static_cast<std::size_t>(ch)];
           if (seen < 0) seen = answers[ch];
-          EXPECT_EQ(answers[ch], seen) << text << " at 1." << minor << "." << patch
-                                       << (ch ? " beta" : " stable");
+          EXPECT_EQ(answers[ch], seen)
+              << text << " at 1." << minor << "." << patch << (ch ? " beta" : " stable");
         }
       }
     }
