@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "entry.hpp"
 #include "lexer.hpp"
 #include "lib.hpp"
 #include "session.hpp"
@@ -47,7 +46,7 @@ void expand(benchmark::State& state, Entry entry, const std::string& args,
     TokenStream a = toolgate::local::lex(args).take();
     TokenStream i = toolgate::local::lex(item).take();
     state.ResumeTiming();
-    TokenStream out = toolgate::local::expand(entry, std::move(a), std::move(i), kStable);
+    TokenStream out = toolgate::lib::answer(entry, std::move(a), std::move(i), kStable);
     benchmark::DoNotOptimize(out.handle());
   }
 }

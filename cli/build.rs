@@ -56,6 +56,7 @@ fn main() {
         cxx::define("TOOLGATE_RUSTC_RELEASE", release.as_bytes()),
         cxx::define("TOOLGATE_RUSTC_COMMIT_DATE", commit_date.as_bytes()),
         cxx::define("TOOLGATE_VERSION", cargo.required("CARGO_PKG_VERSION").as_bytes()),
+        cxx::define("TOOLGATE_MSRV", crate_msrv(&mut cargo, &root).as_bytes()),
     ];
     // The sources side by side, as many at once as cargo has jobs.
     let mut running: Vec<(&String, Child)> = Vec::new();
@@ -103,6 +104,28 @@ fn tool_sources(cargo: &mut Cargo, cli: &str) -> Vec<String> {
         }
     }
     paths
+}
+
+/// The crate's rust-version, `1.N`, from its Cargo.toml: the oldest compiler the tool lets a
+/// range start at, written there alone. Read from the file since cargo 1.63 tells a build
+/// script no rust-version, and this one is the crate's, not the tool's.
+fn crate_msrv(cargo: &mut Cargo, root: &str) -> String {
+    let path = root.to_string() + "/Cargo.toml";
+    cargo.add("rerun-if-changed", &path);
+    let manifest = match fs::read_to_string(&path) {
+        Ok(text) => text,
+        Err(e) => cargo.fail(&("cannot read ".to_string() + &path + ": " + &e.to_string())),
+    };
+    for line in manifest.lines() {
+        let value = line.strip_prefix("rust-version = \"").and_then(|v| v.strip_suffix('"'));
+        if let Some(value) = value {
+            let minor = value.strip_prefix("1.").unwrap_or("");
+            if !minor.is_empty() && minor.bytes().all(|b| b.is_ascii_digit()) {
+                return value.to_string();
+            }
+        }
+    }
+    cargo.fail(&("no rust-version = \"1.N\" line in ".to_string() + &path))
 }
 
 /// The C++ sources of a folder, sorted; a program's own `main.cpp` is not the tool's.

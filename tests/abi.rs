@@ -34,6 +34,7 @@ fn the_rust_constants_are_those_of_abi_h() {
         ("DELIMITER_NONE", i64::from(abi::DELIMITER_NONE)),
         ("SPACING_JOINT", i64::from(abi::SPACING_JOINT)),
         ("SPACING_ALONE", i64::from(abi::SPACING_ALONE)),
+        ("SPAN_CALL_SITE", i64::from(abi::SPAN_CALL_SITE)),
         ("ENTRY_STABLE", i64::from(abi::ENTRY_STABLE)),
         ("ENTRY_BETA", i64::from(abi::ENTRY_BETA)),
         ("ENTRY_NIGHTLY", i64::from(abi::ENTRY_NIGHTLY)),
@@ -47,9 +48,7 @@ fn the_rust_constants_are_those_of_abi_h() {
         ("ENTRY_GATED", i64::from(abi::ENTRY_GATED)),
         ("ENTRIES", i64::from(abi::ENTRIES)),
         ("STATUS_OK", i64::from(abi::STATUS_OK)),
-        ("STATUS_OUT_OF_MEMORY", i64::from(abi::STATUS_OUT_OF_MEMORY)),
         ("STATUS_BAD_CALL", i64::from(abi::STATUS_BAD_CALL)),
-        ("STATUS_FAILED", i64::from(abi::STATUS_FAILED)),
     ];
     let header = defines();
     for (name, value) in rust {
@@ -151,4 +150,15 @@ fn the_rust_structs_have_the_fields_of_abi_h_in_its_order() {
         assert!(header.len() >= 2, "{} has fields", c);
         assert_eq!(rust_fields(rust), header, "{} against {}", rust, c);
     }
+}
+
+/// The library's answer to out of memory is an internal error as the host writes its own.
+#[test]
+fn the_library_writes_the_internal_error_as_the_host_does() {
+    let library = include_str!("../src/macro/lib.hpp");
+    let declaration = "constexpr const char* kOutOfMemory = \"";
+    let start = library.find(declaration).expect("lib.hpp declares kOutOfMemory");
+    let message = &library[start + declaration.len()..];
+    let message = &message[..message.find('"').expect("kOutOfMemory ends")];
+    assert_eq!(message, format!("{}out of memory", abi::INTERNAL_ERROR));
 }

@@ -22,8 +22,20 @@ namespace {
 // The lexer's offsets are 32-bit, as rustc's are: no larger file is Rust.
 constexpr std::uint64_t kSourceLimit = 0xFFFFFFFFU;
 
-// toolgate itself builds from 1.63 on: no compiler before it can run a gate.
-constexpr ReleaseArg kOwnMsrv{63, std::nullopt};
+// toolgate itself builds from its rust-version on (TOOLGATE_MSRV, "1.N",
+// which the build reads from the crate's Cargo.toml): no compiler before it
+// can run a gate.
+#ifndef TOOLGATE_MSRV
+#error "TOOLGATE_MSRV must be defined by the build: the crate's rust-version"
+#endif
+constexpr ReleaseArg minor_release(const char* text) {
+  ReleaseArg r;
+  for (const char* c = text + 2; *c != '\0'; ++c) {
+    r.minor = static_cast<std::uint16_t>(r.minor * 10 + (*c - '0'));
+  }
+  return r;
+}
+constexpr ReleaseArg kOwnMsrv = minor_release(TOOLGATE_MSRV);
 
 std::string relative_to(const std::string& path, const std::string& cwd) {
   const fs::path p = fs::u8path(path).lexically_normal();

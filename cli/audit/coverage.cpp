@@ -21,12 +21,7 @@ struct Cuts {
 };
 
 void add_release(Cuts& cuts, const Release& r) {
-  cuts.numbers.push_back(linear(r.minor, 0));  // stable(1.m): the minor alone
-  cuts.numbers.push_back(linear(r.minor + 1, 0));
-  if (r.patch) {
-    cuts.numbers.push_back(linear(r.minor, *r.patch));  // since(1.m.p), stable(1.m.p)
-    cuts.numbers.push_back(linear(r.minor, *r.patch) + 1);
-  }
+  for (const ReleasePoint p : change_points(r)) cuts.numbers.push_back(linear(p.minor, p.patch));
 }
 
 Cuts collect(const Expr& selector) {

@@ -148,8 +148,8 @@ Result<int, ToolError> run(const GatesArgs& args, const std::vector<std::string>
 constexpr OptionDef kOptions[] = {
     {"--msrv", '\0', "1.N",
      "first release of the range (default: rust-version of the\n"
-     "crate's Cargo.toml, or of its workspace); never before\n"
-     "1.63, the first that toolgate builds on",
+     "crate's Cargo.toml, or of its workspace); never before\n" TOOLGATE_MSRV
+     ", the first that toolgate builds on",
      into<&GatesArgs::msrv>},
     {"--until", '\0', "1.N",
      "last release of the range (default: the current stable\n"

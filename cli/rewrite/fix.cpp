@@ -25,10 +25,10 @@ struct Rewrite {
 // Or why it is left.
 using Planned = Result<Rewrite, std::string>;
 
-class Planner {
+class RewritePlanner {
  public:
-  Planner(std::string_view original, const std::vector<Gate>& gates,
-          const std::vector<FixRequest>& requests)
+  RewritePlanner(std::string_view original, const std::vector<Gate>& gates,
+                 const std::vector<FixRequest>& requests)
       : text_(original), map_(original), gates_(gates) {
     // A cfg_attr whose every attribute is taken out goes whole: an empty
     // `cfg_attr(p, )` would be left.
@@ -250,7 +250,7 @@ std::vector<Edit> disjoint(std::vector<Edit> edits, const std::vector<FixRequest
 Fixed fix_gates(std::string_view original, const std::vector<Gate>& gates,
                 const std::vector<FixRequest>& requests) {
   Fixed f;
-  const Planner planner(original, gates, requests);
+  const RewritePlanner planner(original, gates, requests);
   std::vector<Edit> edits;
   for (std::size_t i = 0; i < requests.size(); ++i) {
     Planned planned = planner.plan(requests[i], i);

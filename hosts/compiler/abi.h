@@ -32,7 +32,7 @@ typedef tg_u32 tg_handle;
 #define TG_NONE 0u
 
 /* Raised whenever a field or a function of this file changes. */
-#define TG_ABI_VERSION 3u
+#define TG_ABI_VERSION 4u
 
 #define TG_KIND_GROUP 0u
 #define TG_KIND_IDENT 1u
@@ -46,6 +46,10 @@ typedef tg_u32 tg_handle;
 
 #define TG_SPACING_JOINT 0u
 #define TG_SPACING_ALONE 1u
+
+/* The span that names the macro's call site: the first of the host's table,
+   so that the library needs no call to the host to have it. */
+#define TG_SPAN_CALL_SITE 0u
 
 /* The macros, in the order the crate root registers them. */
 #define TG_ENTRY_STABLE 0u
@@ -63,11 +67,9 @@ typedef tg_u32 tg_handle;
 
 /* What toolgate_expand returns. Out of memory is no status of its own: the
    library answers it with its internal error, a stream returned with
-   TG_STATUS_OK. TG_STATUS_OUT_OF_MEMORY keeps its number, unused. */
+   TG_STATUS_OK. */
 #define TG_STATUS_OK 0
-#define TG_STATUS_OUT_OF_MEMORY 1
 #define TG_STATUS_BAD_CALL 2
-#define TG_STATUS_FAILED 3
 
 typedef struct tg_str {
   const tg_u8* ptr;
@@ -98,7 +100,6 @@ typedef struct tg_host {
   void (*dealloc)(void* ctx, void* block, tg_usize size, tg_usize align);
   tg_i64 (*unix_seconds)(void* ctx);
   tg_str (*env)(void* ctx, tg_str name);
-  tg_u32 (*call_site)(void* ctx);
   tg_handle (*stream_new)(void* ctx);
   tg_u8 (*stream_is_empty)(void* ctx, tg_handle stream);
   void (*stream_push)(void* ctx, tg_handle stream, tg_handle tree);

@@ -42,7 +42,7 @@ impl Str {
 }
 
 pub const NONE: Handle = 0;
-pub const ABI_VERSION: u32 = 3;
+pub const ABI_VERSION: u32 = 4;
 
 pub const KIND_GROUP: u8 = 0;
 pub const KIND_IDENT: u8 = 1;
@@ -57,6 +57,9 @@ pub const DELIMITER_NONE: u8 = 3;
 pub const SPACING_JOINT: u8 = 0;
 pub const SPACING_ALONE: u8 = 1;
 
+/// The span id of the call site: the first of the table's spans.
+pub const SPAN_CALL_SITE: u32 = 0;
+
 pub const ENTRY_STABLE: u32 = 0;
 pub const ENTRY_BETA: u32 = 1;
 pub const ENTRY_NIGHTLY: u32 = 2;
@@ -70,10 +73,13 @@ pub const ENTRY_CFG: u32 = 9;
 pub const ENTRY_GATED: u32 = 10;
 pub const ENTRIES: u32 = 11;
 
+/// How a call that the library could not finish begins its `compile_error!`: the host's faults
+/// (a refused call, a handle that names nothing) and the library's out of memory
+/// (`lib::kOutOfMemory`, the tests hold the two alike) read as one kind of message.
+pub const INTERNAL_ERROR: &str = "toolgate: internal error: ";
+
 pub const STATUS_OK: i32 = 0;
-pub const STATUS_OUT_OF_MEMORY: i32 = 1;
 pub const STATUS_BAD_CALL: i32 = 2;
-pub const STATUS_FAILED: i32 = 3;
 
 /// What `iter_next` tells about a tree: `kind` is a KIND_*, `delimiter` a DELIMITER_* (groups
 /// only), `spacing` a SPACING_* (punctuation only).
@@ -100,7 +106,6 @@ pub struct Host {
     pub dealloc: extern "C" fn(Ctx, *mut c_void, usize, usize),
     pub unix_seconds: extern "C" fn(Ctx) -> i64,
     pub env: extern "C" fn(Ctx, Str) -> Str,
-    pub call_site: extern "C" fn(Ctx) -> u32,
     pub stream_new: extern "C" fn(Ctx) -> Handle,
     pub stream_is_empty: extern "C" fn(Ctx, Handle) -> u8,
     pub stream_push: extern "C" fn(Ctx, Handle, Handle),

@@ -95,7 +95,7 @@ EnvValue env(const char* name) noexcept {
 }  // namespace system
 
 namespace host {
-Span call_site() { return Span{call(&tg_host::call_site)}; }
+Span call_site() { return Span{TG_SPAN_CALL_SITE}; }
 Handle stream_new() { return call(&tg_host::stream_new); }
 bool stream_is_empty(Handle s) { return call(&tg_host::stream_is_empty, s) != 0; }
 void stream_push(Handle s, Handle t) { call(&tg_host::stream_push, s, t); }

@@ -47,7 +47,6 @@ pub fn expand(entry: Entry, args: TokenStream, item: TokenStream) -> TokenStream
         dealloc: deallocate,
         unix_seconds,
         env,
-        call_site,
         stream_new,
         stream_is_empty,
         stream_push,
@@ -67,9 +66,7 @@ pub fn expand(entry: Entry, args: TokenStream, item: TokenStream) -> TokenStream
     let status = unsafe { abi::toolgate_expand(entry as u32, &host, args, item, &mut out) };
     match status {
         abi::STATUS_OK => {}
-        abi::STATUS_OUT_OF_MEMORY => return internal_error("out of memory"),
         abi::STATUS_BAD_CALL => return internal_error("the library refused the call"),
-        abi::STATUS_FAILED => return internal_error("the library failed"),
         _ => return internal_error(&format!("the expansion stopped (status {})", status)),
     }
     let output = table.take_stream(out);
@@ -84,7 +81,7 @@ pub fn expand(entry: Entry, args: TokenStream, item: TokenStream) -> TokenStream
 
 /// `compile_error! { "toolgate: internal error: …" }` at the call site.
 fn internal_error(what: &str) -> TokenStream {
-    let message = Literal::string(&format!("toolgate: internal error: {}", what));
+    let message = Literal::string(&format!("{}{}", abi::INTERNAL_ERROR, what));
     let trees = [
         TokenTree::Ident(Ident::new("compile_error", Span::call_site())),
         TokenTree::Punct(Punct::new('!', Spacing::Alone)),
@@ -148,10 +145,6 @@ extern "C" fn env(ctx: *mut c_void, name: Str) -> Str {
             Str::null()
         }
     })
-}
-
-extern "C" fn call_site(_ctx: *mut c_void) -> u32 {
-    0
 }
 
 extern "C" fn stream_new(ctx: *mut c_void) -> Handle {

@@ -51,7 +51,8 @@ impl Table {
     pub fn new() -> Table {
         Table {
             slots: vec![Slot::Empty],
-            spans: vec![Span::call_site()],
+            // The call site, at the id the library uses for it without asking.
+            spans: vec![Span::call_site(); abi::SPAN_CALL_SITE as usize + 1],
             texts: Vec::new(),
             fault: None,
         }

@@ -39,9 +39,4 @@ struct Problem {
 // strings, the bytes themselves for byte and C strings.
 std::optional<Problem> unescape(Kind kind, std::string_view body, std::string* value = nullptr);
 
-// The value of a string literal written as source text (`"..."`, `r#"..."#`,
-// `b"..."`, `c"..."` and their raw forms), without suffix; nothing when the
-// text is no such literal or does not check.
-std::optional<std::string> string_value(std::string_view text);
-
 }  // namespace toolgate::local::literal

@@ -10,7 +10,7 @@ Error Error::group(Group&& group, String message) {
   const Span begin = first ? first->span() : group.span();
   Span end = begin;
   while (Option<TokenTree> tree = trees.next()) end = tree->span();
-  return new2(begin, end, toolgate::move(message));
+  return spanning(begin, end, toolgate::move(message));
 }
 
 TokenStream into_compile_error(Error&& error) {

@@ -20,8 +20,8 @@ struct Error {
   // The call ran out of memory: no message, nothing allocated.
   TOOLGATE_INLINE static Error no_memory() { return Error(Span{}, String::lost_text()); }
   TOOLGATE_INLINE bool out_of_memory() const { return msg.lost(); }
-  // The general form.
-  TOOLGATE_INLINE static Error new2(Span begin, Span end, String message) {
+  // From the token at `begin` to the one at `end`.
+  TOOLGATE_INLINE static Error spanning(Span begin, Span end, String message) {
     Error e(begin, toolgate::move(message));
     e.end = end;
     return e;

@@ -201,14 +201,14 @@ Option<Keyword> keyword_of(Str word) {
 // `any` or `all` per level of nesting, each reading the fresh cursor over its
 // parentheses.
 struct Level {
-  enum class Role : u8 { One, List, Not, Any, All };
+  enum class Role : u8 { One, Not, Any, All };
   Role role;
   Option<IterImpl> own;
   IterImpl* borrowed = nullptr;
   Vec<Expr> read;
 
   IterImpl& cursor() { return own ? *own : *borrowed; }
-  bool is_list() const { return role == Role::List || role == Role::Any || role == Role::All; }
+  bool is_list() const { return role == Role::Any || role == Role::All; }
 };
 
 Level level_over(Level::Role role, IterImpl& cursor) { return Level{role, kNone, &cursor, {}}; }
@@ -245,7 +245,6 @@ Result<bool> accept(Level& level, Expr&& selector) {
   switch (level.role) {
     case Level::Role::One: return false;
     case Level::Role::Not: TOOLGATE_CHECK(end_of_argument(level.cursor())); return false;
-    case Level::Role::List:
     case Level::Role::Any:
     case Level::Role::All: break;
   }
@@ -261,7 +260,6 @@ Expr finish(Level&& level) {
     case Level::Role::One: return toolgate::move(level.read.front());
     case Level::Role::Not: return Expr::list(Expr::Kind::Not, toolgate::move(level.read));
     case Level::Role::All: return Expr::list(Expr::Kind::All, toolgate::move(level.read));
-    case Level::Role::List:
     case Level::Role::Any: break;
   }
   return Expr::list(Expr::Kind::Any, toolgate::move(level.read));
@@ -388,11 +386,6 @@ Result<Expr> drive_from(Level&& bottom) {
 Str keyword_text(Keyword keyword) { return kKeywords[static_cast<int>(keyword)]; }
 
 Result<Expr> parse(IterImpl& cursor) { return drive_from(level_over(Level::Role::One, cursor)); }
-
-Result<Vec<Expr>> parse_comma_separated(IterImpl& cursor) {
-  TOOLGATE_TRY(Expr list, drive_from(level_over(Level::Role::List, cursor)));
-  return toolgate::move(list.children);
-}
 
 Result<Expr> parse_keyword(Keyword keyword, Span keyword_span, Option<Group> paren) {
   Vec<Level> stack;

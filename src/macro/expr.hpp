@@ -81,10 +81,6 @@ Str keyword_text(Keyword keyword);
 // followed with a stack of its own, not by recursion.
 Result<Expr> parse(IterImpl& cursor);
 
-// Zero or more selectors separated by `,`, one trailing `,` allowed; reads the
-// cursor to its end.
-Result<Vec<Expr>> parse_comma_separated(IterImpl& cursor);
-
 // The selector that starts with `keyword` (spanned `keyword_span`), with the
 // parenthesised group that follows it, if any. `stable` and `nightly` take an
 // optional argument and `beta` none; the others need one, and without it fail

@@ -74,7 +74,7 @@ Result<void> read_use(TokenStream&& tree, Names& names) {
       }
     }
     while (path.size() > base) path.pop_back();
-    alias.reset();
+    alias = kNone;
     star = want_alias = false;
     return {};
   };
@@ -395,7 +395,7 @@ class Planner {
       return out;
     }
     // As the item macro reads its arguments: empty ones are none.
-    if (paren && paren->stream().is_empty()) paren.reset();
+    if (paren && paren->stream().is_empty()) paren = kNone;
     TOOLGATE_TRY(Expr selector, expr::parse_keyword(static_cast<expr::Keyword>(number), name_span,
                                                     toolgate::move(paren)));
     out.gate.selector = toolgate::move(selector);
@@ -430,7 +430,7 @@ class Planner {
     Span begin, end;
     auto check = [&]() -> Result<void> {
       if (!path.empty() && resolve(path, false) != kNoName) {
-        return Error::new2(begin, end,
+        return Error::spanning(begin, end,
                            "a gate inside `cfg_attr` cannot be applied: rustc decides the "
                            "predicate after toolgate has run; write the gate as an attribute "
                            "of its own, outside the `cfg_attr`");
@@ -487,7 +487,7 @@ class Planner {
     }
     if (!record.gates.empty() && (kind == NodeKind::Element || kind == NodeKind::Tail) &&
         compound(s, e)) {
-      return Error::new2(gate_begin, gate_end,
+      return Error::spanning(gate_begin, gate_end,
                          String("not on a binary or range expression: ") + kPlaces);
     }
     // Its other trees are never looked at.
@@ -879,7 +879,7 @@ class Planner {
       if (attribute(i)) {
         TOOLGATE_TRY(Read r, read(i + 1));
         if (r.kind == Read::Selector) {
-          return Error::new2(t.span(), f_.trees[i + 1].tree.span(),
+          return Error::spanning(t.span(), f_.trees[i + 1].tree.span(),
                              String("not inside an expression: ") + kPlaces);
         }
         TOOLGATE_CHECK(emit_all(i, i + 2));

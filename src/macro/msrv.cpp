@@ -33,15 +33,11 @@ class Lowest {
     }
   }
 
-  // A selector's value over the releases changes only where one of its
-  // release numbers begins or ends a range: at the number itself, the patch
-  // after it (`stable(1.75.2)` holds on one patch), and the next minor
-  // (`stable(1.75)` holds on all of 1.75, and betas have no patches).
+  // A selector's value over the releases changes only at the change points
+  // of its release numbers, so the lowest of those where it holds is the
+  // lowest release.
   void try_release(const Release& r) {
-    const u32 patch = r.patch ? *r.patch : 0U;
-    try_point(r.minor, patch);
-    if (r.patch) try_point(r.minor, patch + 1U);
-    try_point(r.minor + 1U, 0);
+    for (const ReleasePoint p : change_points(r)) try_point(p.minor, p.patch);
   }
 
   Option<Minor> minor() const {

@@ -260,7 +260,6 @@ class Option : public port::OptionStorage<T> {
     this->construct(toolgate::move(fresh));
     return this->value_;
   }
-  TOOLGATE_INLINE void reset() noexcept { this->destroy(); }
   // The value, moved out; none left behind.
   TOOLGATE_INLINE T take() noexcept {
     TOOLGATE_ASSERT(this->full_);

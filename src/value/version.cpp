@@ -27,6 +27,22 @@ Ordering compare(const Version& version, const Bound& bound) {
 
 }  // namespace toolgate::bound
 
+namespace toolgate {
+
+ChangePoints change_points(const Release& release) {
+  ChangePoints out;
+  const u32 minor = release.minor;
+  out.at[out.count++] = ReleasePoint{minor, 0};
+  out.at[out.count++] = ReleasePoint{minor + 1U, 0};
+  if (release.patch) {
+    out.at[out.count++] = ReleasePoint{minor, *release.patch};
+    out.at[out.count++] = ReleasePoint{minor, *release.patch + 1U};
+  }
+  return out;
+}
+
+}  // namespace toolgate
+
 // The compiler's version lines come from the build as two string macros and
 // are read here while the library compiles: a line that cannot be read stops
 // the build at one of these assertions, whose text the build step recognises

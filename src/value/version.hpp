@@ -37,6 +37,28 @@ struct Release {
   Option<u16> patch;  // only when written
 };
 
+// A place in the order of release numbers, 1.minor.patch, wide enough for
+// the one after 1.65535.65535.
+struct ReleasePoint {
+  u32 minor = 0;
+  u32 patch = 0;
+};
+
+// Where a selector's answer can change because of one release number it
+// names (in `stable(…)`, `since(…)` or `before(…)`): the minor's first patch
+// and the next minor (`stable(1.75)` holds on all of 1.75, and betas have no
+// patches), and for a written patch that patch and the one after it
+// (`stable(1.75.2)` holds on one patch). Between two consecutive points of
+// all a selector's release numbers every stable or beta compiler gets the
+// same answer: the MSRV floor and the tool's coverage both cut there.
+struct ChangePoints {
+  ReleasePoint at[4];
+  usize count = 0;
+  const ReleasePoint* begin() const { return at; }
+  const ReleasePoint* end() const { return at + count; }
+};
+ChangePoints change_points(const Release& release);
+
 // The argument of `since` and `before`.
 struct Bound {
   enum class Kind : u8 { Stable, Nightly };

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "entry.hpp"
 #include "expr.hpp"
 #include "failing_allocator.hpp"
 #include "iter.hpp"
 #include "lexer.hpp"
+#include "lib.hpp"
 #include "msrv.hpp"
 #include "printer.hpp"
 #include "session.hpp"
@@ -56,7 +56,7 @@ Expansion expand(const Call& call, std::size_t fail_at) {
   TokenStream a = args.take();
   TokenStream i = item.take();
   test::fail_allocation(fail_at);
-  TokenStream out = local::expand(call.entry, std::move(a), std::move(i), kStable);
+  TokenStream out = lib::answer(call.entry, std::move(a), std::move(i), kStable);
   Expansion e{"", test::allocations(), test::failed_allocations()};
   test::fail_allocation(0);
   e.printed = local::print(out);

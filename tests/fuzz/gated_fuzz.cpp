@@ -19,7 +19,6 @@
 #include <string_view>
 #include <vector>
 
-#include "entry.hpp"
 #include "lexer.hpp"
 #include "lib.hpp"
 #include "printer.hpp"
@@ -74,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TokenStream i = lexed_item.take();
     const std::string before = local::dump(i);
     const std::string printed_before = local::print(i);
-    TokenStream out = local::expand(Entry::Gated, std::move(a), std::move(i), v.version);
+    TokenStream out = toolgate::lib::answer(Entry::Gated, std::move(a), std::move(i), v.version);
     if (!session.fault().empty()) fail(args, item, v.name, "handle misuse: " + session.fault());
     const std::string printed = local::print(out);
     if (is_error(printed)) continue;
@@ -85,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string once = local::dump(out, local::Spans::Hidden);
     local::LexResult again_args = local::lex(args);
     if (!again_args.ok()) return 0;
-    TokenStream twice = local::expand(Entry::Gated, again_args.take(), std::move(out), v.version);
+    TokenStream twice = toolgate::lib::answer(Entry::Gated, again_args.take(), std::move(out), v.version);
     const std::string printed_twice = local::print(twice);
     if (!session.fault().empty()) fail(args, item, v.name, "handle misuse: " + session.fault());
     if (is_error(printed_twice)) {

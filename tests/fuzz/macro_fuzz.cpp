@@ -74,13 +74,13 @@
 #include <utility>
 #include <vector>
 
-#include "entry.hpp"
 #include "lexer.hpp"
 #include "lib.hpp"
 #include "literal.hpp"
 #include "printer.hpp"
 #include "session.hpp"
 #include "shown.hpp"
+#include "string_value.hpp"
 #include "unicode.hpp"
 
 using toolgate::fuzz::shown;
@@ -311,8 +311,8 @@ bool read_again(std::string_view was, std::string_view again) {
     if (was[at] != '\r' || at + 1 == was.size() || was[at + 1] != '\n') once += was[at];
   }
   if (again != once) return false;
-  const std::optional<std::string> before = local::literal::string_value(without_suffix(was));
-  const std::optional<std::string> after = local::literal::string_value(without_suffix(again));
+  const std::optional<std::string> before = toolgate::test::string_value(without_suffix(was));
+  const std::optional<std::string> after = toolgate::test::string_value(without_suffix(again));
   return before && after && *before == *after;
 }
 
@@ -578,7 +578,7 @@ std::string_view error_message(const Session& s, const Where& w, Entry entry, co
   }
   std::optional<std::string> value;
   if (!message) {
-    value = local::literal::string_value(s.text(literal.text));
+    value = toolgate::test::string_value(s.text(literal.text));
     if (!value) malformed("the literal is no string");
     for (const KnownLiteral& k : known_literals()) {
       if (*value == k.message) message = k.message;
@@ -859,7 +859,7 @@ struct Ctx {
 
 Outcome run_entry(Ctx& c, Entry e, const NamedVersion& v) {
   TokenStream out =
-      toolgate::local::expand(e, copy(c.s, c.facts.args), copy(c.s, c.facts.item), v.version);
+      toolgate::lib::answer(e, copy(c.s, c.facts.args), copy(c.s, c.facts.item), v.version);
   return classify(c.s, Where{c.in, call_name(e), v.name}, e, std::move(out), c.facts);
 }
 
@@ -872,7 +872,7 @@ Outcome run_entry_in_fragment(Ctx& c, Entry e, const NamedVersion& v) {
       kArgsSource, 0, static_cast<std::uint32_t>(c.s.source_text(kArgsSource).size())});
   TokenStream args;
   args.push(Group(Delimiter::None, copy(c.s, c.facts.args), whole));
-  TokenStream out = toolgate::local::expand(e, std::move(args), copy(c.s, c.facts.item), v.version);
+  TokenStream out = toolgate::lib::answer(e, std::move(args), copy(c.s, c.facts.item), v.version);
   return classify(c.s, Where{c.in, call_name(e), v.name, kInFragment}, e, std::move(out), c.facts);
 }
 
@@ -887,7 +887,7 @@ TokenStream keyword_call(std::string_view name, TokenStream&& args) {
 
 // cfg!(INPUT) for an input built from ARGS.
 Outcome run_cfg(Ctx& c, std::string_view call_text, TokenStream&& input, const NamedVersion& v) {
-  TokenStream out = toolgate::local::expand(Entry::Cfg, std::move(input), TokenStream(), v.version);
+  TokenStream out = toolgate::lib::answer(Entry::Cfg, std::move(input), TokenStream(), v.version);
   return classify(c.s, Where{c.in, call_text, v.name}, Entry::Cfg, std::move(out), c.facts);
 }
 
@@ -1076,7 +1076,7 @@ void check_fresh_sessions(const Ctx& c, const NamedVersion& v, const Row& r, con
            std::string("  ") + (args ? "ITEM" : "ARGS") + " lexed once and not again");
     }
     TokenStream out =
-        toolgate::local::expand(kEntries[i], copy(fresh, *args), copy(fresh, *item), v.version);
+        toolgate::lib::answer(kEntries[i], copy(fresh, *args), copy(fresh, *item), v.version);
     const Roots& again = fresh.stream(out.handle());
     if (!same(c.s, all(*r[i].out), fresh, all(again), Spans::Compared)) {
       fail(w, "the same call in a fresh session gives the same output",
@@ -1135,7 +1135,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A crate of MSRV 1.63, so that kept items get `#[clippy::msrv]` too.
   ::setenv("CARGO_PKG_RUST_VERSION", "1.63", 1);
   for (const KnownLiteral& k : known_literals()) {
-    if (local::literal::string_value(k.text) != std::string(k.message)) {
+    if (toolgate::test::string_value(k.text) != std::string(k.message)) {
       std::fprintf(stderr, "toolgate_macro_fuzz: the literal %s does not read back as \"%s\"\n",
                    shown(k.text).c_str(), shown(k.message).c_str());
       std::abort();

@@ -270,7 +270,7 @@ TEST_F(Errors, CompileErrorIsThreeTreesAtTheBlamedSpans) {
             "Group(Brace @first [Literal(\"unexpected token\" @first)])");
   EXPECT_EQ(test::print(one), "compile_error! { \"unexpected token\" }");
 
-  TokenStream range = into_compile_error(Error::new2(first, last, "m"));
+  TokenStream range = into_compile_error(Error::spanning(first, last, "m"));
   EXPECT_EQ(dump(range),
             "Ident(compile_error @first) Punct('!' Alone @first) "
             "Group(Brace @last [Literal(\"m\" @last)])");

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "entry.hpp"
 #include "lib.hpp"
 #include "outcome.hpp"
 #include "support.hpp"
@@ -27,7 +26,7 @@ class Gated : public test::FixedDateTest {
     test::FixedDateTest::TearDown();
   }
   TokenStream run(std::string_view item, Version v, std::string_view args = "") {
-    return local::expand(Entry::Gated, test::rust(args), test::rust(item), v);
+    return lib::answer(Entry::Gated, test::rust(args), test::rust(item), v);
   }
   // The output as Rust text, or the error it reports.
   std::string expand(std::string_view item, Version v, std::string_view args = "") {

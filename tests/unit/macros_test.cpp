@@ -6,7 +6,6 @@
 #include <string>
 
 #include "constfn.hpp"
-#include "entry.hpp"
 #include "lib.hpp"
 #include "outcome.hpp"
 #include "support.hpp"
@@ -33,7 +32,7 @@ class Macro : public test::FixedDateTest {
     test::FixedDateTest::TearDown();
   }
   TokenStream run(Entry entry, std::string_view args, std::string_view item, Version v) {
-    return local::expand(entry, test::rust(args), test::rust(item), v);
+    return lib::answer(entry, test::rust(args), test::rust(item), v);
   }
   // The output as Rust text, or the error it reports.
   std::string expand(Entry entry, std::string_view args, std::string_view item,

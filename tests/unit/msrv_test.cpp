@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "attr.hpp"
 #include "expand.hpp"
@@ -101,6 +105,73 @@ TEST_F(Msrv, FloorIsTheLowestStableOrBetaReleaseThatSatisfiesTheSelector) {
       {"all(since(1.65535.65535), not(stable(1.65535.65535)))", "none"},
   };
   for (const Case& c : cases) EXPECT_EQ(floor(c.selector), c.floor) << c.selector;
+}
+
+TEST_F(Msrv, ChangePointsOfARelease) {
+  struct Case {
+    Release release;
+    std::vector<std::pair<unsigned, unsigned>> points;  // minor, patch
+  } cases[] = {
+      {Release{75, kNone}, {{75, 0}, {76, 0}}},
+      {Release{75, u16{0}}, {{75, 0}, {76, 0}, {75, 0}, {75, 1}}},
+      {Release{75, u16{2}}, {{75, 0}, {76, 0}, {75, 2}, {75, 3}}},
+      {Release{0, kNone}, {{0, 0}, {1, 0}}},
+      {Release{65535, u16{65535}}, {{65535, 0}, {65536, 0}, {65535, 65535}, {65535, 65536}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<unsigned, unsigned>> got;
+    for (const ReleasePoint p : change_points(c.release)) got.emplace_back(p.minor, p.patch);
+    EXPECT_EQ(got, c.points) << c.release.minor;
+  }
+}
+
+// What the floor and the tool's coverage rely on: between two consecutive
+// change points of a selector's releases, every stable compiler gets the
+// same answer, and so does every beta.
+TEST_F(Msrv, AnswersChangeOnlyAtChangePoints) {
+  const char* selectors[] = {
+      "stable(1.75)",
+      "stable(1.75.2)",
+      "since(1.70.1)",
+      "before(1.80)",
+      "before(1.80.3)",
+      "not(stable(1.72.0))",
+      "any(stable(1.70.0), before(1.60.3), since(1.88))",
+      "all(since(1.64.1), before(1.64.4), not(stable(1.64.2)))",
+  };
+  for (const char* text : selectors) {
+    const Expr e = selector(text);
+    std::vector<std::pair<unsigned, unsigned>> points{{0, 0}};
+    for (const Expr* n = &e; n != nullptr; n = n->next_in(e)) {
+      const bool named = n->kind == Expr::Kind::Release ||
+                         ((n->kind == Expr::Kind::Since || n->kind == Expr::Kind::Before) &&
+                          n->bound.kind == Bound::Kind::Stable);
+      if (!named) continue;
+      const Release r = n->kind == Expr::Kind::Release ? n->release : n->bound.release;
+      for (const ReleasePoint p : change_points(r)) points.emplace_back(p.minor, p.patch);
+    }
+    std::sort(points.begin(), points.end());
+    // The answer first met in each piece, per channel: stable, beta.
+    std::vector<int> first(points.size() * 2, -1);
+    for (unsigned minor = 55; minor < 95; ++minor) {
+      for (unsigned patch = 0; patch < 6; ++patch) {
+        const std::pair<unsigned, unsigned> at{minor, patch};
+        const std::size_t piece = static_cast<std::size_t>(
+            std::upper_bound(points.begin(), points.end(), at) - points.begin() - 1);
+        const auto m = static_cast<std::uint16_t>(minor);
+        const auto p = static_cast<std::uint16_t>(patch);
+        int answers[] = {e.eval(Version{m, p, Channel::stable()}) ? 1 : 0,
+                         patch == 0 ? (e.eval(Version{m, 0, Channel::beta()}) ? 1 : 0) : -1};
+        for (int ch = 0; ch < 2; ++ch) {
+          if (answers[ch] < 0) continue;
+          int& seen = first[piece * 2 + static_cast<std::size_t>(ch)];
+          if (seen < 0) seen = answers[ch];
+          EXPECT_EQ(answers[ch], seen)
+              << text << " at 1." << minor << "." << patch << (ch ? " beta" : " stable");
+        }
+      }
+    }
+  }
 }
 
 TEST_F(Msrv, FloorOfADeepSelectorNeedsNoRecursion) {

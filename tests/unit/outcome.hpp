@@ -54,7 +54,7 @@ inline std::string compile_error_text(TokenStream&& out) {
   }
   const std::optional<std::string> msg = value(std::move(inside[0]).into_literal());
   if (!msg) return "not an error: " + printed;
-  return error_text(Error::new2(t[0].span(), end, *msg));
+  return error_text(Error::spanning(t[0].span(), end, *msg));
 }
 
 }  // namespace toolgate::test

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "entry.hpp"
 #include "expr.hpp"
 #include "iter.hpp"
 #include "lib.hpp"
@@ -26,7 +25,7 @@ class Selector : public test::FixedDateTest {
  protected:
   // `toolgate::cfg!(TEXT)` on `version`: "true", "false" or the error.
   std::string cfg(std::string_view text, Version version = kStable) {
-    TokenStream out = local::expand(lib::Entry::Cfg, test::rust(text), TokenStream(), version);
+    TokenStream out = lib::answer(lib::Entry::Cfg, test::rust(text), TokenStream(), version);
     const std::string printed = test::print(out);
     if (printed == "true" || printed == "false") return printed;
     return test::compile_error_text(std::move(out));
@@ -226,11 +225,13 @@ TEST_F(Selector, ParseStopsAfterOneSelector) {
 }
 
 TEST_F(Selector, CommaSeparatedReadsToTheEnd) {
-  IterImpl cursor(test::rust("stable, not(beta), any(),"));
-  Result<Vec<Expr>> list = expr::parse_comma_separated(cursor);
-  ASSERT_TRUE(list.ok());
-  ASSERT_EQ(list.value().size(), 3U);
-  EXPECT_EQ(shape(list.value()[1]), "not(beta)");
+  IterImpl cursor(test::rust("any(stable, not(beta), any(),)"));
+  Result<Expr> parsed = expr::parse(cursor);
+  ASSERT_TRUE(parsed.ok());
+  const Vec<Expr>& list = parsed.value().children;
+  ASSERT_EQ(list.size(), 3U);
+  EXPECT_EQ(shape(list[1]), "not(beta)");
+  EXPECT_EQ(shape(list[2]), "any()");
   EXPECT_EQ(cursor.peek(), nullptr);
 }
 

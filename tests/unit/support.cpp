@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "lexer.hpp"
-#include "literal.hpp"
+#include "string_value.hpp"
 
 namespace toolgate::test {
 
@@ -61,7 +61,7 @@ std::string line_col(Span span) {
 }
 
 std::optional<std::string> value(std::string_view literal_text) {
-  return local::literal::string_value(literal_text);
+  return test::string_value(literal_text);
 }
 
 std::optional<std::string> value(const Literal& literal) { return value(literal.text()); }
