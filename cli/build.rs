@@ -5,10 +5,11 @@
 
 #[path = "../compile/cxx.rs"]
 mod cxx;
+#[path = "../compile/msvc.rs"]
+mod msvc;
 #[path = "../compile/rustc.rs"]
 mod rustc;
 
-use std::ffi::OsString;
 use std::fs;
 use std::process::Child;
 
@@ -42,9 +43,10 @@ fn main() {
     }
     let (release, commit_date) = rustc::version_lines(&mut cargo);
     // The tool stands above the library and uses the C++ standard library: its runtime is
-    // linked, and with MSVC it needs the include and library folders of MSVC and the SDK.
+    // linked, and with MSVC it needs the include and library folders of MSVC and the SDK,
+    // found beside the compiler that the library's discovery chose.
     let mut build = cxx::Build::new(&mut cargo, &cxx::optimisation("-O2"), &includes, false);
-    build.env = msvc_environment(&mut cargo);
+    build.env = msvc::environment(&mut cargo, &build);
     let defines = [
         cxx::define("TOOLGATE_RUSTC_RELEASE", release.as_bytes()),
         cxx::define("TOOLGATE_RUSTC_COMMIT_DATE", commit_date.as_bytes()),
@@ -103,26 +105,4 @@ fn cpp_files(cargo: &mut Cargo, folder: &str) -> Vec<String> {
     }
     files.sort();
     files
-}
-
-/// What MSVC's compiler and `lib.exe` need to build code that includes standard headers
-/// (`INCLUDE`, `LIB` and `PATH` for MSVC and the Windows SDK), as the `cc` crate finds them:
-/// a developer prompt's own, or those of the Visual Studio installation it finds. Nothing
-/// for other compilers, and nothing off Windows, where MSVC targets are cross builds whose
-/// environment is the user's.
-#[cfg(windows)]
-fn msvc_environment(cargo: &mut Cargo) -> Vec<(OsString, OsString)> {
-    let target = cargo.required("TARGET");
-    if !target.ends_with("-msvc") {
-        return Vec::new();
-    }
-    match cc::windows_registry::find_tool(&target, "cl.exe") {
-        Some(tool) => tool.env().to_vec(),
-        None => Vec::new(),
-    }
-}
-
-#[cfg(not(windows))]
-fn msvc_environment(_: &mut Cargo) -> Vec<(OsString, OsString)> {
-    Vec::new()
 }

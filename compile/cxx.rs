@@ -226,7 +226,7 @@ fn file_name(path: &str) -> &str {
 }
 
 /// A program's name without its folder or `.exe`, in lower case: `cl`, `clang-cl-14`, `g++`.
-fn stem(program: &str) -> String {
+pub fn stem(program: &str) -> String {
     let mut name = file_name(program).to_ascii_lowercase();
     if name.len() >= 4 && &name[name.len() - 4..] == ".exe" {
         name.truncate(name.len() - 4);
@@ -235,7 +235,7 @@ fn stem(program: &str) -> String {
 }
 
 /// The compiler among `words`: the first, or the second after a compiler cache.
-fn compiler(words: &[String]) -> &str {
+pub fn compiler(words: &[String]) -> &str {
     if words.is_empty() {
         return "";
     }
@@ -687,7 +687,7 @@ fn find_cl(cargo: &mut Cargo) -> Option<String> {
 
 /// MSVC's name for the machine of a Rust target.
 #[cfg(windows)]
-fn msvc_arch(target: &str) -> &'static str {
+pub fn msvc_arch(target: &str) -> &'static str {
     if target.starts_with("i686") || target.starts_with("i586") {
         "x86"
     } else if target.starts_with("aarch64") {
