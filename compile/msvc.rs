@@ -150,7 +150,10 @@ pub fn find_sdk(recorded: Option<&Path>, programs: &[PathBuf], arch: &str) -> Op
 /// set (a developer prompt's, used as it is); else `INCLUDE` and `LIB` of MSVC beside the
 /// compiler and of the SDK. Stops the build, saying why, when they cannot be found.
 #[cfg(windows)]
-pub fn environment(cargo: &mut crate::cxx::Cargo, build: &crate::cxx::Build) -> Vec<(OsString, OsString)> {
+pub fn environment(
+    cargo: &mut crate::cxx::Cargo,
+    build: &crate::cxx::Build,
+) -> Vec<(OsString, OsString)> {
     use crate::cxx;
     use std::env;
     use std::process::{Command, Stdio};
