@@ -639,7 +639,8 @@ pub fn wait(source: &str, child: Child, failures: &mut String) {
 /// MSVC's compiler where a Windows machine has it: `cl.exe` on PATH in a developer prompt
 /// (`VCINSTALLDIR` set), else in the newest Visual Studio with the C++ tools, as its
 /// installer's `vswhere.exe` reports it. The library needs no include folder or library of
-/// MSVC's, so the compiler's path is all it takes; `lib.exe` is beside it.
+/// MSVC's, so the compiler's path is all it takes; `lib.exe` is beside it. The tool's build
+/// finds its folders from this path (`msvc.rs`).
 #[cfg(windows)]
 fn find_msvc(cargo: &mut Cargo) -> String {
     match find_cl(cargo) {
