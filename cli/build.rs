@@ -5,6 +5,8 @@
 
 #[path = "../compile/cxx.rs"]
 mod cxx;
+// Only Windows has MSVC's and the SDK's folders to find: elsewhere their logic is not compiled.
+#[cfg(windows)]
 #[path = "../compile/msvc.rs"]
 mod msvc;
 #[path = "../compile/rustc.rs"]
@@ -14,6 +16,8 @@ use std::fs;
 use std::process::Child;
 
 use cxx::Cargo;
+#[cfg(windows)]
+use msvc::environment as msvc_environment;
 
 fn main() {
     let mut cargo = Cargo { lines: String::new() };
@@ -46,7 +50,7 @@ fn main() {
     // linked, and with MSVC it needs the include and library folders of MSVC and the SDK,
     // found beside the compiler that the library's discovery chose.
     let mut build = cxx::Build::new(&mut cargo, &cxx::optimisation("-O2"), &includes, false);
-    build.env = msvc::environment(&mut cargo, &build);
+    build.env = msvc_environment(&mut cargo, &build);
     let defines = [
         cxx::define("TOOLGATE_RUSTC_RELEASE", release.as_bytes()),
         cxx::define("TOOLGATE_RUSTC_COMMIT_DATE", commit_date.as_bytes()),
@@ -105,4 +109,13 @@ fn cpp_files(cargo: &mut Cargo, folder: &str) -> Vec<String> {
     }
     files.sort();
     files
+}
+
+// Elsewhere an MSVC target is a cross build, whose folders are the user's.
+#[cfg(not(windows))]
+fn msvc_environment(
+    _: &mut Cargo,
+    _: &cxx::Build,
+) -> Vec<(std::ffi::OsString, std::ffi::OsString)> {
+    Vec::new()
 }

@@ -219,9 +219,3 @@ pub fn environment(
         ]),
     }
 }
-
-// Elsewhere an MSVC target is a cross build, whose folders are the user's.
-#[cfg(not(windows))]
-pub fn environment(_: &mut crate::cxx::Cargo, _: &crate::cxx::Build) -> Vec<(OsString, OsString)> {
-    Vec::new()
-}
