@@ -5,14 +5,19 @@
 
 #[path = "../compile/cxx.rs"]
 mod cxx;
+// Only Windows has MSVC's and the SDK's folders to find: elsewhere their logic is not compiled.
+#[cfg(windows)]
+#[path = "../compile/msvc.rs"]
+mod msvc;
 #[path = "../compile/rustc.rs"]
 mod rustc;
 
-use std::ffi::OsString;
 use std::fs;
 use std::process::Child;
 
 use cxx::Cargo;
+#[cfg(windows)]
+use msvc::environment as msvc_environment;
 
 fn main() {
     let mut cargo = Cargo { lines: String::new() };
@@ -49,9 +54,10 @@ fn main() {
     cargo.add("rerun-if-changed", "../compile");
     let (release, commit_date) = rustc::version_lines(&mut cargo);
     // The tool stands above the library and uses the C++ standard library: its runtime is
-    // linked, and with MSVC it needs the include and library folders of MSVC and the SDK.
+    // linked, and with MSVC it needs the include and library folders of MSVC and the SDK,
+    // found beside the compiler that the library's discovery chose.
     let mut build = cxx::Build::new(&mut cargo, &cxx::optimisation("-O2"), &includes, false);
-    build.env = msvc_environment(&mut cargo);
+    build.env = msvc_environment(&mut cargo, &build);
     let defines = [
         cxx::define("TOOLGATE_RUSTC_RELEASE", release.as_bytes()),
         cxx::define("TOOLGATE_RUSTC_COMMIT_DATE", commit_date.as_bytes()),
@@ -147,24 +153,11 @@ fn cpp_files(cargo: &mut Cargo, folder: &str) -> Vec<String> {
     files
 }
 
-/// What MSVC's compiler and `lib.exe` need to build code that includes standard headers
-/// (`INCLUDE`, `LIB` and `PATH` for MSVC and the Windows SDK), as the `cc` crate finds them:
-/// a developer prompt's own, or those of the Visual Studio installation it finds. Nothing
-/// for other compilers, and nothing off Windows, where MSVC targets are cross builds whose
-/// environment is the user's.
-#[cfg(windows)]
-fn msvc_environment(cargo: &mut Cargo) -> Vec<(OsString, OsString)> {
-    let target = cargo.required("TARGET");
-    if !target.ends_with("-msvc") {
-        return Vec::new();
-    }
-    match cc::windows_registry::find_tool(&target, "cl.exe") {
-        Some(tool) => tool.env().to_vec(),
-        None => Vec::new(),
-    }
-}
-
+// Elsewhere an MSVC target is a cross build, whose folders are the user's.
 #[cfg(not(windows))]
-fn msvc_environment(_: &mut Cargo) -> Vec<(OsString, OsString)> {
+fn msvc_environment(
+    _: &mut Cargo,
+    _: &cxx::Build,
+) -> Vec<(std::ffi::OsString, std::ffi::OsString)> {
     Vec::new()
 }

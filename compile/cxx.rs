@@ -226,7 +226,7 @@ fn file_name(path: &str) -> &str {
 }
 
 /// A program's name without its folder or `.exe`, in lower case: `cl`, `clang-cl-14`, `g++`.
-fn stem(program: &str) -> String {
+pub fn stem(program: &str) -> String {
     let mut name = file_name(program).to_ascii_lowercase();
     if name.len() >= 4 && &name[name.len() - 4..] == ".exe" {
         name.truncate(name.len() - 4);
@@ -235,7 +235,7 @@ fn stem(program: &str) -> String {
 }
 
 /// The compiler among `words`: the first, or the second after a compiler cache.
-fn compiler(words: &[String]) -> &str {
+pub fn compiler(words: &[String]) -> &str {
     if words.is_empty() {
         return "";
     }
@@ -639,7 +639,8 @@ pub fn wait(source: &str, child: Child, failures: &mut String) {
 /// MSVC's compiler where a Windows machine has it: `cl.exe` on PATH in a developer prompt
 /// (`VCINSTALLDIR` set), else in the newest Visual Studio with the C++ tools, as its
 /// installer's `vswhere.exe` reports it. The library needs no include folder or library of
-/// MSVC's, so the compiler's path is all it takes; `lib.exe` is beside it.
+/// MSVC's, so the compiler's path is all it takes; `lib.exe` is beside it. The tool's build
+/// finds its folders from this path (`msvc.rs`).
 #[cfg(windows)]
 fn find_msvc(cargo: &mut Cargo) -> String {
     match find_cl(cargo) {
@@ -687,7 +688,7 @@ fn find_cl(cargo: &mut Cargo) -> Option<String> {
 
 /// MSVC's name for the machine of a Rust target.
 #[cfg(windows)]
-fn msvc_arch(target: &str) -> &'static str {
+pub fn msvc_arch(target: &str) -> &'static str {
     if target.starts_with("i686") || target.starts_with("i586") {
         "x86"
     } else if target.starts_with("aarch64") {

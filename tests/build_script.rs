@@ -1,13 +1,16 @@
 //! The build step's logic, tested here rather than in the build script that every user of
 //! the crate compiles: finding the version lines, escaping them for the C++ compile, choosing
 //! the C++ runtime, reading the C++ tools' variables, and telling objects and archives that
-//! rustc's linker can link from those it cannot.
+//! rustc's linker can link from those it cannot, and picking the folders of MSVC and the
+//! Windows SDK that the tool's C++ needs.
 
 #[path = "../compile/cxx.rs"]
 mod cxx;
 #[allow(dead_code)]
 #[path = "../compile/rustc.rs"]
 mod rustc;
+#[path = "../compile/msvc.rs"]
+mod msvc;
 
 use std::env;
 use std::fs;
@@ -476,4 +479,266 @@ fn the_way_to_a_cxx_compiler_follows_the_system() {
     for (os, release, expected) in cases {
         assert_eq!(cxx::how_to_get_cxx(os, release), expected, "{} {:?}", os, release);
     }
+}
+
+/// A made-up folder tree under a fresh temporary folder: each of `folders` made, and each of
+/// `files` written empty.
+fn tree(name: &str, folders: &[&str], files: &[&str]) -> std::path::PathBuf {
+    let root = env::temp_dir().join(format!("toolgate-{}-{}", name, process::id()));
+    let _ = fs::remove_dir_all(&root);
+    fs::create_dir_all(&root).unwrap();
+    for folder in folders {
+        fs::create_dir_all(root.join(folder)).unwrap();
+    }
+    for file in files {
+        let path = root.join(file);
+        fs::create_dir_all(path.parent().unwrap()).unwrap();
+        fs::write(path, "").unwrap();
+    }
+    root
+}
+
+#[test]
+fn the_sdk_root_is_read_from_what_reg_printed() {
+    let cases: &[(&str, Option<&str>)] = &[
+        (
+            "\r\nHKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows Kits\\Installed Roots\r\n    \
+             KitsRoot10    REG_SZ    C:\\Program Files (x86)\\Windows Kits\\10\\\r\n\r\n",
+            Some("C:\\Program Files (x86)\\Windows Kits\\10\\"),
+        ),
+        ("    KitsRoot10\tREG_EXPAND_SZ\tD:\\Kits\\10\n", Some("D:\\Kits\\10")),
+        // Another kit's root, a longer name, no value, no type.
+        ("    KitsRoot81    REG_SZ    C:\\Kits\\8.1\\\n", None),
+        ("    KitsRoot10x    REG_SZ    C:\\Kits\\10\\\n", None),
+        ("    KitsRoot10    REG_SZ    \n", None),
+        ("    KitsRoot10    C:\\Program Files\\Kits\\10\\\n", None),
+        ("KitsRoot10", None),
+        ("ERROR: The system was unable to find the specified registry key or value.\n", None),
+        ("", None),
+        // The first line with a value counts.
+        (
+            "KitsRoot10 REG_SZ\nKitsRoot10    REG_SZ    E:\\Windows Kits\\10\nKitsRoot10 REG_SZ F:\\\n",
+            Some("E:\\Windows Kits\\10"),
+        ),
+    ];
+    for (output, expected) in cases {
+        assert_eq!(msvc::kits_root(output), expected.map(std::path::PathBuf::from), "{:?}", output);
+    }
+}
+
+#[test]
+fn sdk_versions_are_numbers_compared_part_by_part() {
+    let cases: &[(&str, Option<&[u64]>)] = &[
+        ("10.0.22621.0", Some(&[10, 0, 22621, 0])),
+        ("10.0.10240.0", Some(&[10, 0, 10240, 0])),
+        ("10", Some(&[10])),
+        ("wdf", None),
+        ("10.0.x.0", None),
+        ("10..0", None),
+        ("10.0.", None),
+        (".10", None),
+        ("", None),
+        ("10.0.-1.0", None),
+        ("10.0.99999999999999999999.0", None),
+    ];
+    for (name, expected) in cases {
+        assert_eq!(msvc::version(name).as_deref(), *expected, "{:?}", name);
+    }
+    // By number, not by text.
+    assert!(msvc::version("10.0.9999.0") < msvc::version("10.0.10240.0"));
+    assert!(msvc::version("10.0.22621.0") < msvc::version("10.0.22621.1"));
+}
+
+/// The folders of a whole SDK version for `arch`, relative to the SDK's root.
+fn sdk_version(version: &str, arch: &str) -> Vec<String> {
+    let mut folders = Vec::new();
+    for part in ["ucrt", "um", "shared"] {
+        folders.push(format!("Include/{}/{}", version, part));
+    }
+    for part in ["ucrt", "um"] {
+        folders.push(format!("Lib/{}/{}/{}", version, part, arch));
+    }
+    folders
+}
+
+fn sdk_expected(root: &std::path::Path, version: &str, arch: &str) -> msvc::Folders {
+    let include = root.join("Include").join(version);
+    let lib = root.join("Lib").join(version);
+    msvc::Folders {
+        include: vec![include.join("ucrt"), include.join("um"), include.join("shared")],
+        lib: vec![lib.join("ucrt").join(arch), lib.join("um").join(arch)],
+    }
+}
+
+#[test]
+fn the_newest_sdk_complete_for_the_target_is_chosen() {
+    let whole = |version: &str, arch: &str| sdk_version(version, arch);
+    let without = |version: &str, arch: &str, left_out: &str| {
+        let mut folders = sdk_version(version, arch);
+        folders.retain(|folder| {
+            !folder.ends_with(left_out) && !folder.contains(&format!("/{}/", left_out))
+        });
+        folders
+    };
+    // (folders, target's architecture, the version chosen)
+    let cases: Vec<(Vec<String>, &str, Option<&str>)> = vec![
+        (
+            [whole("10.0.19041.0", "x64"), whole("10.0.22621.0", "x64")].concat(),
+            "x64",
+            Some("10.0.22621.0"),
+        ),
+        // A later version's headers without its libraries, or without one folder, is passed over.
+        (
+            [whole("10.0.22621.0", "x64"), vec!["Include/10.0.26100.0/ucrt".into()]].concat(),
+            "x64",
+            Some("10.0.22621.0"),
+        ),
+        (
+            [whole("10.0.19041.0", "x64"), without("10.0.22621.0", "x64", "shared")].concat(),
+            "x64",
+            Some("10.0.19041.0"),
+        ),
+        (
+            [whole("10.0.19041.0", "x64"), without("10.0.22621.0", "x64", "um")].concat(),
+            "x64",
+            Some("10.0.19041.0"),
+        ),
+        // By number: 10240 is newer than 9999.
+        (
+            [whole("10.0.10240.0", "x86"), whole("10.0.9999.0", "x86")].concat(),
+            "x86",
+            Some("10.0.10240.0"),
+        ),
+        // Libraries for another machine only.
+        (whole("10.0.22621.0", "x64"), "arm64", None),
+        (
+            [whole("10.0.22621.0", "x64"), whole("10.0.19041.0", "arm64")].concat(),
+            "arm64",
+            Some("10.0.19041.0"),
+        ),
+        // Folders that are not versions.
+        (vec!["Include/wdf/ucrt".into(), "Lib/wdf/ucrt/x64".into()], "x64", None),
+        (vec![], "x64", None),
+    ];
+    for (i, (folders, arch, expected)) in cases.iter().enumerate() {
+        let folders: Vec<&str> = folders.iter().map(|f| f.as_str()).collect();
+        let root = tree(&format!("sdk-{}", i), &folders, &[]);
+        let got = msvc::sdk_folders(&root, arch);
+        let want = expected.map(|version| sdk_expected(&root, version, arch));
+        fs::remove_dir_all(&root).unwrap();
+        assert_eq!(got, want, "case {}: {:?} for {}", i, folders, arch);
+    }
+}
+
+#[test]
+fn the_sdk_is_found_where_recorded_else_in_program_files() {
+    let mut folders = Vec::new();
+    for root in ["recorded", "x86/Windows Kits/10", "programs/Windows Kits/10"] {
+        for folder in sdk_version(&format!("10.0.{}.0", root.len()), "x64") {
+            folders.push(format!("{}/{}", root, folder));
+        }
+    }
+    folders.push("partial/Include/10.0.30000.0/ucrt".into());
+    let folders: Vec<&str> = folders.iter().map(|f| f.as_str()).collect();
+    let base = tree("sdk-roots", &folders, &[]);
+    let recorded = base.join("recorded");
+    let partial = base.join("partial");
+    let x86 = base.join("x86");
+    let programs = base.join("programs");
+    let nothing = base.join("nothing");
+    let in_x86 = x86.join("Windows Kits").join("10");
+    let in_programs = programs.join("Windows Kits").join("10");
+    let cases = [
+        (Some(&recorded), vec![x86.clone(), programs.clone()], Some(&recorded)),
+        // A recorded root without a whole version, or that is not there.
+        (Some(&partial), vec![x86.clone(), programs.clone()], Some(&in_x86)),
+        (Some(&nothing), vec![nothing.clone(), programs.clone()], Some(&in_programs)),
+        (None, vec![x86.clone(), programs.clone()], Some(&in_x86)),
+        (None, vec![programs.clone(), x86.clone()], Some(&in_programs)),
+        (None, vec![nothing.clone()], None),
+        (None, vec![], None),
+    ];
+    let mut results = Vec::new();
+    for (recorded, programs, _) in &cases {
+        results.push(msvc::find_sdk(recorded.map(|p| p.as_path()), programs, "x64"));
+    }
+    for ((recorded, programs, expected), got) in cases.iter().zip(results) {
+        let want = expected.map(|root| {
+            let version =
+                format!("10.0.{}.0", root.strip_prefix(&base).unwrap().to_string_lossy().len());
+            sdk_expected(root, &version, "x64")
+        });
+        assert_eq!(got, want, "{:?} then {:?}", recorded, programs);
+    }
+    fs::remove_dir_all(&base).unwrap();
+}
+
+#[test]
+fn msvc_folders_are_beside_the_compiler() {
+    let tools = "VC/Tools/MSVC/14.40.33807";
+    let base = tree(
+        "msvc-folders",
+        &[
+            &format!("{}/include", tools),
+            &format!("{}/lib/x64", tools),
+            &format!("{}/lib/arm64", tools),
+            "flat/include",
+            "flat/lib/x64",
+        ],
+        &[
+            &format!("{}/bin/Hostx64/x64/cl.exe", tools),
+            &format!("{}/bin/HostX86/x86/cl.exe", tools),
+            &format!("{}/bin/Hostx64/arm64/cl.exe", tools),
+            "flat/cl.exe",
+            "flat/bin/cl.exe",
+            "flat/tools/x64/x64/cl.exe",
+        ],
+    );
+    let at = base.join(tools);
+    let folders = |arch: &str| msvc::Folders {
+        include: vec![at.join("include")],
+        lib: vec![at.join("lib").join(arch)],
+    };
+    let cases = [
+        (format!("{}/bin/Hostx64/x64/cl.exe", tools), "x64", Some(folders("x64"))),
+        (format!("{}/bin/Hostx64/arm64/cl.exe", tools), "arm64", Some(folders("arm64"))),
+        // The host's folder by any case; but no libraries for x86 in this installation.
+        (format!("{}/bin/HostX86/x86/cl.exe", tools), "x86", None),
+        (format!("{}/bin/HostX86/x86/cl.exe", tools), "x64", Some(folders("x64"))),
+        // Not in the layout of the tools.
+        ("flat/cl.exe".to_string(), "x64", None),
+        ("flat/bin/cl.exe".to_string(), "x64", None),
+        ("flat/tools/x64/x64/cl.exe".to_string(), "x64", None),
+        ("cl.exe".to_string(), "x64", None),
+    ];
+    let mut results = Vec::new();
+    for (cl, arch, _) in &cases {
+        let cl = if cl.contains('/') { base.join(cl) } else { std::path::PathBuf::from(cl) };
+        results.push(msvc::msvc_folders(&cl, arch));
+    }
+    fs::remove_dir_all(&base).unwrap();
+    for ((cl, arch, expected), got) in cases.iter().zip(results) {
+        assert_eq!(&got, expected, "{} for {}", cl, arch);
+    }
+}
+
+#[test]
+fn include_and_lib_list_msvc_then_the_sdk() {
+    let paths = |list: &[&str]| list.iter().map(std::path::PathBuf::from).collect::<Vec<_>>();
+    let tools =
+        msvc::Folders { include: paths(&["C:\\VC\\include"]), lib: paths(&["C:\\VC\\lib\\x64"]) };
+    let sdk = msvc::Folders {
+        include: paths(&["C:\\Kits\\ucrt", "C:\\Kits\\um", "C:\\Kits\\shared"]),
+        lib: paths(&["C:\\Kits\\ucrt\\x64", "C:\\Kits\\um\\x64"]),
+    };
+    let expected = vec![
+        ("INCLUDE".into(), "C:\\VC\\include;C:\\Kits\\ucrt;C:\\Kits\\um;C:\\Kits\\shared".into()),
+        ("LIB".into(), "C:\\VC\\lib\\x64;C:\\Kits\\ucrt\\x64;C:\\Kits\\um\\x64".into()),
+    ];
+    assert_eq!(tools.environment(&sdk), expected);
+    let none = msvc::Folders::default();
+    assert_eq!(
+        none.environment(&none),
+        vec![("INCLUDE".into(), "".into()), ("LIB".into(), "".into())]
+    );
 }

@@ -41,15 +41,10 @@ const Installed& installed() {
     }
     How how = cargo_in(source_root());
     how.binary = *cargo;
-    // The tool's build-dependency for Windows is resolved on every host. Where Debian's
-    // sources of the crates are (this project's machines reach no crates registry), they
-    // stand in for it; elsewhere (the workflow's macOS job) the registry is asked.
-    Args args{"install", "--path", source_root() + "/cli", "--root", i->root.path()};
-    const char* debian = "/usr/share/cargo/registry";
-    if (fs::is_directory(debian)) {
-      args.insert(args.end(), {"--offline", "--config", "source.crates-io.replace-with=\"debian\"",
-                               "--config", "source.debian.directory=\"" + std::string(debian) + "\""});
-    }
+    // The tool depends on no crate, so its install needs no registry: `--offline` keeps it
+    // from asking one, as on a machine that reaches none.
+    const std::string cli = source_root() + "/cli";
+    const Args args{"install", "--offline", "--path", cli, "--root", i->root.path()};
     const Outcome o = run(args, how);
     if (o.code != 0) {
       i->failure = "cargo install --path cli failed:\n" + o.err;
