@@ -113,7 +113,9 @@ const Crate* Manifests::crate_at(const std::string& file) {
 }
 
 const Crate& Manifests::for_file(const std::string& path) {
-  const std::string absolute = !path.empty() && path[0] == '/' ? path : cwd_ + "/" + path;
+  // `Z:/x` is absolute on Windows, though it does not start with `/`.
+  const bool is_absolute = (!path.empty() && path[0] == '/') || fs::u8path(path).is_absolute();
+  const std::string absolute = is_absolute ? path : cwd_ + "/" + path;
   std::string folder = fs::u8path(absolute).lexically_normal().parent_path().generic_u8string();
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return for_folder(folder.empty() ? "/" : folder);

@@ -53,8 +53,10 @@ Result<CargoPackage, std::string> package_of(const json::Value& p) {
     return std::string("a package without name, manifest_path, edition or dependencies");
   }
   CargoPackage c;
-  c.manifest = *manifest;
-  c.folder = folder_of(*manifest);
+  // Cargo on Windows writes `Z:\w\a\Cargo.toml`, the walk `Z:/w/a/...`:
+  // the tool compares paths as the walk writes them.
+  c.manifest = normal(*manifest);
+  c.folder = folder_of(c.manifest);
   const std::optional<local::Edition> e = edition_named(*edition);
   if (!e) return "edition `" + *edition + "` of `" + *name + "`, which this toolgate does not know";
   c.edition = *e;
@@ -99,7 +101,7 @@ Result<CargoWorkspace, std::string> read_metadata(std::string_view text) {
     ids.insert(m.text);
   }
   CargoWorkspace w;
-  w.root = *root;
+  w.root = normal(*root);
   for (const json::Value& p : packages->items) {
     const std::string* id = p.string_at("id");
     if (id == nullptr) return std::string("a package without an id");

@@ -19,8 +19,8 @@ namespace toolgate::cli {
 
 // One package of a workspace, as cargo resolved its manifest.
 struct CargoPackage {
-  std::string manifest;  // absolute, as cargo prints it
-  std::string folder;    // the manifest's
+  std::string manifest;  // absolute, lexically normal, `/` between the parts
+  std::string folder;    // the manifest's, as it
   std::optional<ReleaseArg> rust_version;
   local::Edition edition = local::Edition::E2015;
   // The names under which it uses toolgate: `toolgate`, then each renamed
@@ -29,7 +29,7 @@ struct CargoPackage {
 };
 
 struct CargoWorkspace {
-  std::string root;                    // the workspace's folder
+  std::string root;                    // the workspace's folder, as a manifest
   std::vector<CargoPackage> packages;  // its members
 };
 

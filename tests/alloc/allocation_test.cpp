@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,20 @@
 
 namespace toolgate {
 namespace {
+
+// The variable the expansion reads the supported range from; Windows' C
+// runtime has no setenv.
+void set_rust_version(const char* value) {
+#if defined(_WIN32)
+  ::_putenv_s("CARGO_PKG_RUST_VERSION", value);
+#else
+  if (*value != '\0') {
+    ::setenv("CARGO_PKG_RUST_VERSION", value, 1);
+  } else {
+    ::unsetenv("CARGO_PKG_RUST_VERSION");
+  }
+#endif
+}
 
 const Version kStable{95, 0, Channel::stable()};
 constexpr std::string_view kOutOfMemory =
@@ -97,7 +112,7 @@ TEST(Allocation, EveryFailureEndsInTheInternalError) {
        "allow(x))] a: T } }"},
       {lib::Entry::Gated, "", "fn f() { g(#[toolgate::since(1.2)] a + b); }"},
   };
-  ::setenv("CARGO_PKG_RUST_VERSION", "1.63", 1);
+  set_rust_version("1.63");
   std::size_t failed_in_all = 0;
   for (const Call& call : calls) {
     const Expansion plain = expand(call, 0);
@@ -124,7 +139,7 @@ TEST(Allocation, EveryFailureEndsInTheInternalError) {
     EXPECT_EQ(again.failed, 0u) << call.args;
     EXPECT_EQ(again.printed, plain.printed) << call.args;
   }
-  ::unsetenv("CARGO_PKG_RUST_VERSION");
+  set_rust_version("");  // unset
   // Every allocation point of these calls was failed once.
   EXPECT_GE(failed_in_all, std::size(calls));
 }

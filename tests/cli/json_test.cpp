@@ -198,6 +198,34 @@ TEST(Metadata, ThePackagesOfAWorkspace) {
   EXPECT_EQ(w.packages[2].edition, local::Edition::E2024);
 }
 
+// On Windows `\` separates the parts of cargo's paths (tests/windows); here
+// it is part of a name, and kept.
+TEST(Metadata, PathsAsTheWalkWritesThem) {
+  const struct {
+    const char* manifest;  // as in the JSON
+    const char* want_manifest;
+    const char* want_folder;
+  } cases[] = {
+      {"/w/a/Cargo.toml", "/w/a/Cargo.toml", "/w/a"},
+      {"/w/a\\\\b/Cargo.toml", "/w/a\\b/Cargo.toml", "/w/a\\b"},
+      {"/w/x\\\\Cargo.toml", "/w/x\\Cargo.toml", "/w"},
+      {"/w/./a//Cargo.toml", "/w/a/Cargo.toml", "/w/a"},
+  };
+  for (const auto& c : cases) {
+    const std::string json =
+        "{\"packages\":[{\"name\":\"a\",\"id\":\"a\",\"manifest_path\":\"" +
+        std::string(c.manifest) +
+        "\",\"edition\":\"2021\",\"dependencies\":[]}],\"workspace_members\":[\"a\"],"
+        "\"workspace_root\":\"/w/\",\"version\":1}";
+    Result<CargoWorkspace, std::string> r = read_metadata(json);
+    ASSERT_TRUE(r.ok()) << json << "\n" << r.error();
+    EXPECT_EQ(r.value().root, "/w") << json;
+    ASSERT_EQ(r.value().packages.size(), 1u) << json;
+    EXPECT_EQ(r.value().packages[0].manifest, c.want_manifest) << json;
+    EXPECT_EQ(r.value().packages[0].folder, c.want_folder) << json;
+  }
+}
+
 TEST(Metadata, WhatIsNotAsCargoPrintsIt) {
   const std::string ok = "\"edition\":\"2021\",\"dependencies\":[]";
   const struct {
