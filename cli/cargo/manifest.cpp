@@ -17,12 +17,6 @@ namespace {
 
 constexpr std::uint64_t kManifestLimit = 64U << 20U;
 
-std::string normal(const std::string& path) {
-  std::string s = fs::u8path(path).lexically_normal().generic_u8string();
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return s;
-}
-
 std::string parent_of(const std::string& folder) {
   const std::size_t slash = folder.rfind('/');
   return slash == 0 || slash == std::string::npos ? "/" : folder.substr(0, slash);
@@ -84,7 +78,7 @@ Result<const Loaded*, std::string> Manifests::workspace_in(const std::string& fo
   }
   const Loaded& l = workspaces_.emplace(file, loaded.take()).first->second;
   for (const CargoPackage& p : l.workspace.packages) {
-    const std::string manifest = normal(p.manifest);
+    const std::string manifest = normal_path(p.manifest);
     Crate c;
     c.rust_version = p.rust_version;
     c.origin = (p.rust_version ? "rust-version in " : "no rust-version in ") + shown(manifest);

@@ -16,6 +16,12 @@ extern char** environ;
 namespace toolgate::cli {
 namespace fs = std::filesystem;
 
+std::string normal_path(const std::string& path) {
+  std::string s = fs::u8path(path).lexically_normal().generic_u8string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
 namespace {
 
 std::optional<local::Edition> edition_named(std::string_view s) {
@@ -28,12 +34,6 @@ std::optional<local::Edition> edition_named(std::string_view s) {
 
 std::string underscored(std::string s) {
   std::replace(s.begin(), s.end(), '-', '_');
-  return s;
-}
-
-std::string normal(const std::string& path) {
-  std::string s = fs::u8path(path).lexically_normal().generic_u8string();
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
   return s;
 }
 
@@ -55,7 +55,7 @@ Result<CargoPackage, std::string> package_of(const json::Value& p) {
   CargoPackage c;
   // Cargo on Windows writes `Z:\w\a\Cargo.toml`, the walk `Z:/w/a/...`:
   // the tool compares paths as the walk writes them.
-  c.manifest = normal(*manifest);
+  c.manifest = normal_path(*manifest);
   c.folder = folder_of(c.manifest);
   const std::optional<local::Edition> e = edition_named(*edition);
   if (!e) return "edition `" + *edition + "` of `" + *name + "`, which this toolgate does not know";
@@ -101,7 +101,7 @@ Result<CargoWorkspace, std::string> read_metadata(std::string_view text) {
     ids.insert(m.text);
   }
   CargoWorkspace w;
-  w.root = normal(*root);
+  w.root = normal_path(*root);
   for (const json::Value& p : packages->items) {
     const std::string* id = p.string_at("id");
     if (id == nullptr) return std::string("a package without an id");
@@ -163,7 +163,7 @@ std::vector<std::string> blamed(const std::string& message) {
        at = message.find(load, at + 1)) {
     const std::size_t from = at + load.size();
     const std::size_t to = message.find('`', from);
-    if (to != std::string::npos) found.push_back(normal(message.substr(from, to - from)));
+    if (to != std::string::npos) found.push_back(normal_path(message.substr(from, to - from)));
   }
   const std::string roots = "multiple workspace roots found in the same workspace:\n";
   if (const std::size_t at = message.find(roots); at != std::string::npos) {
@@ -172,7 +172,7 @@ std::vector<std::string> blamed(const std::string& message) {
       const std::size_t end = std::min(message.find('\n', line), message.size());
       const std::string_view l = std::string_view(message).substr(line, end - line);
       if (l.substr(0, 2) != "  ") break;
-      listed.push_back(normal(std::string(l.substr(2))));
+      listed.push_back(normal_path(std::string(l.substr(2))));
       line = end + 1;
     }
     // The workspace's own root holds the others: they are the members that
@@ -250,8 +250,8 @@ Result<fs::path, std::string> private_folder() {
   std::error_code ec;
   const fs::path base = fs::temp_directory_path(ec);
   if (ec) return "cannot make a folder for cargo: " + ec.message();
-  const auto seed = static_cast<unsigned long long>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  const auto seed =
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     const fs::path p = base / ("toolgate-workspace-" + std::to_string(seed + attempt));
     if (fs::create_directory(p, ec)) {
@@ -330,7 +330,7 @@ Result<Loaded, std::string> load_workspace(const std::string& cargo, const std::
     l.workspace = std::move(*first.workspace);
     return l;
   }
-  StandIns stand_ins(cargo, normal(manifest));
+  StandIns stand_ins(cargo, normal_path(manifest));
   std::vector<std::string> members;
   Asked a = std::move(first);
   while (!a.workspace) {
@@ -353,7 +353,7 @@ Result<Loaded, std::string> load_workspace(const std::string& cargo, const std::
   packages.erase(std::remove_if(packages.begin(), packages.end(),
                                 [&](const CargoPackage& p) {
                                   return std::find(members.begin(), members.end(),
-                                                   normal(p.folder)) != members.end();
+                                                   normal_path(p.folder)) != members.end();
                                 }),
                  packages.end());
   return l;

@@ -37,6 +37,10 @@ struct CargoWorkspace {
 // be (it is no JSON, or not of the shape cargo gives).
 Result<CargoWorkspace, std::string> read_metadata(std::string_view json);
 
+// A path lexically normal, `/` between its parts and none after them (but
+// for the root): the one form in which the cargo part compares paths.
+std::string normal_path(const std::string& path);
+
 // A program's exit status and what it wrote, both streams kept apart.
 struct Captured {
   int status = 0;  // the exit status; -1 when a signal ended it

@@ -14,12 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string normal(const fs::path& p) {
-  std::string s = p.lexically_normal().generic_u8string();
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return s;
-}
-
 bool has_manifest(const std::string& folder) {
   return platform::status(folder + "/Cargo.toml", false).ok();
 }
@@ -62,12 +56,12 @@ class Planner {
     const Loaded& loaded = *read.value();
     const std::vector<CargoPackage>& packages = loaded.workspace.packages;
     if (std::any_of(packages.begin(), packages.end(),
-                    [&](const CargoPackage& p) { return normal(p.folder) == root; })) {
+                    [&](const CargoPackage& p) { return normal_path(p.folder) == root; })) {
       plan_.roots.emplace_back(".");
     }
     // A member of a workspace above is audited as itself; the root of one,
     // with every member.
-    if (normal(loaded.workspace.root) == root) members(root, loaded);
+    if (normal_path(loaded.workspace.root) == root) members(root, loaded);
     fence_packages(root);
     return std::move(plan_);
   }
@@ -76,7 +70,7 @@ class Planner {
   void members(const std::string& root, const Loaded& loaded) {
     std::vector<std::string> found;
     for (const CargoPackage& p : loaded.workspace.packages) {
-      const std::string folder = normal(p.folder);
+      const std::string folder = normal_path(p.folder);
       if (folder != root) found.push_back(folder);
     }
     std::vector<const MemberFailure*> failures;
@@ -115,7 +109,7 @@ class Planner {
   void fence_packages(const std::string& root) {
     std::vector<std::string> nested;
     for (const std::string& r : plan_.roots) {
-      const std::string top = normal(fs::u8path(root) / r);
+      const std::string top = normal_path((fs::u8path(root) / r).generic_u8string());
       std::vector<std::string> stack{top};
       while (!stack.empty()) {
         const std::string folder = stack.back();
@@ -125,7 +119,7 @@ class Planner {
           std::error_code type;
           const std::string name = it->path().filename().u8string();
           if (hidden_or_target(name) || !it->is_directory(type) || it->is_symlink(type)) continue;
-          const std::string below = normal(it->path());
+          const std::string below = normal_path(it->path().generic_u8string());
           const bool member =
               std::any_of(members_.begin(), members_.end(),
                           [&](const std::string& m) { return at_or_below(below, m); });
@@ -148,7 +142,7 @@ class Planner {
   static std::string shown(const std::string& folder, const std::string& root) {
     if (folder == root) return ".";
     if (at_or_below(folder, root)) return "./" + folder.substr(root.size() + (root == "/" ? 0 : 1));
-    return normal(fs::u8path(folder).lexically_relative(fs::u8path(root)));
+    return normal_path(fs::u8path(folder).lexically_relative(fs::u8path(root)).generic_u8string());
   }
 
   Manifests& manifests_;
