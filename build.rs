@@ -2,7 +2,8 @@
 //! that compiler (`RUSTC`, never a wrapper) for its version with `-vV`, hands the `release:`
 //! and `commit-date:` lines to the C++ compile, which reads them into `COMPILER_VERSION`, and
 //! compiles the library, in units made from the list of its sources (`src/units.txt`): whole,
-//! or its halves or quarters side by side by cargo's job count. The C++ toolchain comes from
+//! or its halves or quarters side by side by cargo's job count; `src/macro/gated.cpp` only with
+//! the feature `gated`, which defines `TOOLGATE_GATED`. The C++ toolchain comes from
 //! the usual variables (see `compile/cxx.rs`).
 
 #[path = "compile/cxx.rs"]
@@ -15,6 +16,9 @@ use std::process::Child;
 
 use cxx::{text, Cargo};
 
+/// The source of `gated`, compiled only with the crate's feature of that name.
+const GATED_SOURCE: &str = "src/macro/gated.cpp";
+
 fn main() {
     let mut cargo = Cargo { lines: String::new() };
     let root = cargo.required("CARGO_MANIFEST_DIR");
@@ -23,7 +27,17 @@ fn main() {
     for path in &watched {
         cargo.add("rerun-if-changed", &text(&[&root, "/", path]));
     }
-    let list = cxx::units(&mut cargo, &text(&[&root, "/src/units.txt"]));
+    let mut list = cxx::units(&mut cargo, &text(&[&root, "/src/units.txt"]));
+    // `gated` alone would make the library take two thirds as long again to compile, for the
+    // few crates that use it: it is their feature, and the others compile none of it.
+    let gated = std::env::var_os("CARGO_FEATURE_GATED").is_some();
+    if !gated {
+        list.retain(|(_, path)| path != GATED_SOURCE);
+    }
+    let mut common = Vec::new();
+    if gated {
+        common.push(text(&["-DTOOLGATE_GATED=1"]));
+    }
     let includes = [
         text(&[&root]),
         text(&[&root, "/src/value"]),
@@ -41,19 +55,21 @@ fn main() {
     };
     let mut units = Vec::new();
     for quarters in groups {
-        units.push(write_unit(&mut cargo, &build.out_dir, quarters, &list));
+        // Without `gated` its quarter holds nothing: no unit, no object.
+        if list.iter().any(|(quarter, _)| quarters.as_bytes().contains(quarter)) {
+            units.push(write_unit(&mut cargo, &build.out_dir, quarters, &list));
+        }
     }
     // Only the last unit reads the compiler's version: the others start before it is asked.
     let last = units.len() - 1;
     let mut running: Vec<Child> = Vec::new();
     for unit in &units[..last] {
-        running.push(build.spawn(&mut cargo, "toolgate_cpp", unit, &[]));
+        running.push(build.spawn(&mut cargo, "toolgate_cpp", unit, &common));
     }
     let (release, commit_date) = rustc::version_lines(&mut cargo);
-    let defines = [
-        cxx::define("TOOLGATE_RUSTC_RELEASE", release.as_bytes()),
-        cxx::define("TOOLGATE_RUSTC_COMMIT_DATE", commit_date.as_bytes()),
-    ];
+    let mut defines = common.clone();
+    defines.push(cxx::define("TOOLGATE_RUSTC_RELEASE", release.as_bytes()));
+    defines.push(cxx::define("TOOLGATE_RUSTC_COMMIT_DATE", commit_date.as_bytes()));
     running.push(build.spawn(&mut cargo, "toolgate_cpp", &units[last], &defines));
     let mut failures = String::new();
     while let Some(compile) = running.pop() {

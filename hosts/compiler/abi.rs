@@ -70,6 +70,8 @@ pub const ENTRY_ANY: u32 = 6;
 pub const ENTRY_ALL: u32 = 7;
 pub const ENTRY_ATTR: u32 = 8;
 pub const ENTRY_CFG: u32 = 9;
+// Without `gated` its number stays taken: the library numbers its entries alike either way.
+#[cfg(feature = "gated")]
 pub const ENTRY_GATED: u32 = 10;
 pub const ENTRIES: u32 = 11;
 

@@ -28,6 +28,7 @@ pub enum Entry {
     All = abi::ENTRY_ALL as isize,
     Attr = abi::ENTRY_ATTR as isize,
     Cfg = abi::ENTRY_CFG as isize,
+    #[cfg(feature = "gated")]
     Gated = abi::ENTRY_GATED as isize,
 }
 

@@ -3,8 +3,8 @@
 //! Each macro decides against the compiler that built this crate, which is the compiler that
 //! runs it: its channel (stable, beta, nightly, dev), its release number and, for a nightly,
 //! its date. A selector attribute keeps the item it is on or removes it; [`attr`] applies
-//! attributes or makes a function `const`; [`cfg!`] gives `true` or `false`; [`gated`] applies
-//! the gates written inside an item.
+//! attributes or makes a function `const`; [`cfg!`] gives `true` or `false`; `gated` (with the
+//! feature `gated`) applies the gates written inside an item.
 //!
 //! Selectors: `stable`, `beta`, `nightly`, `stable(1.N[.P])`, `nightly(YYYY-MM-DD)`,
 //! `since(1.N[.P] | YYYY-MM-DD)`, `before(…)`, `not(s)`, `any(s, …)`, `all(s, …)`.
@@ -18,6 +18,7 @@ extern crate proc_macro;
 
 mod abi;
 mod host;
+#[cfg(feature = "gated")]
 mod quick;
 mod table;
 
@@ -202,6 +203,10 @@ pub fn cfg(input: TokenStream) -> TokenStream {
 ///
 /// assert_eq!(limits(), [1, 2]);
 /// ```
+///
+/// Only with the crate's feature `gated` (`toolgate = { version = "0.1", features =
+/// ["gated"] }`): its part of the library is compiled in every build that has it.
+#[cfg(feature = "gated")]
 #[proc_macro_attribute]
 pub fn gated(args: TokenStream, item: TokenStream) -> TokenStream {
     if args.is_empty() && !quick::may_hold_gates(&item) {

@@ -3,7 +3,9 @@
 #include "attr.hpp"
 #include "expand.hpp"
 #include "expr.hpp"
+#if TOOLGATE_GATED
 #include "gated.hpp"
+#endif
 #include "iter.hpp"
 #include "token.hpp"
 
@@ -63,7 +65,16 @@ Result<TokenStream> expand(Entry entry, TokenStream&& args, TokenStream&& item, 
   switch (entry) {
     case Entry::Attr: return attr(toolgate::move(args), toolgate::move(item), version);
     case Entry::Cfg: return cfg(toolgate::move(args), version);
-    case Entry::Gated: return gated::expand(toolgate::move(args), toolgate::move(item), version);
+    case Entry::Gated:
+#if TOOLGATE_GATED
+      return gated::expand(toolgate::move(args), toolgate::move(item), version);
+#else
+      // The crate compiles gated.cpp only with its `gated` feature, and without it registers
+      // no `gated` macro, so only a host that was built apart from the library reaches this.
+      return Error(Span::call_site(),
+                   "toolgate: `gated` needs the crate's feature `gated` "
+                   "(toolgate = { version = \"0.1\", features = [\"gated\"] })");
+#endif
     default: break;
   }
   // The selector attributes are numbered as their keywords (checked above).
