@@ -63,6 +63,8 @@ fn main() {
         cxx::define("TOOLGATE_RUSTC_COMMIT_DATE", commit_date.as_bytes()),
         cxx::define("TOOLGATE_VERSION", cargo.required("CARGO_PKG_VERSION").as_bytes()),
         cxx::define("TOOLGATE_MSRV", crate_msrv(&mut cargo, &root).as_bytes()),
+        // The tool expands `gated` too, whichever of the crate's features a user takes.
+        cxx::text(&["-DTOOLGATE_GATED=1"]),
     ];
     // The sources side by side, as many at once as cargo has jobs.
     let mut running: Vec<(&String, Child)> = Vec::new();

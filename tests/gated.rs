@@ -2,6 +2,8 @@
 //! `#[cfg]` reaches, by what the compiler in use is (`common::expected()`, read from `rustc -vV`
 //! outside the crate). Each place holds a pair of gates of which exactly one holds, so that the
 //! crate compiles only if the macro removed exactly the other; the values then say which one.
+//! Only with the crate's feature `gated`, which alone has the macro.
+#![cfg(feature = "gated")]
 
 mod common;
 

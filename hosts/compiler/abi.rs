@@ -70,8 +70,9 @@ pub const ENTRY_ANY: u32 = 6;
 pub const ENTRY_ALL: u32 = 7;
 pub const ENTRY_ATTR: u32 = 8;
 pub const ENTRY_CFG: u32 = 9;
-// Without `gated` its number stays taken: the library numbers its entries alike either way.
-#[cfg(feature = "gated")]
+// Without the feature `gated` no macro calls it, but its number stays taken: the library
+// numbers its entries alike either way.
+#[cfg_attr(not(feature = "gated"), allow(dead_code))]
 pub const ENTRY_GATED: u32 = 10;
 pub const ENTRIES: u32 = 11;
 
