@@ -4,6 +4,9 @@
 //! crate compiles only if the macro removed exactly the other; the values then say which one.
 //! Only with the crate's feature `gated`, which alone has the macro.
 #![cfg(feature = "gated")]
+// Each pair leaves one alternative, and what is left reads to clippy as written by hand: a
+// `return` that is now the tail, a push right after the `Vec::new()`, a `let` then its name.
+#![allow(clippy::needless_return, clippy::vec_init_then_push, clippy::let_and_return)]
 
 mod common;
 
