@@ -55,7 +55,8 @@ fn main() {
     };
     let mut units = Vec::new();
     for quarters in groups {
-        // Without `gated` its quarter holds nothing: no unit, no object.
+        // A quarter that the list leaves empty (one that held gated.cpp alone, built
+        // without the feature) makes no unit and no object.
         if list.iter().any(|(quarter, _)| quarters.as_bytes().contains(quarter)) {
             units.push(write_unit(&mut cargo, &build.out_dir, quarters, &list));
         }
