@@ -15,16 +15,8 @@ namespace {
 using lib::Entry;
 
 // As cargo compiles a crate with `rust-version = "1.63"`.
-class Gated : public test::FixedDateTest {
+class Gated : public test::CrateMsrvTest {
  protected:
-  void SetUp() override {
-    test::FixedDateTest::SetUp();
-    ::setenv("CARGO_PKG_RUST_VERSION", "1.63", 1);
-  }
-  void TearDown() override {
-    ::unsetenv("CARGO_PKG_RUST_VERSION");
-    test::FixedDateTest::TearDown();
-  }
   TokenStream run(std::string_view item, Version v, std::string_view args = "") {
     return lib::answer(Entry::Gated, test::rust(args), test::rust(item), v);
   }

@@ -21,16 +21,8 @@ const Version kNightly{86, 0, Channel::nightly(Date{2025, 1, 1})};
 constexpr const char* kAllow = "#[allow(clippy::incompatible_msrv)] ";
 
 // As cargo compiles a crate with `rust-version = "1.63"`.
-class Macro : public test::FixedDateTest {
+class Macro : public test::CrateMsrvTest {
  protected:
-  void SetUp() override {
-    test::FixedDateTest::SetUp();
-    ::setenv("CARGO_PKG_RUST_VERSION", "1.63", 1);
-  }
-  void TearDown() override {
-    ::unsetenv("CARGO_PKG_RUST_VERSION");
-    test::FixedDateTest::TearDown();
-  }
   TokenStream run(Entry entry, std::string_view args, std::string_view item, Version v) {
     return lib::answer(entry, test::rust(args), test::rust(item), v);
   }

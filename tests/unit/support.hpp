@@ -6,6 +6,7 @@
 //
 //   FixedDateTest: a HostTest with CARGO_PKG_NAME=toolgate-tests, so that
 //       messages show the fixed date 2025-02-25.
+//   CrateMsrvTest: a FixedDateTest with CARGO_PKG_RUST_VERSION=1.63.
 //
 //   TokenStream rust(std::string_view text)
 //       Lexes Rust source text (as rustc would hand it to a macro, edition
@@ -73,6 +74,19 @@ class FixedDateTest : public HostTest {
   void TearDown() override {
     ::unsetenv("CARGO_PKG_NAME");
     HostTest::TearDown();
+  }
+};
+
+// A FixedDateTest as cargo compiles a crate with `rust-version = "1.63"`.
+class CrateMsrvTest : public FixedDateTest {
+ protected:
+  void SetUp() override {
+    FixedDateTest::SetUp();
+    ::setenv("CARGO_PKG_RUST_VERSION", "1.63", 1);
+  }
+  void TearDown() override {
+    ::unsetenv("CARGO_PKG_RUST_VERSION");
+    FixedDateTest::TearDown();
   }
 };
 
