@@ -77,6 +77,7 @@ class Scanner : private Trees {
     bool reexport;
     SpanRange at;     // where it begins
     std::size_t end;  // the byte after its `;`
+    std::size_t lo;   // where its attributes begin, which go with it
   };
 
   // Pass one: the `use` declarations and `extern crate … as …` of the file.
@@ -94,7 +95,8 @@ class Scanner : private Trees {
               (i >= 2 && group(v[i - 1], Delimiter::Parenthesis) && ident(v[i - 2], "pub"));
           const std::size_t first = !reexport ? i : ident(v[i - 1], "pub") ? i - 1 : i - 2;
           decls.push_back(Decl{&v, i + 1, e, reexport, range(v[first]),
-                               e < v.size() ? range(v[e]).hi : range(v[e - 1]).hi});
+                               e < v.size() ? range(v[e]).hi : range(v[e - 1]).hi,
+                               range(v[first_attribute(*this, v, first)]).lo});
           i = e;
         } else if (ident(v[i], "extern") && i + 5 < v.size() && ident(v[i + 1], "crate") &&
                    ident(v[i + 2]) && ident(v[i + 3], "as") && ident(v[i + 4])) {
@@ -252,7 +254,7 @@ class Scanner : private Trees {
           Import u;
           u.name = alias.empty() ? path[1] : alias;
           u.bang = path[1] == "cfg";
-          u.decl = Bytes{d.at.lo, d.end};
+          u.decl = Bytes{d.lo, d.end};
           u.entries = *entry_.entries;
           u.index = entry_.index;
           const bool seen = std::any_of(uses_.begin(), uses_.end(), [&](const Import& x) {
@@ -404,7 +406,8 @@ class Scanner : private Trees {
         here.item = inner->bytes;
         here.node_cut = inner->cut;
       } else if (!here.inner && !here.item && here.item.why() == kNotAnItem &&
-                 here.blocked.empty() && is_macro(*name) && *name != "cfg") {
+                 here.blocked.empty() && is_macro(*name) && *name != "cfg" &&
+                 !gated_error_within(whole)) {
         malformed(body.call, path_range_of(whole, v, body.b, rest),
                   within_gated(whole.lo)
                       ? "`#[toolgate::gated]` does not read a gate here (a macro's input, a "
@@ -467,6 +470,13 @@ class Scanner : private Trees {
     Bytes bytes;   // the node
     Bytes cut;     // with its comma
   };
+
+  // Whether `gated` stops at something in the attribute `whole`: that is
+  // what is told of it.
+  bool gated_error_within(SpanRange whole) const {
+    const auto e = gated_errors_.lower_bound(whole.lo);
+    return e != gated_errors_.end() && e->first < whole.hi;
+  }
 
   bool within_gated(std::uint32_t at) const {
     return std::any_of(gated_.begin(), gated_.end(),

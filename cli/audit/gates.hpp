@@ -125,7 +125,7 @@ struct Gate {
 struct Import {
   std::string name;   // as the file uses it: the alias, else the macro's name
   bool bang = false;  // cfg: only `name!` uses it
-  Bytes decl;         // the whole `use …;`
+  Bytes decl;         // the whole `use …;`, with the attributes written on it
   // The entries of the braces it stands in, and which one it is; empty when
   // it is the declaration's only name, outside braces.
   std::vector<Bytes> entries;
