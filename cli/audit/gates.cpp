@@ -405,6 +405,7 @@ class Scanner : private Trees {
         here.node = inner->node;
         here.item = inner->bytes;
         here.node_cut = inner->cut;
+        here.const_at = Known<std::size_t>::unknown("it is on no fn item");
       } else if (!here.inner && !here.item && here.item.why() == kNotAnItem &&
                  here.blocked.empty() && is_macro(*name) && *name != "cfg" &&
                  !gated_error_within(whole)) {
@@ -485,12 +486,13 @@ class Scanner : private Trees {
 
   // The item of `#[toolgate::gated]` at outer[hash], outer[bracket], whose
   // path ends at v[rest] before its arguments, read as the macro reads it.
-  // A nested one is read with the outermost.
+  // A nested one is read with the outermost, which drops it.
   void open_gated(const Handles& outer, std::size_t hash, std::size_t bracket, const Handles& v,
                   std::size_t rest, std::size_t end, SpanRange whole) {
-    if (within_gated(whole.lo) || bracket != hash + 1) return;
+    if (bracket != hash + 1) return;
     const Result<std::size_t, std::string> last = item_end(*this, outer, bracket + 1);
     if (!last.ok()) return;
+    const bool nested = within_gated(whole.lo);
     const Handles item(outer.begin() + static_cast<std::ptrdiff_t>(bracket + 1),
                        outer.begin() + static_cast<std::ptrdiff_t>(last.value() + 1));
     Handles args;
@@ -502,6 +504,7 @@ class Scanner : private Trees {
     }
     gated_.push_back(GatedItem{Bytes{whole.lo, whole.hi},
                                Bytes{range(outer[bracket + 1]).lo, range(outer[last.value()]).hi}});
+    if (nested) return;
     lines(whole.source);
     gated::Reading reading;
     Result<void> read = gated::read(TokenStream::adopt(s_.add_stream(args)),

@@ -133,7 +133,7 @@ struct Import {
   std::size_t uses = 0;  // identifiers of its name outside `use` declarations
 };
 
-// An item under `#[toolgate::gated]` (the outermost of nested ones).
+// An item under `#[toolgate::gated]`.
 struct GatedItem {
   Bytes whole;  // its `#[toolgate::gated]` or `#[tg::gated(tg)]`
   Bytes item;   // what follows the attribute, up to the item's last token
