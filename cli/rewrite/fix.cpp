@@ -263,6 +263,7 @@ void drop_gated(const RewritePlanner& planner, const std::vector<Gate>& gates,
                 std::vector<Edit>& edits, std::vector<FixOutcome>& outcomes) {
   std::vector<std::optional<std::size_t>> request_of(gates.size());
   for (std::size_t i = 0; i < requests.size(); ++i) request_of[requests[i].gate] = i;
+  std::map<std::size_t, std::size_t> dropped;  // by the request told of it
   for (const GatedItem& g : gated) {
     std::optional<std::size_t> last;
     bool all = true;
@@ -281,7 +282,12 @@ void drop_gated(const RewritePlanner& planner, const std::vector<Gate>& gates,
     if (inside) continue;
     edits.push_back(cut);
     edits.back().request = *last;
-    outcomes[*last].what += "; the item's `gated` removed, as it holds no gate now";
+    ++dropped[*last];
+  }
+  for (const auto& [request, n] : dropped) {
+    outcomes[request].what += n == 1 ? "; `gated` removed from its item, which holds no gate now"
+                                     : "; `gated` removed from " + std::to_string(n) +
+                                           " items around it, which hold no gate now";
   }
 }
 
