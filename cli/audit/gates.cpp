@@ -271,6 +271,7 @@ class Scanner : private Trees {
   // nor the input of `cfg!`; every other group is, and what lies in a
   // macro's input is marked as such: its tokens need not be Rust items.
   void find(const Handles& top) {
+    top_ = &top;
     struct Work {
       const Handles* v;
       std::string blocked;
@@ -413,9 +414,7 @@ class Scanner : private Trees {
                   within_gated(whole.lo)
                       ? "`#[toolgate::gated]` does not read a gate here (a macro's input, a "
                         "type), and rustc takes no attribute macro on what it is on"
-                      : "it is on no item: inside an item, a gate is applied by "
-                        "`#[toolgate::gated]` on the item around it (with the crate's feature "
-                        "`gated`): add it there");
+                      : no_item(node_outside_gated(whole.lo)));
         continue;
       }
       if (body.cfg_attr_depth > 0) {
@@ -471,6 +470,42 @@ class Scanner : private Trees {
     Bytes bytes;   // the node
     Bytes cut;     // with its comma
   };
+
+  static std::string no_item(Node node) {
+    const std::string on =
+        node == Node::Item ? "it is on no item" : "it is on " + std::string(node_words(node));
+    return on + ": inside an item, a gate is applied by `#[toolgate::gated]` on the item around "
+                "it (with the crate's feature `gated`): add it there";
+  }
+
+  // What the attribute at `at`, outside any `gated` item, is on, as `gated`
+  // on the item of the file around it would read it (an item when it
+  // would not read it).
+  Node node_outside_gated(std::uint32_t at) {
+    const auto known = outside_.find(at);
+    if (known != outside_.end()) return known->second;
+    const Handles& top = *top_;
+    for (std::size_t i = 0; i < top.size(); ++i) {
+      const Result<std::size_t, std::string> last = item_end(*this, top, i);
+      if (!last.ok()) continue;
+      const std::size_t e = last.value();
+      if (range(top[i]).lo <= at && at < range(top[e]).hi) {
+        const Handles item(top.begin() + static_cast<std::ptrdiff_t>(i),
+                           top.begin() + static_cast<std::ptrdiff_t>(e + 1));
+        gated::Reading reading;
+        Result<void> read =
+            gated::read(TokenStream(), TokenStream::adopt(s_.add_stream(item)), reading);
+        if (!read.ok()) throw_if_out_of_memory(read.error());
+        for (const gated::Found& f : reading.found) {
+          if (f.gate) outside_[s_.range(f.hash).lo] = static_cast<Node>(f.place);
+        }
+        break;
+      }
+      i = e;
+    }
+    const auto read = outside_.find(at);
+    return read != outside_.end() ? read->second : Node::Item;
+  }
 
   // Whether `gated` stops at something in the attribute `whole`: that is
   // what is told of it.
@@ -813,6 +848,8 @@ class Scanner : private Trees {
   std::vector<Gate> gates_;
   std::vector<GatedItem> gated_;
   std::map<std::uint32_t, Inner> inner_;  // by the `#` of the attribute
+  const Handles* top_ = nullptr;
+  std::map<std::uint32_t, Node> outside_;  // what a gate outside `gated` is on
   std::multimap<std::uint32_t, ToolError> gated_errors_;
   std::vector<std::string> notes_;
 };

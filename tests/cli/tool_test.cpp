@@ -683,7 +683,7 @@ TEST(Gates, InnerGatesTheMacroRefuses) {
       run({"gates", "--msrv", "1.63", "--until", "1.80", "lib.rs"}, in_dir(dir.path()));
   EXPECT_EQ(o.out,
             "supported: 1.63 to 1.80 (--msrv)\n"
-            "lib.rs:2:5: malformed: it is on no item: inside an item, a gate is applied by "
+            "lib.rs:2:5: malformed: it is on a field: inside an item, a gate is applied by "
             "`#[toolgate::gated]` on the item around it (with the crate's feature `gated`): add "
             "it there\n"
             "lib.rs:7:13: stable: malformed: not inside an expression: a gate goes on an item, a "
