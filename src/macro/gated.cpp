@@ -503,7 +503,7 @@ class Planner {
       if (!read_or.ok()) {
         // Read on as a gate that holds, whose error is told.
         TOOLGATE_CHECK(failed(read_or.take_error()));
-        TOOLGATE_CHECK(note(s, place, true, kGatedName + 1));
+        TOOLGATE_CHECK(note(s, place, true, kNoName));
         s += 2;
         continue;
       }

@@ -44,9 +44,10 @@ enum class Place : u8 {
   StructField,
 };
 
-// One outer attribute of a node inside the item, other than an item: a gate
-// (`gate` true, `name` its number among the library's entries, or the
-// `gated` one past them) or an attribute left for rustc.
+// One outer attribute of a node inside the item: a gate (`gate` true,
+// `name` its number among the library's entries, 0xff when its arguments
+// do not read), or, on a node that is no item, an attribute that looks like
+// one and is left for rustc.
 struct Found {
   Span hash;  // the attribute's `#`
   Place place = Place::Item;
