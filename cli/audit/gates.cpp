@@ -407,8 +407,9 @@ class Scanner : private Trees {
         here.item = inner->bytes;
         here.node_cut = inner->cut;
         here.const_at = Known<std::size_t>::unknown("it is on no fn item");
-      } else if (!here.inner && !here.item && here.item.why() == kNotAnItem &&
-                 here.blocked.empty() && is_macro(*name) && *name != "cfg" &&
+      } else if (!here.inner && here.blocked.empty() && is_macro(*name) && *name != "cfg" &&
+                 (here.item ? on_let(outer, bracket) && !within_gated(whole.lo)
+                            : here.item.why() == kNotAnItem) &&
                  !gated_error_within(whole)) {
         malformed(body.call, path_range_of(whole, v, body.b, rest),
                   within_gated(whole.lo)
@@ -470,6 +471,16 @@ class Scanner : private Trees {
     Bytes bytes;   // the node
     Bytes cut;     // with its comma
   };
+
+  // Whether the attribute outer[bracket] stands on a `let` statement, which
+  // takes no attribute macro.
+  bool on_let(const Handles& outer, std::size_t bracket) const {
+    std::size_t i = bracket + 1;
+    while (i + 1 < outer.size() && punct(outer[i], '#') && group(outer[i + 1], Delimiter::Bracket)) {
+      i += 2;
+    }
+    return i < outer.size() && ident(outer[i], "let");
+  }
 
   static std::string no_item(Node node) {
     const std::string on =

@@ -670,6 +670,10 @@ TEST(Gates, InnerGatesTheMacroRefuses) {
             "    #[toolgate::since(1.50)]\n"
             "    a: u8,\n"
             "}\n"
+            "fn e() {\n"
+            "    #[toolgate::since(1.50)]\n"
+            "    let a = 1;\n"
+            "}\n"
             "#[toolgate::gated]\n"
             "fn f() {\n"
             "    let a = #[toolgate::stable] 1;\n"
@@ -686,19 +690,22 @@ TEST(Gates, InnerGatesTheMacroRefuses) {
             "lib.rs:2:5: malformed: it is on a field: inside an item, a gate is applied by "
             "`#[toolgate::gated]` on the item around it (with the crate's feature `gated`): add "
             "it there\n"
-            "lib.rs:7:13: stable: malformed: not inside an expression: a gate goes on an item, a "
+            "lib.rs:6:5: malformed: it is on a statement: inside an item, a gate is applied by "
+            "`#[toolgate::gated]` on the item around it (with the crate's feature `gated`): add "
+            "it there\n"
+            "lib.rs:11:13: stable: malformed: not inside an expression: a gate goes on an item, a "
             "field, a variant, a match arm, a statement, a block's tail expression, a field of a "
             "struct expression, a call argument, an array or tuple element, a parameter or a "
             "generic parameter\n"
-            "lib.rs:8:7: stable on an element: malformed: not on a binary or range expression: a "
+            "lib.rs:12:7: stable on an element: malformed: not on a binary or range expression: a "
             "gate goes on an item, a field, a variant, a match arm, a statement, a block's tail "
             "expression, a field of a struct expression, a call argument, an array or tuple "
             "element, a parameter or a generic parameter\n"
-            "lib.rs:9:22: stable: malformed: a gate inside `cfg_attr` cannot be applied: rustc "
+            "lib.rs:13:22: stable: malformed: a gate inside `cfg_attr` cannot be applied: rustc "
             "decides the predicate after toolgate has run; write the gate as an attribute of its "
             "own, outside the `cfg_attr`\n"
-            "lib.rs:11:8: stable: stable\n"
-            "1 file, 5 gates: 1 live, 0 stale, 0 dead, 4 malformed\n");
+            "lib.rs:15:8: stable: stable\n"
+            "1 file, 6 gates: 1 live, 0 stale, 0 dead, 5 malformed\n");
   EXPECT_EQ(o.code, 1);
 }
 
