@@ -233,7 +233,7 @@ void Audit::audit(const Names& n, const File& file, bool via_link) {
   }
   if (!options_.fix) return;
   const std::size_t rewritten = fixes_.rewritten;
-  fix(n, file, found.gates, found.imports, judged, via_link);
+  fix(n, file, found.gates, found.imports, found.gated, judged, via_link);
   if (package != nullptr) package->rewritten += fixes_.rewritten - rewritten;
 }
 
@@ -278,8 +278,8 @@ void Audit::finish() {
 }
 
 void Audit::fix(const Names& n, const File& file, const std::vector<Gate>& gates,
-                const std::vector<Import>& found_imports, const std::vector<Judged>& judged,
-                bool via_link) {
+                const std::vector<Import>& found_imports, const std::vector<GatedItem>& gated,
+                const std::vector<Judged>& judged, bool via_link) {
   std::vector<FixRequest> requests;
   std::vector<FixOutcome> outcomes;  // decided here, before any rewrite
   for (std::size_t i = 0; i < judged.size(); ++i) {
@@ -295,7 +295,7 @@ void Audit::fix(const Names& n, const File& file, const std::vector<Gate>& gates
   }
   const Crate& crate = manifests_.for_file(n.path);
   FileFix fixed = fix_file(file.bytes, gates, found_imports, std::move(requests), finder_, n.shown,
-                           crate.edition, crate.names);
+                           crate.edition, crate.names, gated);
   const bool changed = fixed.text != file.bytes;
   // The rewrite must still be Rust; were it not, the fault is the tool's.
   if (fixed.unlexable) {

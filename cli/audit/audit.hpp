@@ -61,7 +61,8 @@ class Audit : public WalkSink {
   };
   Result<Start, ToolError> start_of(const Names& names, const Crate& crate) const;
   void fix(const Names& names, const File& file, const std::vector<Gate>& gates,
-           const std::vector<Import>& imports, const std::vector<Judged>& judged, bool via_link);
+           const std::vector<Import>& imports, const std::vector<GatedItem>& gated,
+           const std::vector<Judged>& judged, bool via_link);
   void report_error(const ToolError& error);
   struct Package;
   void package_seen(Package& package, const Crate& crate);

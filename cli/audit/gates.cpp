@@ -9,9 +9,11 @@
 
 #include "attr.hpp"
 #include "diagnostic.hpp"
+#include "gated.hpp"
 #include "items.hpp"
 #include "iter.hpp"
 #include "lexer.hpp"
+#include "lib.hpp"
 #include "memory.hpp"
 #include "session.hpp"
 #include "token.hpp"
@@ -75,6 +77,7 @@ class Scanner : private Trees {
     bool reexport;
     SpanRange at;     // where it begins
     std::size_t end;  // the byte after its `;`
+    std::size_t lo;   // where its attributes begin, which go with it
   };
 
   // Pass one: the `use` declarations and `extern crate … as …` of the file.
@@ -92,7 +95,8 @@ class Scanner : private Trees {
               (i >= 2 && group(v[i - 1], Delimiter::Parenthesis) && ident(v[i - 2], "pub"));
           const std::size_t first = !reexport ? i : ident(v[i - 1], "pub") ? i - 1 : i - 2;
           decls.push_back(Decl{&v, i + 1, e, reexport, range(v[first]),
-                               e < v.size() ? range(v[e]).hi : range(v[e - 1]).hi});
+                               e < v.size() ? range(v[e]).hi : range(v[e - 1]).hi,
+                               range(v[first_attribute(*this, v, first)]).lo});
           i = e;
         } else if (ident(v[i], "extern") && i + 5 < v.size() && ident(v[i + 1], "crate") &&
                    ident(v[i + 2]) && ident(v[i + 3], "as") && ident(v[i + 4])) {
@@ -250,7 +254,7 @@ class Scanner : private Trees {
           Import u;
           u.name = alias.empty() ? path[1] : alias;
           u.bang = path[1] == "cfg";
-          u.decl = Bytes{d.at.lo, d.end};
+          u.decl = Bytes{d.lo, d.end};
           u.entries = *entry_.entries;
           u.index = entry_.index;
           const bool seen = std::any_of(uses_.begin(), uses_.end(), [&](const Import& x) {
@@ -267,6 +271,7 @@ class Scanner : private Trees {
   // nor the input of `cfg!`; every other group is, and what lies in a
   // macro's input is marked as such: its tokens need not be Rust items.
   void find(const Handles& top) {
+    top_ = &top;
     struct Work {
       const Handles* v;
       std::string blocked;
@@ -362,6 +367,7 @@ class Scanner : private Trees {
       return *site;
     };
     const Handles& top = contents(outer[bracket]);
+    const std::size_t before = gates_.size();
     std::vector<Body> todo{{&top, 0, top.size(), whole, 0, {}, false, 0}};
     while (!todo.empty()) {
       const Body body = todo.back();
@@ -379,9 +385,39 @@ class Scanner : private Trees {
         continue;
       }
       bool direct = false;
-      const std::optional<std::string> name = resolve(*p, true, &direct);
+      std::optional<std::string> name = resolve(*p, true, &direct);
+      // Inside `gated`, a node that is no item holds what the macro reads
+      // as gates, and nothing else.
+      const Inner* inner = nullptr;
+      if (body.cfg_attr_depth == 0) {
+        const auto found = inner_.find(whole.lo);
+        if (found != inner_.end()) inner = &found->second;
+      }
+      if (inner && !inner->gate) {
+        if (name && is_macro(*name)) not_read(whole, *inner);
+        continue;
+      }
+      if (inner && !name && inner->name < static_cast<int>(lib::Entry::Cfg)) {
+        name = lib::name(static_cast<lib::Entry>(inner->name));
+      }
       if (!name) continue;
       Site here = site_of_attribute();
+      if (inner) {
+        here.node = inner->node;
+        here.item = inner->bytes;
+        here.node_cut = inner->cut;
+        here.const_at = Known<std::size_t>::unknown("it is on no fn item");
+      } else if (!here.inner && here.blocked.empty() && is_macro(*name) && *name != "cfg" &&
+                 (here.item ? on_let(outer, bracket) && !within_gated(whole.lo)
+                            : here.item.why() == kNotAnItem) &&
+                 !gated_error_within(whole)) {
+        malformed(body.call, path_range_of(whole, v, body.b, rest),
+                  within_gated(whole.lo)
+                      ? "`#[toolgate::gated]` does not read a gate here (a macro's input, a "
+                        "type), and rustc takes no attribute macro on what it is on"
+                      : no_item(node_outside_gated(whole.lo)));
+        continue;
+      }
       if (body.cfg_attr_depth > 0) {
         here.in_cfg_attr = true;
         here.entry = Bytes{body.call.lo, body.call.hi};
@@ -392,11 +428,14 @@ class Scanner : private Trees {
           here.blocked = "inside a `cfg_attr` within a `cfg_attr`";
         }
       }
-      const SpanRange path_range{whole.source, range(v[body.b]).lo, range(v[rest - 1]).hi};
+      const SpanRange path_range = path_range_of(whole, v, body.b, rest);
       const std::string written = direct ? "toolgate::" + *name : *name;
-      // `gated` is no gate: it opens its item to the gates inside, which are
-      // found as any other.
-      if (*name == "gated" && body.cfg_attr_depth == 0) continue;
+      // `gated` is no gate: it opens its item to the gates inside, which it
+      // reads as the macro does.
+      if (*name == "gated" && body.cfg_attr_depth == 0) {
+        open_gated(outer, hash, bracket, v, rest, body.e, whole);
+        continue;
+      }
       if (*name == "cfg") {
         malformed(body.call, path_range,
                   "expected attribute, found macro `" + written + "`: write `" + written + "!(…)`");
@@ -416,6 +455,167 @@ class Scanner : private Trees {
                   "expected `(…)` or the end of the attribute after `" + written + "`");
       }
     }
+    blame_gated_errors(whole, before);
+  }
+
+  SpanRange path_range_of(SpanRange whole, const Handles& v, std::size_t b,
+                          std::size_t rest) const {
+    return SpanRange{whole.source, range(v[b]).lo, range(v[rest - 1]).hi};
+  }
+
+  // What `gated` says of the node at `whole.lo`.
+  struct Inner {
+    Node node = Node::Item;
+    bool gate = false;
+    int name = 0;  // the library's entry
+    Bytes bytes;   // the node
+    Bytes cut;     // with its comma
+  };
+
+  // Whether the attribute outer[bracket] stands on a `let` statement, which
+  // takes no attribute macro.
+  bool on_let(const Handles& outer, std::size_t bracket) const {
+    std::size_t i = bracket + 1;
+    while (i + 1 < outer.size() && punct(outer[i], '#') && group(outer[i + 1], Delimiter::Bracket)) {
+      i += 2;
+    }
+    return i < outer.size() && ident(outer[i], "let");
+  }
+
+  static std::string no_item(Node node) {
+    const std::string on =
+        node == Node::Item ? "it is on no item" : "it is on " + std::string(node_words(node));
+    return on + ": inside an item, a gate is applied by `#[toolgate::gated]` on the item around "
+                "it (with the crate's feature `gated`): add it there";
+  }
+
+  // What the attribute at `at`, outside any `gated` item, is on, as `gated`
+  // on the item of the file around it would read it (an item when it
+  // would not read it).
+  Node node_outside_gated(std::uint32_t at) {
+    const auto known = outside_.find(at);
+    if (known != outside_.end()) return known->second;
+    const Handles& top = *top_;
+    for (std::size_t i = 0; i < top.size(); ++i) {
+      const Result<std::size_t, std::string> last = item_end(*this, top, i);
+      if (!last.ok()) continue;
+      const std::size_t e = last.value();
+      if (range(top[i]).lo <= at && at < range(top[e]).hi) {
+        const Handles item(top.begin() + static_cast<std::ptrdiff_t>(i),
+                           top.begin() + static_cast<std::ptrdiff_t>(e + 1));
+        gated::Reading reading;
+        Result<void> read =
+            gated::read(TokenStream(), TokenStream::adopt(s_.add_stream(item)), reading);
+        if (!read.ok()) throw_if_out_of_memory(read.error());
+        for (const gated::Found& f : reading.found) {
+          if (f.gate) outside_[s_.range(f.hash).lo] = static_cast<Node>(f.place);
+        }
+        break;
+      }
+      i = e;
+    }
+    const auto read = outside_.find(at);
+    return read != outside_.end() ? read->second : Node::Item;
+  }
+
+  // Whether `gated` stops at something in the attribute `whole`: that is
+  // what is told of it.
+  bool gated_error_within(SpanRange whole) const {
+    const auto e = gated_errors_.lower_bound(whole.lo);
+    return e != gated_errors_.end() && e->first < whole.hi;
+  }
+
+  bool within_gated(std::uint32_t at) const {
+    return std::any_of(gated_.begin(), gated_.end(),
+                       [&](const GatedItem& g) { return g.item.lo <= at && at < g.item.hi; });
+  }
+
+  // The item of `#[toolgate::gated]` at outer[hash], outer[bracket], whose
+  // path ends at v[rest] before its arguments, read as the macro reads it.
+  // A nested one is read with the outermost, which drops it.
+  void open_gated(const Handles& outer, std::size_t hash, std::size_t bracket, const Handles& v,
+                  std::size_t rest, std::size_t end, SpanRange whole) {
+    if (bracket != hash + 1) return;
+    const Result<std::size_t, std::string> last = item_end(*this, outer, bracket + 1);
+    if (!last.ok()) return;
+    const bool nested = within_gated(whole.lo);
+    const Handles item(outer.begin() + static_cast<std::ptrdiff_t>(bracket + 1),
+                       outer.begin() + static_cast<std::ptrdiff_t>(last.value() + 1));
+    Handles args;
+    if (rest + 1 == end && group(v[rest], Delimiter::Parenthesis)) {
+      args = contents(v[rest]);
+    } else if (rest < end) {
+      args.assign(v.begin() + static_cast<std::ptrdiff_t>(rest),
+                  v.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    gated_.push_back(GatedItem{Bytes{whole.lo, whole.hi},
+                               Bytes{range(outer[bracket + 1]).lo, range(outer[last.value()]).hi}});
+    if (nested) return;
+    lines(whole.source);
+    gated::Reading reading;
+    Result<void> read = gated::read(TokenStream::adopt(s_.add_stream(args)),
+                                    TokenStream::adopt(s_.add_stream(item)), reading);
+    if (!read.ok()) {
+      throw_if_out_of_memory(read.error());
+      if (!reading.errors.push_back(read.take_error())) throw std::bad_alloc();
+    }
+    for (const gated::Found& f : reading.found) {
+      Inner in;
+      in.node = static_cast<Node>(f.place);
+      if (in.node == Node::Item) continue;
+      in.gate = f.gate;
+      in.name = f.name;
+      in.bytes = Bytes{s_.range(f.first).lo, s_.range(f.last).hi};
+      in.cut = Bytes{in.bytes.lo, f.comma ? s_.range(f.comma_span).hi : in.bytes.hi};
+      inner_[s_.range(f.hash).lo] = in;
+    }
+    for (const Error& e : reading.errors) {
+      throw_if_out_of_memory(e);
+      const std::uint32_t at = s_.range(e.begin).lo;
+      gated_errors_.emplace(at, ToolError::from(s_, e, color_, lines_ ? &*lines_ : nullptr));
+    }
+  }
+
+  // The errors `gated` stops at within the attribute `whole`, whose gates
+  // start at gates_[first]: a gate that reads well is malformed with the
+  // macro's words; one the tool finds malformed already says it in its own.
+  void blame_gated_errors(SpanRange whole, std::size_t first) {
+    auto e = gated_errors_.lower_bound(whole.lo);
+    while (e != gated_errors_.end() && e->first < whole.hi) {
+      bool told = false;
+      for (std::size_t i = first; i < gates_.size(); ++i) {
+        Gate& g = gates_[i];
+        if (!g.parsed()) {
+          told = true;
+          continue;
+        }
+        g.selector_or = e->second;
+        g.site.form = Form::Misuse;
+        told = true;
+      }
+      if (!told) {
+        Gate g = start(whole);
+        g.site.form = Form::Misuse;
+        g.selector_or = e->second;
+        gates_.push_back(std::move(g));
+      }
+      e = gated_errors_.erase(e);
+    }
+  }
+
+  // The attribute `whole` looks like a gate to the file's imports, but
+  // `gated` leaves it to rustc.
+  void not_read(SpanRange whole, const Inner& inner) {
+    const text::LineCol lc = lines(whole.source).at(whole.lo);
+    notes_.push_back(std::to_string(lc.line) + ":" + std::to_string(lc.column) + ": `" +
+                     written_bytes(whole) + "` on " + node_words(inner.node) +
+                     " is no gate for `#[toolgate::gated]`, which reads `toolgate::NAME`, "
+                     "`::toolgate::NAME`, the prefix given to it (`gated(tg)`) and names "
+                     "imported by a `use` inside the item; rustc rejects it there");
+  }
+
+  std::string written_bytes(SpanRange r) const {
+    return std::string(s_.source_text(r.source).substr(r.lo, r.hi - r.lo));
   }
 
   // The attributes of `cfg_attr(PREDICATE, ATTR, …)`: every ATTR after the
@@ -617,6 +817,21 @@ class Scanner : private Trees {
     gates_.push_back(std::move(g));
   }
 
+  // What `gated` stops at that no attribute the tool found was blamed for
+  // (its own arguments, a gate under a name the file does not give it).
+  void leftover_gated_errors() {
+    for (auto& [at, error] : gated_errors_) {
+      Gate g = start(SpanRange{0, at, at});
+      g.site.form = Form::Misuse;
+      g.selector_or = std::move(error);
+      gates_.push_back(std::move(g));
+    }
+    gated_errors_.clear();
+  }
+
+  std::vector<GatedItem> gated() { return std::move(gated_); }
+  std::vector<std::string> notes() { return std::move(notes_); }
+
   std::vector<Gate> take() {
     std::stable_sort(gates_.begin(), gates_.end(),
                      [](const Gate& a, const Gate& b) { return a.offset < b.offset; });
@@ -642,6 +857,12 @@ class Scanner : private Trees {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> arguments_;  // of the gates, as read
   std::set<std::tuple<std::uint32_t, std::size_t, std::string>> reexports_;  // where, what
   std::vector<Gate> gates_;
+  std::vector<GatedItem> gated_;
+  std::map<std::uint32_t, Inner> inner_;  // by the `#` of the attribute
+  const Handles* top_ = nullptr;
+  std::map<std::uint32_t, Node> outside_;  // what a gate outside `gated` is on
+  std::multimap<std::uint32_t, ToolError> gated_errors_;
+  std::vector<std::string> notes_;
 };
 
 }  // namespace
@@ -687,6 +908,38 @@ void without_frontmatter(std::string_view bytes, std::string& out) {
 
 }  // namespace
 
+const char* node_words(Node node) {
+  switch (node) {
+    case Node::Item: return "an item";
+    case Node::Field: return "a field";
+    case Node::Variant: return "a variant";
+    case Node::Arm: return "a match arm";
+    case Node::Statement: return "a statement";
+    case Node::Tail: return "a block's tail";
+    case Node::Element: return "an element";
+    case Node::Parameter: return "a parameter";
+    case Node::GenericParameter: return "a generic parameter";
+    case Node::StructField: return "a struct expression's field";
+  }
+  return "";
+}
+
+const char* node_key(Node node) {
+  switch (node) {
+    case Node::Item: return "item";
+    case Node::Field: return "field";
+    case Node::Variant: return "variant";
+    case Node::Arm: return "arm";
+    case Node::Statement: return "statement";
+    case Node::Tail: return "tail";
+    case Node::Element: return "element";
+    case Node::Parameter: return "parameter";
+    case Node::GenericParameter: return "generic parameter";
+    case Node::StructField: return "struct expression field";
+  }
+  return "";
+}
+
 bool may_hold_gates(std::string_view bytes, const std::vector<std::string>& names) {
   for (const std::string& n : names) {
     if (bytes.find(n) != std::string_view::npos) return true;
@@ -716,10 +969,13 @@ Result<FileGates, ToolError> GateFinder::find(const std::string& name, std::stri
   scanner.collect_imports(top);
   scanner.find(top);
   scanner.count_uses(top);
+  scanner.leftover_gated_errors();
   FileGates out;
   out.gates = scanner.take();
   out.imports = scanner.imports();
+  out.gated = scanner.gated();
   out.notes = scanner.reexports();
+  for (std::string& n : scanner.notes()) out.notes.push_back(std::move(n));
   return out;
 }
 

@@ -56,6 +56,25 @@ class Known {
   std::variant<std::string, T> v_;
 };
 
+// What a gate inside an item under `#[toolgate::gated]` stands on, as
+// `gated` reads it; an item (or a gate outside `gated`) is an item.
+enum class Node : std::uint8_t {
+  Item,
+  Field,
+  Variant,
+  Arm,
+  Statement,
+  Tail,
+  Element,
+  Parameter,
+  GenericParameter,
+  StructField,
+};
+
+// "field", "match arm", ...; and the word for JSON, "field", "arm", ...
+const char* node_words(Node node);
+const char* node_key(Node node);
+
 // Where a gate stands, for --fix.
 struct Site {
   Form form = Form::Misuse;
@@ -73,8 +92,12 @@ struct Site {
   std::vector<Bytes> attrs;
   bool makes_const = false;
   // An outer attribute's item, from its first attribute or doc comment to
-  // its last token; else why it is not known.
+  // its last token; else why it is not known. For a gate on another node
+  // inside `gated`, that node, and `node_cut` the node with the comma that
+  // separates it from the next, which `gated` removes with it.
   Known<Bytes> item;
+  Node node = Node::Item;
+  Bytes node_cut;
   bool derive_above = false;  // a `#[derive]` among the attributes written above it
   // attr(SELECTOR, const): where the macro puts `const`; else why nowhere.
   Known<std::size_t> const_at;
@@ -102,7 +125,7 @@ struct Gate {
 struct Import {
   std::string name;   // as the file uses it: the alias, else the macro's name
   bool bang = false;  // cfg: only `name!` uses it
-  Bytes decl;         // the whole `use …;`
+  Bytes decl;         // the whole `use …;`, with the attributes written on it
   // The entries of the braces it stands in, and which one it is; empty when
   // it is the declaration's only name, outside braces.
   std::vector<Bytes> entries;
@@ -110,8 +133,15 @@ struct Import {
   std::size_t uses = 0;  // identifiers of its name outside `use` declarations
 };
 
+// An item under `#[toolgate::gated]`.
+struct GatedItem {
+  Bytes whole;  // its `#[toolgate::gated]` or `#[tg::gated(tg)]`
+  Bytes item;   // what follows the attribute, up to the item's last token
+};
+
 struct FileGates {
   std::vector<Gate> gates;  // in source order
+  std::vector<GatedItem> gated;
   std::vector<Import> imports;
   // What the reader should know of the search, each "LINE:COLUMN: what".
   std::vector<std::string> notes;

@@ -53,6 +53,12 @@ std::string slip(const Finding& f) {
   return f.gate.parsed() ? impossible_day(*f.gate.parsed()).value_or("") : "";
 }
 
+// What a gate inside `gated` is on: " on a field".
+std::string on(const Finding& f) {
+  const Node node = f.gate.site.node;
+  return node == Node::Item ? "" : std::string(" on ") + node_words(node);
+}
+
 std::string where(const Finding& f) {
   return f.file + ":" + std::to_string(f.gate.line) + ":" + std::to_string(f.gate.column);
 }
@@ -69,18 +75,18 @@ class TextReport : public Report {
 
   void gate(const Finding& f) override {
     if (!f.status) {
-      const std::string selector = f.gate.selector.empty() ? "" : f.gate.selector + ": ";
+      const std::string selector = f.gate.selector.empty() ? "" : f.gate.selector + on(f) + ": ";
       write(where(f) + ": " + selector + "malformed: " + f.gate.malformed().message + "\n");
     } else {
       const bool live = *f.status == Status::Live;
       const std::string why = *f.status == Status::Impossible ? ": " + slip(f) : "";
-      write(where(f) + ": " + f.gate.selector + ": " + f.holds +
+      write(where(f) + ": " + f.gate.selector + on(f) + ": " + f.holds +
             (live ? "" : std::string(" (") + status_name(*f.status) + why + ")") + "\n");
     }
   }
 
   void fixed(const Finding& f, const std::string& what, bool done) override {
-    write(where(f) + ": " + f.gate.selector + ": " + status_name(*f.status) + ": " +
+    write(where(f) + ": " + f.gate.selector + on(f) + ": " + status_name(*f.status) + ": " +
           (done ? what : "left as it was: " + what) + "\n");
   }
 
@@ -103,6 +109,9 @@ class JsonReport : public Report {
     std::string o = "{\"file\":" + json_string(f.raw) + ",\"line\":" + std::to_string(f.gate.line) +
                     ",\"column\":" + std::to_string(f.gate.column) +
                     ",\"selector\":" + json_string(f.gate.selector);
+    if (f.gate.site.node != Node::Item) {
+      o += ",\"node\":" + json_string(node_key(f.gate.site.node));
+    }
     if (!f.status) {
       o += ",\"holds\":null,\"status\":\"malformed\",\"error\":" +
            json_string(f.gate.malformed().message);
@@ -128,7 +137,7 @@ class GithubReport : public Report {
                                   ? "toolgate gate with an impossible day"
                                   : std::string(status_name(*f.status)) + " toolgate gate";
     std::string message;
-    const std::string selector = f.gate.selector.empty() ? "" : f.gate.selector + ": ";
+    const std::string selector = f.gate.selector.empty() ? "" : f.gate.selector + on(f) + ": ";
     if (malformed) {
       message = selector + f.gate.malformed().message;
     } else if (*f.status == Status::Impossible) {

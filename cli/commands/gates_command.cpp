@@ -162,7 +162,8 @@ constexpr OptionDef kOptions[] = {
      into<&GatesArgs::deny_stale>},
     {"--format", '\0', "FORMAT",
      "text (default); json: one object per line and gate, with\n"
-     "file, line, column, selector, holds and status; github: a\n"
+     "file, line, column, selector, node (inside `gated`), holds\n"
+     "and status; github: a\n"
      "warning per stale or dead gate and an error per malformed\n"
      "one, as GitHub Actions workflow commands",
      into<&GatesArgs::format>},
@@ -170,10 +171,12 @@ constexpr OptionDef kOptions[] = {
      "rewrite the sources: a stale gate goes and what it guards\n"
      "stays (its attributes written where the macro puts them,\n"
      "`const` written, cfg! as `true`); a dead one goes with what\n"
-     "it guards (the item, the attribute; cfg! as `false`). The\n"
-     "constant of a cfg! is folded into its expression where that\n"
-     "is exact (`true || e` is `true`, `if false` its `else`); an\n"
-     "emptied cfg_attr and imports of toolgate left unused go. A\n"
+     "it guards (the item, the attribute; cfg! as `false`; inside\n"
+     "#[toolgate::gated], the field, arm, statement or other node,\n"
+     "with its comma). The constant of a cfg! is folded into its\n"
+     "expression where that is exact (`true || e` is `true`, `if\n"
+     "false` its `else`); an emptied cfg_attr, imports of toolgate\n"
+     "left unused and a `gated` whose item holds no gate go. A\n"
      "gate that cannot be rewritten exactly or names an impossible\n"
      "day, and a file that cannot be replaced as it is, are named\n"
      "and left as they were",

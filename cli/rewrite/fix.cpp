@@ -100,10 +100,13 @@ class RewritePlanner {
       return std::string("inside `cfg_attr`: whether the item is kept depends on its predicate");
     if (s.inner) return std::string("an inner attribute: what it is on is the module around it");
     if (!s.item) return std::string(s.item.why());
-    Edit e = remove_with_comment(*s.item);
+    // A node inside `gated` goes as the macro removes it: with its comma.
+    const bool node = s.node != Node::Item;
+    Edit e = remove_with_comment(node ? s.node_cut : *s.item);
     e.item = true;
     r.edits.push_back(std::move(e));
-    r.what = "item removed";
+    r.what = std::string(node_key(s.node)) + " removed";
+    if (node && s.node_cut.hi != s.item->hi) r.what += " with its comma";
     return r;
   }
 
@@ -173,11 +176,18 @@ class RewritePlanner {
     return Edit{map_(b.lo), map_(b.hi), std::move(with), 0, false};
   }
   Edit cut(Bytes b) const { return Edit{map_(b.lo), map_(b.hi), "", 0, false}; }
+
+ public:
   Edit remove(Bytes b) const { return removal(text_, map_(b.lo), map_(b.hi)); }
   // What starts its line goes with the comment that ends it: a stray line
   // of it would speak of what is no longer there. A doc comment there is
   // the next item's, and stays.
   Edit remove_with_comment(Bytes b) const {
+    return remove_with_comment(b, false);
+  }
+
+ private:
+  Edit remove_with_comment(Bytes b, bool) const {
     const std::size_t lo = map_(b.lo);
     std::size_t hi = map_(b.hi);
     if (text_.only_blanks(text_.line_start(lo), lo)) {
@@ -245,10 +255,46 @@ std::vector<Edit> disjoint(std::vector<Edit> edits, const std::vector<FixRequest
   return edits;
 }
 
+// The `#[toolgate::gated]` of each item in which every gate went with the
+// rewrite: it has nothing left to apply. One inside what a dead gate
+// removes goes with that.
+void drop_gated(const RewritePlanner& planner, const std::vector<Gate>& gates,
+                const std::vector<FixRequest>& requests, const std::vector<GatedItem>& gated,
+                std::vector<Edit>& edits, std::vector<FixOutcome>& outcomes) {
+  std::vector<std::optional<std::size_t>> request_of(gates.size());
+  for (std::size_t i = 0; i < requests.size(); ++i) request_of[requests[i].gate] = i;
+  std::map<std::size_t, std::size_t> dropped;  // by the request told of it
+  for (const GatedItem& g : gated) {
+    std::optional<std::size_t> last;
+    bool all = true;
+    for (std::size_t k = 0; k < gates.size() && all; ++k) {
+      const Gate& gate = gates[k];
+      const std::size_t at = gate.site.whole.lo;
+      if (at < g.item.lo || at >= g.item.hi || gate.site.form == Form::Cfg) continue;
+      all = request_of[k] && outcomes[*request_of[k]].done;
+      last = request_of[k];
+    }
+    if (!all || !last) continue;
+    const Edit cut = planner.remove_with_comment(g.whole);
+    const bool inside = std::any_of(edits.begin(), edits.end(), [&](const Edit& e) {
+      return e.item && e.lo <= cut.lo && cut.hi <= e.hi;
+    });
+    if (inside) continue;
+    edits.push_back(cut);
+    edits.back().request = *last;
+    ++dropped[*last];
+  }
+  for (const auto& [request, n] : dropped) {
+    outcomes[request].what += n == 1 ? "; `gated` removed from its item, which holds no gate now"
+                                     : "; `gated` removed from " + std::to_string(n) +
+                                           " items around it, which hold no gate now";
+  }
+}
+
 }  // namespace
 
 Fixed fix_gates(std::string_view original, const std::vector<Gate>& gates,
-                const std::vector<FixRequest>& requests) {
+                const std::vector<FixRequest>& requests, const std::vector<GatedItem>& gated) {
   Fixed f;
   const RewritePlanner planner(original, gates, requests);
   std::vector<Edit> edits;
@@ -263,6 +309,7 @@ Fixed fix_gates(std::string_view original, const std::vector<Gate>& gates,
     }
   }
   edits = disjoint(std::move(edits), requests, gates, f.outcomes);
+  drop_gated(planner, gates, requests, gated, edits, f.outcomes);
   in_order(edits);
   std::vector<std::size_t> placed;
   f.text = splice(original, edits, &placed);
@@ -277,11 +324,11 @@ Fixed fix_gates(std::string_view original, const std::vector<Gate>& gates,
 FileFix fix_file(std::string_view original, const std::vector<Gate>& gates,
                  const std::vector<Import>& imports, std::vector<FixRequest> requests,
                  GateFinder& finder, const std::string& name, local::Edition edition,
-                 const std::vector<std::string>& names) {
+                 const std::vector<std::string>& names, const std::vector<GatedItem>& gated) {
   FileFix out;
   Fixed fixed;
   for (;;) {
-    fixed = fix_gates(original, gates, requests);
+    fixed = fix_gates(original, gates, requests, gated);
     const Folded folded = fold_constants(fixed.text, edition, fixed.constants);
     if (folded.left.empty()) {
       fixed.text = folded.text;

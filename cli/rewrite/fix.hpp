@@ -36,8 +36,11 @@ struct Fixed {
 
 // `original` is the file's bytes as read; the gates' places are those of
 // the lexer's reading of it.
+// `gated`: the file's items under `#[toolgate::gated]`, whose attribute
+// goes when every gate in the item does.
 Fixed fix_gates(std::string_view original, const std::vector<Gate>& gates,
-                const std::vector<FixRequest>& requests);
+                const std::vector<FixRequest>& requests,
+                const std::vector<GatedItem>& gated = {});
 
 // What --fix makes of one file.
 struct FileFix {
@@ -56,7 +59,8 @@ struct FileFix {
 FileFix fix_file(std::string_view original, const std::vector<Gate>& gates,
                  const std::vector<Import>& imports, std::vector<FixRequest> requests,
                  GateFinder& finder, const std::string& name, local::Edition edition,
-                 const std::vector<std::string>& names);
+                 const std::vector<std::string>& names,
+                 const std::vector<GatedItem>& gated = {});
 
 // `text` with the imports of toolgate that the rewrite left unused taken
 // out: those of `after` (read from `text`) that nothing names any more,

@@ -22,6 +22,8 @@ bool item_start(const Trees& t, const Handles& v, std::size_t i) {
 
 }  // namespace
 
+const char kNotAnItem[] = "what it is on is not an item";
+
 std::size_t first_attribute(const Trees& t, const Handles& v, std::size_t hash) {
   // `#!` `[…]` before it is an inner attribute, of what lies around.
   while (hash >= 2 && t.group(v[hash - 1], Delimiter::Bracket) && t.punct(v[hash - 2], '#')) {
@@ -41,7 +43,7 @@ Result<std::size_t, std::string> item_end(const Trees& t, const Handles& v, std:
     if (i < v.size() && t.group(v[i], Delimiter::Parenthesis)) ++i;
   }
   if (i >= v.size() || !item_start(t, v, i)) {
-    return std::string("what it is on is not an item");
+    return std::string(kNotAnItem);
   }
   const bool to_semicolon = t.ident(v[i], "use") || t.ident(v[i], "let");
   int angle = 0;

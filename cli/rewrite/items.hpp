@@ -15,6 +15,9 @@ namespace toolgate::cli {
 // just before v[hash]: the item begins there.
 std::size_t first_attribute(const Trees& t, const Handles& v, std::size_t hash);
 
+// Why item_end finds no item where one is not.
+extern const char kNotAnItem[];
+
 // The index of the last tree of the item whose attributes start at v[i];
 // or why not (it is no item, or its end is not found).
 Result<std::size_t, std::string> item_end(const Trees& t, const Handles& v, std::size_t i);

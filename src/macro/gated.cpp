@@ -297,24 +297,29 @@ struct Frame {
 // The parsed gate of one attribute.
 struct Read {
   enum Kind : u8 { Other, Selector, Gated } kind = Other;
+  u8 number = kNoName;
   Gate gate;
 };
 
 class Planner {
  public:
-  Planner(Frame& frame, const Vec<Info>& info, const Names& names, Version version)
-      : f_(frame), info_(info), names_(names), version_(version), n_(frame.trees.size()) {}
+  // With `reading`, nothing is evaluated: every node is read as kept, and
+  // what it holds goes there, errors among it.
+  Planner(Frame& frame, const Vec<Info>& info, const Names& names, Version version,
+          Reading* reading)
+      : f_(frame), info_(info), names_(names), version_(version), n_(frame.trees.size()),
+        reading_(reading) {}
 
   Result<void> plan(Ctx ctx) {
     switch (ctx) {
       case Ctx::Items: return items(0, n_, false);
       case Ctx::Block: return items(0, n_, true);
       case Ctx::Arms: return arms();
-      case Ctx::Fields:
-      case Ctx::Params:
-      case Ctx::Variants: return list(0, n_, ctx, true);
-      case Ctx::Exprs:
-      case Ctx::Struct: return list(0, n_, ctx, false);
+      case Ctx::Fields: return list(0, n_, ctx, true, Place::Field);
+      case Ctx::Params: return list(0, n_, ctx, true, Place::Parameter);
+      case Ctx::Variants: return list(0, n_, ctx, true, Place::Variant);
+      case Ctx::Exprs: return list(0, n_, ctx, false, Place::Element);
+      case Ctx::Struct: return list(0, n_, ctx, false, Place::StructField);
       case Ctx::Seq: return expression(0, n_);
       case Ctx::Opaque: return emit_all(0, n_);
     }
@@ -352,6 +357,26 @@ class Planner {
 
   // ---- gates ----
 
+  // An error `expand` stops at: a reading goes on past it.
+  Result<void> failed(Error&& error) const {
+    if (!reading_) return toolgate::move(error);
+    if (!reading_->errors.push_back(toolgate::move(error))) return Error::no_memory();
+    return {};
+  }
+
+  // The attribute at the `#` at `hash`, for a reading: every gate, and of
+  // the other attributes of a node that is no item those that look like one.
+  Result<void> note(usize hash, Place place, bool gate, u8 number) const {
+    if (!gate && (place == Place::Item || !could_be_gate(f_.trees[hash + 1].tree))) return {};
+    Found found;
+    found.hash = f_.trees[hash].tree.span();
+    found.place = place;
+    found.gate = gate;
+    found.name = number;
+    if (!reading_->found.push_back(found)) return Error::no_memory();
+    return {};
+  }
+
   Result<Read> read(usize brackets) const {
     const TokenTree& tree = f_.trees[brackets].tree;
     Read out;
@@ -383,6 +408,7 @@ class Planner {
     }
     // `#[since = "1.80"]` is not a call of ours.
     if (in.peek()) return out;
+    out.number = number;
     if (number == kGatedName) {
       out.kind = Read::Gated;
       return out;
@@ -464,31 +490,54 @@ class Planner {
 
   // The node [b, e): its leading attributes read, its gates taken out. False
   // when a gate removes it.
-  Result<bool> node(usize b, usize e, NodeKind kind, Ctx body) {
+  Result<bool> node(usize b, usize e, NodeKind kind, Ctx body, Place place) {
     usize s = b;
+    const usize found = reading_ ? reading_->found.size() : 0;
     Node record;
     record.marks = kind == NodeKind::Item || kind == NodeKind::Statement || kind == NodeKind::Arm;
     Vec<usize> kept;  // the attributes that stay: the `#` of each
     Span gate_begin, gate_end;
     bool removed = false;
     while (s < e && attribute(s)) {
-      TOOLGATE_TRY(Read r, read(s + 1));
+      Result<Read> read_or = read(s + 1);
+      if (!read_or.ok()) {
+        // Read on as a gate that holds, whose error is told.
+        TOOLGATE_CHECK(failed(read_or.take_error()));
+        TOOLGATE_CHECK(note(s, place, true, kNoName));
+        s += 2;
+        continue;
+      }
+      Read r = read_or.take();
+      if (reading_ && r.kind != Read::Gated) {
+        TOOLGATE_CHECK(note(s, place, r.kind == Read::Selector, r.number));
+      }
       if (r.kind == Read::Selector) {
         if (record.gates.empty()) {
           gate_begin = f_.trees[s].tree.span();
           gate_end = f_.trees[s + 1].tree.span();
         }
-        if (!r.gate.is_attr && !r.gate.selector.eval(version_)) removed = true;
+        if (!reading_ && !r.gate.is_attr && !r.gate.selector.eval(version_)) removed = true;
         if (!record.gates.push_back(toolgate::move(r.gate))) return Error::no_memory();
       } else if (r.kind == Read::Other && !kept.push_back(s)) {
         return Error::no_memory();
       }
       s += 2;
     }
+    if (reading_) {
+      const bool comma = place != Place::Item && place != Place::Statement &&
+                         place != Place::Tail && punct(e, ',');
+      for (usize k = found; k < reading_->found.size(); ++k) {
+        Found& f = reading_->found[k];
+        f.first = f_.trees[b].tree.span();
+        f.last = f_.trees[e - 1].tree.span();
+        f.comma = comma;
+        if (comma) f.comma_span = f_.trees[e].tree.span();
+      }
+    }
     if (!record.gates.empty() && (kind == NodeKind::Element || kind == NodeKind::Tail) &&
         compound(s, e)) {
-      return Error::spanning(gate_begin, gate_end,
-                         String("not on a binary or range expression: ") + kPlaces);
+      TOOLGATE_CHECK(failed(Error::spanning(
+          gate_begin, gate_end, String("not on a binary or range expression: ") + kPlaces)));
     }
     // Its other trees are never looked at.
     if (removed) return false;
@@ -597,12 +646,12 @@ class Planner {
     return e;
   }
 
-  Result<void> list(usize b, usize e, Ctx ctx, bool types) {
+  Result<void> list(usize b, usize e, Ctx ctx, bool types, Place place) {
     const NodeKind kind = ctx == Ctx::Exprs ? NodeKind::Element : NodeKind::Unmarked;
     usize i = b;
     while (i < e) {
       const usize end = element_end(i, e, types);
-      TOOLGATE_TRY(const bool kept, node(i, end, kind, ctx));
+      TOOLGATE_TRY(const bool kept, node(i, end, kind, ctx, place));
       if (end < e && kept) TOOLGATE_CHECK(emit(end));
       i = end + 1;
     }
@@ -622,7 +671,9 @@ class Planner {
   }
 
   // Generic or closure parameters between b and e, the delimiters excluded.
-  Result<void> inline_list(usize b, usize e) { return list(b, e, Ctx::Params, true); }
+  Result<void> inline_list(usize b, usize e, Place place) {
+    return list(b, e, Ctx::Params, true, place);
+  }
 
   // ---- items and statements ----
 
@@ -708,6 +759,7 @@ class Planner {
       usize s = i;
       while (attribute(s)) s += 2;
       NodeKind kind = NodeKind::Item;
+      bool item = false;
       usize end;
       if (s >= e) {
         end = e;
@@ -717,11 +769,13 @@ class Planner {
         // A statement or an item a declarative macro passed on whole.
         end = punct(s + 1, ';') ? s + 2 : s + 1;
         kind = NodeKind::Unmarked;
-        TOOLGATE_TRY(const bool kept, node(i, end, kind, block ? Ctx::Block : Ctx::Items));
+        TOOLGATE_TRY(const bool kept, node(i, end, kind, block ? Ctx::Block : Ctx::Items,
+                                           block ? Place::Statement : Place::Item));
         static_cast<void>(kept);
         i = end;
         continue;
       } else if (!block || item_start(s)) {
+        item = true;
         end = item_end(s, e);
         // rustc calls any attribute on a macro call unused, the allow among them.
         if (macro_call(s, e)) kind = NodeKind::Unmarked;
@@ -743,7 +797,10 @@ class Planner {
         kind = punct(end - 1, ';') ? NodeKind::Statement : NodeKind::Tail;
       }
       if (end <= i) end = i + 1;
-      TOOLGATE_TRY(const bool kept, node(i, end, kind, Ctx::Seq));
+      const Place place = !block || item ? Place::Item
+                          : kind == NodeKind::Tail ? Place::Tail
+                                                   : Place::Statement;
+      TOOLGATE_TRY(const bool kept, node(i, end, kind, Ctx::Seq, place));
       static_cast<void>(kept);
       i = end;
     }
@@ -838,7 +895,7 @@ class Planner {
     if (punct(i, '<')) {
       if (const Option<usize> close = generics_end(i, e)) {
         TOOLGATE_CHECK(emit(i));
-        TOOLGATE_CHECK(inline_list(i + 1, *close));
+        TOOLGATE_CHECK(inline_list(i + 1, *close, Place::GenericParameter));
         TOOLGATE_CHECK(emit(*close));
         i = *close + 1;
       }
@@ -877,10 +934,12 @@ class Planner {
       const TokenTree& t = f_.trees[i].tree;
       const TokenTree* prev = i > b ? at(i - 1) : nullptr;
       if (attribute(i)) {
-        TOOLGATE_TRY(Read r, read(i + 1));
-        if (r.kind == Read::Selector) {
-          return Error::spanning(t.span(), f_.trees[i + 1].tree.span(),
-                             String("not inside an expression: ") + kPlaces);
+        Result<Read> r = read(i + 1);
+        if (!r.ok()) {
+          TOOLGATE_CHECK(failed(r.take_error()));
+        } else if (r.value().kind == Read::Selector) {
+          TOOLGATE_CHECK(failed(Error::spanning(t.span(), f_.trees[i + 1].tree.span(),
+                                                String("not inside an expression: ") + kPlaces)));
         }
         TOOLGATE_CHECK(emit_all(i, i + 2));
         ++i;
@@ -898,7 +957,7 @@ class Planner {
         while (close < e && !punct(close, '|')) ++close;
         if (close < e) {
           TOOLGATE_CHECK(emit(i));
-          TOOLGATE_CHECK(inline_list(i + 1, close));
+          TOOLGATE_CHECK(inline_list(i + 1, close, Place::Parameter));
           TOOLGATE_CHECK(emit(close));
           i = close;
           continue;
@@ -963,7 +1022,7 @@ class Planner {
           end = element_end(arrow + 2, n_, false);
         }
       }
-      TOOLGATE_TRY(const bool kept, node(i, end, NodeKind::Arm, Ctx::Seq));
+      TOOLGATE_TRY(const bool kept, node(i, end, NodeKind::Arm, Ctx::Seq, Place::Arm));
       if (punct(end, ',')) {
         if (kept) TOOLGATE_CHECK(emit(end));
         ++end;
@@ -978,14 +1037,37 @@ class Planner {
   const Names& names_;
   Version version_;
   usize n_;
+  Reading* reading_;
 };
 
 // ---- the second walk: the item rebuilt where it holds gates ---------------------------------
 
 class Rewriter {
  public:
-  Rewriter(const Vec<Info>& info, const Names& names, Version version, msrv::CrateMsrv crate_msrv)
-      : info_(info), names_(names), version_(version), crate_msrv_(crate_msrv) {}
+  Rewriter(const Vec<Info>& info, const Names& names, Version version, msrv::CrateMsrv crate_msrv,
+           Reading* reading = nullptr)
+      : info_(info), names_(names), version_(version), crate_msrv_(crate_msrv),
+        reading_(reading) {}
+
+  // The item read into the reading: every group that could hold a gate
+  // entered, nothing rebuilt.
+  Result<void> read(TokenStream&& item) {
+    TOOLGATE_CHECK(open(toolgate::move(item), 0, Ctx::Items, Delimiter::None, Span{}));
+    while (frames_.size() > 0) {
+      Frame& f = frames_.back();
+      if (f.step == f.plan.size()) {
+        frames_.pop_back();
+        continue;
+      }
+      const Step step = f.plan[f.step++];
+      if (step.kind != Step::Descend) continue;
+      Tree& t = f.trees[step.at];
+      const u32 number = t.number;
+      Group g = toolgate::move(t.tree).into_group();
+      TOOLGATE_CHECK(open(g.stream(), number, step.ctx, g.delimiter(), g.span()));
+    }
+    return {};
+  }
 
   Result<TokenStream> run(TokenStream&& item) {
     TOOLGATE_CHECK(open(toolgate::move(item), 0, Ctx::Items, Delimiter::None, Span{}));
@@ -1042,7 +1124,7 @@ class Rewriter {
       if (t->is_group()) next += 1 + info_[mine].inside;
       if (!f->trees.push_back(Tree{toolgate::move(*t), mine})) return Error::no_memory();
     }
-    Planner planner(*f, info_, names_, version_);
+    Planner planner(*f, info_, names_, version_, reading_);
     return planner.plan(ctx);
   }
 
@@ -1066,6 +1148,7 @@ class Rewriter {
   const Names& names_;
   Version version_;
   msrv::CrateMsrv crate_msrv_;
+  Reading* reading_;
   Vec<Frame> frames_;
 };
 
@@ -1100,6 +1183,19 @@ Result<TokenStream> expand(TokenStream&& args, TokenStream&& item, Version versi
   TOOLGATE_CHECK(collect_uses(holder.stream(), names));
   Rewriter rewriter(info, names, version, crate_msrv);
   return rewriter.run(holder.stream());
+}
+
+Result<void> read(TokenStream&& args, TokenStream&& item, Reading& out) {
+  Names names;
+  if (!names.prefixes.push_back(Str("toolgate"))) return Error::no_memory();
+  Result<void> given = read_args(toolgate::move(args), names);
+  if (!given.ok() && !out.errors.push_back(given.take_error())) return Error::no_memory();
+  const Group holder(Delimiter::None, toolgate::move(item));
+  TOOLGATE_TRY(const Vec<Info> info, scan(holder.stream()));
+  if (!info[0].candidate) return {};
+  TOOLGATE_CHECK(collect_uses(holder.stream(), names));
+  Rewriter rewriter(info, names, Version{}, msrv::CrateMsrv(Option<msrv::Minor>()), &out);
+  return rewriter.read(holder.stream());
 }
 
 }  // namespace toolgate::gated

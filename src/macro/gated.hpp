@@ -29,4 +29,45 @@ namespace toolgate::gated {
 Result<TokenStream> expand(TokenStream&& args, TokenStream&& item, Version version,
                            msrv::CrateMsrv crate_msrv = {});
 
+// What a node that `expand` reads the gates of is, for a tool that rewrites
+// them as `expand` applies them.
+enum class Place : u8 {
+  Item,
+  Field,
+  Variant,
+  Arm,
+  Statement,
+  Tail,
+  Element,
+  Parameter,
+  GenericParameter,
+  StructField,
+};
+
+// One outer attribute of a node inside the item: a gate (`gate` true,
+// `name` its number among the library's entries, 0xff when its arguments
+// do not read), or, on a node that is no item, an attribute that looks like
+// one and is left for rustc.
+struct Found {
+  Span hash;  // the attribute's `#`
+  Place place = Place::Item;
+  bool gate = false;
+  u8 name = 0;
+  Span first;  // the node's first tree (its first attribute) and last
+  Span last;
+  bool comma = false;  // a `,` follows the node, and goes with it
+  Span comma_span;
+};
+
+// What `expand` reads in an item, whatever the compiler: every node it
+// would keep or remove with its attributes, and every error it would stop
+// at (the reading goes on past each, for all of them). Gates on items are
+// among them; what lies in a node no compiler keeps is read too.
+struct Reading {
+  Vec<Found> found;
+  Vec<Error> errors;
+};
+
+Result<void> read(TokenStream&& args, TokenStream&& item, Reading& out);
+
 }  // namespace toolgate::gated

@@ -363,8 +363,77 @@ TEST(Fix, DeepNestingIsRewrittenInFull) {
   }
 }
 
+// Inside `#[toolgate::gated]`, by the macro's rules: a dead node goes with
+// its comma, its doc comments and attributes; the stale gate's attribute
+// goes; `gated` goes with the last gate of its item.
+const Rewrite kInnerRewrites[] = {
+    {"fields: a dead one with its doc comment, attributes, comma and comment; a stale one's "
+     "attribute",
+     "#[toolgate::gated]\n#[derive(Debug)]\npub struct S {\n    pub a: u8,\n    /// Old.\n"
+     "    #[allow(dead_code)]\n    #[toolgate::before(1.40)]\n    b: u16, // the old way\n"
+     "    #[toolgate::since(1.50)]\n    c: u32,\n    #[toolgate::since(1.80)]\n    d: u8,\n}\n",
+     "#[toolgate::gated]\n#[derive(Debug)]\npub struct S {\n    pub a: u8,\n    c: u32,\n"
+     "    #[toolgate::since(1.80)]\n    d: u8,\n}\n"},
+    // The comma before the last element stays, as the macro leaves it.
+    {"the last field, without a trailing comma",
+     "#[toolgate::gated]\nstruct S { a: u8, #[toolgate::before(1.40)] b: u8 }\n",
+     "struct S { a: u8, }\n"},
+    {"the only tuple field", "#[toolgate::gated]\nstruct T(#[toolgate::before(1.40)] u8);\n",
+     "struct T();\n"},
+    {"a variant and a field of one",
+     "#[toolgate::gated]\nenum E {\n    A(u8, #[toolgate::before(1.40)] u8),\n"
+     "    #[toolgate::before(1.40)]\n    B,\n    C,\n}\n",
+     "enum E {\n    A(u8,),\n    C,\n}\n"},
+    {"arms: with a comma, ending in a block without one, the last; a stale one's attribute",
+     "#[toolgate::gated]\nfn f(x: u8) -> u8 {\n    match x {\n        #[toolgate::before(1.40)]\n"
+     "        0 => 1,\n        #[toolgate::before(1.40)]\n        1 => {\n            2\n"
+     "        }\n        #[toolgate::since(1.50)]\n        2 => 3,\n        _ => 4,\n"
+     "        #[toolgate::before(1.40)]\n        _ => 5\n    }\n}\n",
+     "fn f(x: u8) -> u8 {\n    match x {\n        2 => 3,\n        _ => 4,\n    }\n}\n"},
+    {"statements and a tail",
+     "#[toolgate::gated]\nfn f() -> u8 {\n    #[toolgate::before(1.40)]\n    let a = 1;\n"
+     "    #[toolgate::since(1.50)]\n    let a = 2;\n    #[toolgate::before(1.40)]\n"
+     "    g(a);\n    #[toolgate::before(1.40)]\n    if a > 1 {\n        g(a);\n    }\n"
+     "    #[toolgate::since(1.80)]\n    g(a);\n    #[toolgate::before(1.40)]\n    a\n}\n",
+     "#[toolgate::gated]\nfn f() -> u8 {\n    let a = 2;\n    #[toolgate::since(1.80)]\n"
+     "    g(a);\n}\n"},
+    {"elements: call arguments, array and tuple elements, struct expression fields",
+     "#[toolgate::gated]\nfn f() {\n    g(1, #[toolgate::before(1.40)] 2);\n"
+     "    let _ = [#[toolgate::before(1.40)] 1, 2, #[toolgate::since(1.50)] 3];\n"
+     "    let _ = (1, #[toolgate::before(1.40)] 2, 3);\n"
+     "    let _ = S { a: 1, #[toolgate::before(1.40)] b: 2 };\n}\n",
+     "fn f() {\n    g(1,);\n    let _ = [2, 3];\n    let _ = (1, 3);\n    let _ = S { a: 1, };\n}\n"},
+    {"fn, closure and generic parameters",
+     "#[toolgate::gated]\nfn f<#[toolgate::before(1.40)] T, U>(#[toolgate::before(1.40)] a: "
+     "u8, b: U) {\n    let _ = |#[toolgate::since(1.50)] x: u8, #[toolgate::before(1.40)] y: "
+     "u8| x;\n}\n",
+     "fn f<U>(b: U) {\n    let _ = |x: u8,| x;\n}\n"},
+    {"attr on a node: stale its attributes, dead nothing",
+     "#[toolgate::gated]\nfn f(x: u8) -> u8 {\n    /// Doc.\n"
+     "    #[toolgate::attr(since(1.50), allow(unused_variables))]\n    let a = 1;\n"
+     "    #[toolgate::attr(before(1.40), allow(unused_variables))]\n    let b = 2;\n    x\n}\n",
+     "fn f(x: u8) -> u8 {\n    #[allow(unused_variables)]\n    /// Doc.\n    let a = 1;\n"
+     "    let b = 2;\n    x\n}\n"},
+    {"nested gated items go with their last gate",
+     "#[toolgate::gated]\nmod m {\n    #[toolgate::gated]\n    fn f() {\n"
+     "        #[toolgate::before(1.40)]\n        g();\n        h();\n    }\n}\n",
+     "mod m {\n    fn f() {\n        h();\n    }\n}\n"},
+    {"a gated item removed by its own dead gate, with what it holds",
+     "#[toolgate::before(1.40)]\n#[toolgate::gated]\nstruct S {\n"
+     "    #[toolgate::since(1.50)]\n    a: u8,\n}\nstruct T;\n",
+     "struct T;\n"},
+    {"the prefix given to gated, and imports inside the item that nothing uses any more",
+     "use toolgate as tg;\n\n#[tg::gated(tg)]\nfn f() {\n    #[allow(unused_imports)]\n"
+     "    use toolgate::{before as older, since};\n    #[older(1.40)]\n    g();\n"
+     "    #[tg::since(1.50)]\n    h();\n    #[since(1.80)]\n    h();\n}\n",
+     "use toolgate as tg;\n\n#[tg::gated(tg)]\nfn f() {\n    #[allow(unused_imports)]\n"
+     "    use toolgate::{since};\n    h();\n    #[since(1.80)]\n    h();\n}\n"},
+};
+
 TEST(Fix, EachRewrite) {
-  for (const Rewrite& r : kRewrites) {
+  std::vector<Rewrite> all(std::begin(kRewrites), std::end(kRewrites));
+  all.insert(all.end(), std::begin(kInnerRewrites), std::end(kInnerRewrites));
+  for (const Rewrite& r : all) {
     TempDir dir;
     const Fixed f = fix(dir, r.before);
     EXPECT_EQ(f.after, r.after) << r.what << "\n" << f.outcome.out << f.outcome.err;
@@ -406,8 +475,14 @@ const Left kLeft[] = {
      "src/lib.rs:1:1: since(1.50): stale: left as it was: it is on no fn item\n"},
     {"const on a const fn", "#[toolgate::attr(since(1.50), const)]\npub const fn f() {}\n",
      "src/lib.rs:1:1: since(1.50): stale: left as it was: it is `const` already\n"},
-    {"dead on what is no item", "struct S {\n    #[toolgate::before(1.40)]\n    a: u8,\n}\n",
-     "src/lib.rs:2:5: before(1.40): dead: left as it was: what it is on is not an item\n"},
+    {"const on a field inside gated",
+     "#[toolgate::gated]\nstruct S {\n    #[toolgate::attr(since(1.50), const)]\n    a: u8,\n}\n",
+     "src/lib.rs:3:5: since(1.50) on a field: stale: left as it was: it is on no fn item\n"},
+    {"an inner gate in a macro_rules! body",
+     "macro_rules! m {\n    () => {\n        #[toolgate::gated]\n        struct S {\n            "
+     "#[toolgate::before(1.40)]\n            a: u8,\n        }\n    };\n}\n",
+     "src/lib.rs:5:13: before(1.40) on a field: dead: left as it was: inside a `macro_rules!` "
+     "body\n"},
     {"dead as an inner attribute", "#![toolgate::before(1.40)]\nfn f() {}\n",
      "src/lib.rs:1:1: before(1.40): dead: left as it was: an inner attribute: what it is on is the "
      "module around it\n"},

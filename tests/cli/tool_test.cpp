@@ -508,40 +508,205 @@ TEST(Gates, FindsEveryFormOfUse) {
   EXPECT_EQ(o.code, 0);
 }
 
-// `gated` is no gate: the gates inside its item are listed as any other, and
-// --fix leaves those on what is not an item as they are.
-TEST(Gates, InsideGatedItems) {
+// Inside `#[toolgate::gated]`, a gate is listed with the node it is on, in
+// every format; and what is a gate there is what the macro reads as one.
+struct InnerCase {
+  const char* what;
+  std::string source;
+  std::string listed;  // the lines of the text report after the range
+  std::string notes;   // what goes to standard error
+  int code;
+};
+
+const InnerCase kInner[] = {
+    {"each node named",
+     "#[toolgate::gated]\n"
+     "pub enum E<#[toolgate::since(1.70)] T> {\n"
+     "    A(#[toolgate::before(1.50)] T),\n"
+     "    #[toolgate::stable]\n"
+     "    B { #[toolgate::beta] x: u8 },\n"
+     "}\n"
+     "#[toolgate::gated]\n"
+     "fn f(#[toolgate::nightly] a: u8) -> u8 {\n"
+     "    #[toolgate::since(1.70)]\n"
+     "    let b = g(#[toolgate::since(1.70)] a, [#[toolgate::stable] 1]);\n"
+     "    let _ = S { #[toolgate::stable] x: (1, #[toolgate::beta] 2) };\n"
+     "    match b {\n"
+     "        #[toolgate::stable]\n"
+     "        0 => {}\n"
+     "        _ => {}\n"
+     "    }\n"
+     "    #[toolgate::before(1.70)]\n"
+     "    b\n"
+     "}\n",
+     "lib.rs:2:12: since(1.70) on a generic parameter: 1.70 and later\n"
+     "lib.rs:3:7: before(1.50) on a field: no compiler (dead)\n"
+     "lib.rs:4:5: stable on a variant: stable\n"
+     "lib.rs:5:9: beta on a field: beta\n"
+     "lib.rs:8:6: nightly on a parameter: nightly and dev\n"
+     "lib.rs:9:5: since(1.70) on a statement: 1.70 and later\n"
+     "lib.rs:10:15: since(1.70) on an element: 1.70 and later\n"
+     "lib.rs:10:44: stable on an element: stable\n"
+     "lib.rs:11:17: stable on a struct expression's field: stable\n"
+     "lib.rs:11:44: beta on an element: beta\n"
+     "lib.rs:13:9: stable on a match arm: stable\n"
+     "lib.rs:17:5: before(1.70) on a block's tail: before 1.70\n"
+     "1 file, 12 gates: 11 live, 0 stale, 1 dead, 0 malformed\n",
+     "", 0},
+    {"the prefix given to gated and names imported inside the item",
+     "use toolgate as tg;\n"
+     "#[tg::gated(tg)]\n"
+     "fn f() {\n"
+     "    use toolgate::{before as older, since};\n"
+     "    use toolgate as gate;\n"
+     "    #[tg::since(1.70)]\n"
+     "    g();\n"
+     "    #[older(1.70)]\n"
+     "    g();\n"
+     "    #[gate::stable]\n"
+     "    g();\n"
+     "    #[since(1.70)]\n"
+     "    g();\n"
+     "}\n",
+     "lib.rs:6:5: since(1.70) on a statement: 1.70 and later\n"
+     "lib.rs:8:5: before(1.70) on a statement: before 1.70\n"
+     "lib.rs:10:5: stable on a statement: stable\n"
+     "lib.rs:12:5: since(1.70) on a statement: 1.70 and later\n"
+     "1 file, 4 gates: 4 live, 0 stale, 0 dead, 0 malformed\n",
+     "", 0},
+    // rustc does not tell `gated` the path it was called by.
+    {"without the prefix given, gated knows only toolgate::",
+     "use toolgate as tg;\n"
+     "#[tg::gated]\n"
+     "enum E {\n"
+     "    #[tg::stable]\n"
+     "    A,\n"
+     "    #[toolgate::stable]\n"
+     "    B,\n"
+     "}\n",
+     "lib.rs:6:5: stable on a variant: stable\n"
+     "1 file, 1 gate: 1 live, 0 stale, 0 dead, 0 malformed\n",
+     "note: lib.rs:4:5: `#[tg::stable]` on a variant is no gate for `#[toolgate::gated]`, which "
+     "reads `toolgate::NAME`, `::toolgate::NAME`, the prefix given to it (`gated(tg)`) and names "
+     "imported by a `use` inside the item; rustc rejects it there\n",
+     0},
+    // Only the module imports `since`: rustc would resolve it after `gated`
+    // ran, and refuse an attribute macro on a field.
+    {"a name imported outside the item is no gate inside it",
+     "use toolgate::since;\n"
+     "#[toolgate::gated]\n"
+     "struct S {\n"
+     "    #[since(1.70)]\n"
+     "    a: u8,\n"
+     "}\n"
+     "#[since(1.70)]\n"
+     "fn f() {}\n",
+     "lib.rs:7:1: since(1.70): 1.70 and later\n"
+     "1 file, 1 gate: 1 live, 0 stale, 0 dead, 0 malformed\n",
+     "note: lib.rs:4:5: `#[since(1.70)]` on a field is no gate for `#[toolgate::gated]`, which "
+     "reads `toolgate::NAME`, `::toolgate::NAME`, the prefix given to it (`gated(tg)`) and names "
+     "imported by a `use` inside the item; rustc rejects it there\n",
+     0},
+    {"a nested gated item is read with the outer one",
+     "#[toolgate::gated]\n"
+     "mod m {\n"
+     "    #[toolgate::gated]\n"
+     "    fn f() {\n"
+     "        #[toolgate::stable]\n"
+     "        g();\n"
+     "    }\n"
+     "}\n",
+     "lib.rs:5:9: stable on a statement: stable\n"
+     "1 file, 1 gate: 1 live, 0 stale, 0 dead, 0 malformed\n",
+     "", 0},
+};
+
+TEST(Gates, InsideGatedItemsWithTheirNodes) {
+  for (const InnerCase& c : kInner) {
+    TempDir dir;
+    dir.write("lib.rs", c.source);
+    const Outcome o =
+        run({"gates", "--msrv", "1.63", "--until", "1.80", "lib.rs"}, in_dir(dir.path()));
+    EXPECT_EQ(o.out, "supported: 1.63 to 1.80 (--msrv)\n" + c.listed) << c.what;
+    EXPECT_EQ(o.err, c.notes) << c.what;
+    EXPECT_EQ(o.code, c.code) << c.what;
+  }
+}
+
+TEST(Gates, InnerGatesInJsonAndGithubAndDenyStale) {
   TempDir dir;
   dir.write("lib.rs",
             "#[toolgate::gated]\n"
             "pub struct S {\n"
-            "    pub a: u8,\n"
-            "    #[toolgate::since(1.70)]\n"
-            "    pub b: u8,\n"
             "    #[toolgate::before(1.50)]\n"
             "    pub c: u8,\n"
+            "}\n");
+  const Args common{"gates", "--msrv", "1.63", "--until", "1.80"};
+  Args json = common;
+  json.insert(json.end(), {"--format", "json", "lib.rs"});
+  const Outcome j = run(json, in_dir(dir.path()));
+  EXPECT_EQ(j.out,
+            "{\"file\":\"lib.rs\",\"line\":3,\"column\":5,\"selector\":\"before(1.50)\","
+            "\"node\":\"field\",\"holds\":\"no compiler\",\"status\":\"dead\"}\n");
+  Args github = common;
+  github.insert(github.end(), {"--format", "github", "lib.rs"});
+  const Outcome g = run(github, in_dir(dir.path()));
+  EXPECT_NE(g.out.find("::before(1.50) on a field: holds on no supported compiler"),
+            std::string::npos)
+      << g.out;
+  Args deny = common;
+  deny.insert(deny.end(), {"--deny-stale", "lib.rs"});
+  const Outcome d = run(deny, in_dir(dir.path()));
+  EXPECT_EQ(d.code, 1) << d.out << d.err;
+  EXPECT_NE(d.err.find("1 gate is stale or dead"), std::string::npos) << d.err;
+}
+
+// What no macro applies, and what `gated` stops at, is malformed where the
+// gate is, in the macro's words.
+TEST(Gates, InnerGatesTheMacroRefuses) {
+  TempDir dir;
+  dir.write("lib.rs",
+            "struct Q {\n"
+            "    #[toolgate::since(1.50)]\n"
+            "    a: u8,\n"
+            "}\n"
+            "fn e() {\n"
+            "    #[toolgate::since(1.50)]\n"
+            "    let a = 1;\n"
+            "}\n"
+            "#[toolgate::gated]\n"
+            "fn f() {\n"
+            "    let a = #[toolgate::stable] 1;\n"
+            "    g(#[toolgate::stable] a + 1);\n"
+            "    #[cfg_attr(test, toolgate::stable)]\n"
+            "    g(a);\n"
+            // Another macro's input: whatever that macro makes of it.
+            "    h!(#[toolgate::stable] a);\n"
             "}\n");
   const Outcome o =
       run({"gates", "--msrv", "1.63", "--until", "1.80", "lib.rs"}, in_dir(dir.path()));
   EXPECT_EQ(o.out,
             "supported: 1.63 to 1.80 (--msrv)\n"
-            "lib.rs:4:5: since(1.70): 1.70 and later\n"
-            "lib.rs:6:5: before(1.50): no compiler (dead)\n"
-            "1 file, 2 gates: 1 live, 0 stale, 1 dead, 0 malformed\n");
-  EXPECT_EQ(o.err, "");
-  EXPECT_EQ(o.code, 0);
-  const Outcome fix = run({"gates", "--msrv", "1.63", "--until", "1.80", "--fix", "--dry-run",
-                           "lib.rs"},
-                          in_dir(dir.path()));
-  // A dry run writes its report where the diff would not go.
-  EXPECT_EQ(fix.out, "");
-  EXPECT_NE(fix.err.find("lib.rs:6:5: before(1.50): dead: left as it was: what it is on is not "
-                         "an item\n"),
-            std::string::npos)
-      << fix.err;
-  EXPECT_NE(fix.err.find("would rewrite 0 gates in 0 files; 1 left as it was\n"),
-            std::string::npos)
-      << fix.err;
+            "lib.rs:2:5: malformed: it is on a field: inside an item, a gate is applied by "
+            "`#[toolgate::gated]` on the item around it (with the crate's feature `gated`): add "
+            "it there\n"
+            "lib.rs:6:5: malformed: it is on a statement: inside an item, a gate is applied by "
+            "`#[toolgate::gated]` on the item around it (with the crate's feature `gated`): add "
+            "it there\n"
+            "lib.rs:11:13: stable: malformed: not inside an expression: a gate goes on an item, a "
+            "field, a variant, a match arm, a statement, a block's tail expression, a field of a "
+            "struct expression, a call argument, an array or tuple element, a parameter or a "
+            "generic parameter\n"
+            "lib.rs:12:7: stable on an element: malformed: not on a binary or range expression: a "
+            "gate goes on an item, a field, a variant, a match arm, a statement, a block's tail "
+            "expression, a field of a struct expression, a call argument, an array or tuple "
+            "element, a parameter or a generic parameter\n"
+            "lib.rs:13:22: stable: malformed: a gate inside `cfg_attr` cannot be applied: rustc "
+            "decides the predicate after toolgate has run; write the gate as an attribute of its "
+            "own, outside the `cfg_attr`\n"
+            "lib.rs:15:8: stable: stable\n"
+            "1 file, 6 gates: 1 live, 0 stale, 0 dead, 5 malformed\n");
+  EXPECT_EQ(o.code, 1);
 }
 
 TEST(Gates, UsesThatAreNoGateAreErrors) {
