@@ -30,7 +30,7 @@ namespace {
 std::optional<lib::Entry> entry_named(std::string_view name) {
   if (name.substr(0, 10) == "toolgate::") name.remove_prefix(10);
   if (name == "cfg!") name = "cfg";
-  for (int i = 0; i <= static_cast<int>(lib::Entry::Cfg); ++i) {
+  for (int i = 0; i <= static_cast<int>(lib::Entry::Gated); ++i) {
     const auto e = static_cast<lib::Entry>(i);
     if (name == lib::name(e)) return e;
   }
@@ -103,7 +103,7 @@ Result<int, ToolError> run(const ExpandOptions& o, const std::vector<std::string
   if (!entry) {
     return ToolError::usage(
         "no macro `" + positional[0] +
-            "`: expected stable, beta, nightly, since, before, not, any, all, attr or cfg",
+            "`: expected stable, beta, nightly, since, before, not, any, all, attr, cfg or gated",
         "expand ");
   }
   const bool has_item = positional.size() == 3;
@@ -148,7 +148,7 @@ Result<int, ToolError> run(const ExpandOptions& o, const std::vector<std::string
 const Positional kPositionals[] = {
     {"MACRO",
      "stable, beta, nightly, since, before, not, any, all,\n"
-     "attr or cfg"},
+     "attr, cfg or gated"},
     {"ARGS",
      "the text inside the attribute's or the invocation's\n"
      "parentheses; empty for none"},
@@ -168,7 +168,7 @@ constexpr OptionDef kOptions[] = {
 
 const Command kExpand{
     "expand",
-    "What one of the ten macros expands to on a compiler, as Rust text",
+    "What one of the macros expands to on a compiler, as Rust text",
     "[--rustc COMPILER] [--msrv 1.N] MACRO ARGS [ITEM]",
     "Prints, as Rust text, what a toolgate macro expands to on COMPILER.",
     kPositionals,

@@ -350,6 +350,26 @@ TEST(Expand, ArgumentsThatAreNotRustTokens) {
       << stray.err;
 }
 
+TEST(Expand, GatedAppliesTheGatesInsideTheItem) {
+  // The inner gates as the compiler would apply them: a field removed with its
+  // comma, an arm kept and marked for the crate's MSRV, the prefix that
+  // `gated` is given.
+  const Outcome fields =
+      run({"expand", "--rustc", "1.70", "gated", "",
+           "struct S { a: u8, #[toolgate::since(1.80)] b: u8, #[toolgate::before(1.80)] c: u16 }"});
+  EXPECT_EQ(fields.code, 0) << fields.err;
+  EXPECT_EQ(fields.out, "struct S { a: u8, c: u16 }\n");
+  const Outcome arm =
+      run({"expand", "--rustc", "1.70", "--msrv", "1.63", "gated", "tg",
+           "fn f(x: u8) -> u8 { match x { #[tg::since(1.65)] 0 => 1, _ => 2 } }"});
+  EXPECT_EQ(arm.out, "fn f(x: u8) -> u8 { match x { #[clippy::msrv = \"1.65\"] 0 => 1, _ => 2 } }\n")
+      << arm.err;
+  const Outcome misplaced =
+      run({"expand", "--rustc", "1.70", "gated", "", "fn f() { let a = #[toolgate::stable] 1 + 2; }"});
+  EXPECT_EQ(misplaced.code, 1);
+  EXPECT_NE(misplaced.err.find(" --> <item>:1:18\n"), std::string::npos) << misplaced.err;
+}
+
 TEST(Expand, UsageErrors) {
   for (const Args& args : {Args{"expand", "--rustc", "1.40", "since"},
                            Args{"expand", "--rustc", "1.40", "sinse", "1.34", "fn f() {}"},
