@@ -33,9 +33,10 @@ fn main() {
     let list = root.clone() + "/src/units.txt";
     cargo.add("rerun-if-changed", &list);
     let mut sources = Vec::new();
-    for (_, path) in cxx::units(&mut cargo, &list) {
+    for line in cxx::units(&mut cargo, &list) {
+        let path = &line[2..];
         if path.starts_with("src/") {
-            sources.push(root.clone() + "/" + &path);
+            sources.push(root.clone() + "/" + path);
         }
     }
     sources.extend(cpp_files(&mut cargo, &folders[2]));
@@ -56,8 +57,13 @@ fn main() {
     // The tool stands above the library and uses the C++ standard library: its runtime is
     // linked, and with MSVC it needs the include and library folders of MSVC and the SDK,
     // found beside the compiler that the library's discovery chose.
+    #[cfg_attr(not(windows), allow(unused_mut))]
     let mut build = cxx::Build::new(&mut cargo, &cxx::optimisation("-O2"), &includes, false);
-    build.env = msvc_environment(&mut cargo, &build);
+    // Elsewhere an MSVC target is a cross build, whose folders are the user's.
+    #[cfg(windows)]
+    {
+        build.env = msvc_environment(&mut cargo, &build);
+    }
     let defines = [
         cxx::define("TOOLGATE_RUSTC_RELEASE", release.as_bytes()),
         cxx::define("TOOLGATE_RUSTC_COMMIT_DATE", commit_date.as_bytes()),
@@ -153,13 +159,4 @@ fn cpp_files(cargo: &mut Cargo, folder: &str) -> Vec<String> {
     }
     files.sort();
     files
-}
-
-// Elsewhere an MSVC target is a cross build, whose folders are the user's.
-#[cfg(not(windows))]
-fn msvc_environment(
-    _: &mut Cargo,
-    _: &cxx::Build,
-) -> Vec<(std::ffi::OsString, std::ffi::OsString)> {
-    Vec::new()
 }

@@ -16,7 +16,9 @@
 #![allow(dead_code)]
 
 use std::env;
+#[cfg(windows)]
 use std::ffi::OsString;
+use std::io;
 use std::fs;
 use std::path::Path;
 use std::process::{self, Child, Command, Output, Stdio};
@@ -70,7 +72,10 @@ impl Cargo {
     /// Stops the build for want of a C++ compiler (`compiler` is not there), saying
     /// how to get one on the system that runs the build.
     pub fn no_compiler(&mut self, compiler: &str) -> ! {
-        let release = fs::read_to_string("/etc/os-release").unwrap_or_default();
+        let release = match fs::read_to_string("/etc/os-release") {
+            Ok(release) => release,
+            Err(_) => String::new(),
+        };
         let os = if cfg!(windows) { "windows" } else { env::consts::OS };
         self.stop(&text(&[
             "error: toolgate needs a C++17 compiler, and `",
@@ -98,7 +103,9 @@ pub struct Build {
     /// Whether the compiler takes MSVC's options (`cl.exe`, `clang-cl`).
     pub msvc: bool,
     pub flags: Vec<String>,
-    /// Variables the compiler and the archiver run with (MSVC's include and library folders).
+    /// Variables the compiler and the archiver run with (MSVC's include and library folders),
+    /// which only a Windows machine has to find.
+    #[cfg(windows)]
     pub env: Vec<(OsString, OsString)>,
     /// Whether the code needs no C++ runtime: then none is linked.
     pub freestanding: bool,
@@ -113,7 +120,7 @@ fn tool_var(cargo: &mut Cargo, name: &str) -> Option<String> {
     let target = cargo.required("TARGET");
     // A proc-macro is built for the machine that runs cargo: TARGET is HOST unless cargo
     // itself cross-compiles it, and `HOST_CXX` names its compiler, not `TARGET_CXX`.
-    let kind = if env::var("HOST").unwrap_or_default() == target { "HOST_" } else { "TARGET_" };
+    let kind = if env_or_empty("HOST") == target { "HOST_" } else { "TARGET_" };
     let mut underscores = String::new();
     for &b in target.as_bytes() {
         underscores.push(if b == b'-' { '_' } else { char::from(b) });
@@ -195,24 +202,32 @@ pub fn find(text: &str, needle: &str) -> Option<usize> {
     None
 }
 
-/// The lines of `text`, without their line ends.
-pub fn lines(text: &str) -> Vec<&str> {
-    let mut lines = Vec::new();
+/// The line of `text` that begins at `*at`, without its line end, and `*at` moved past it;
+/// none at the end. Read in a loop rather than collected, so that no list is built for it.
+pub fn next_line<'a>(text: &'a str, at: &mut usize) -> Option<&'a str> {
     let bytes = text.as_bytes();
-    let mut start = 0;
-    for i in 0..bytes.len() + 1 {
-        if i == bytes.len() || bytes[i] == b'\n' {
-            let mut end = i;
-            if end > start && bytes[end - 1] == b'\r' {
-                end -= 1;
-            }
-            if i < bytes.len() || start < i {
-                lines.push(&text[start..end]);
-            }
-            start = i + 1;
-        }
+    let start = *at;
+    if start >= bytes.len() {
+        return None;
     }
-    lines
+    let mut end = start;
+    while end < bytes.len() && bytes[end] != b'\n' {
+        end += 1;
+    }
+    *at = end + 1;
+    if end > start && bytes[end - 1] == b'\r' {
+        end -= 1;
+    }
+    Some(&text[start..end])
+}
+
+/// A variable's value, empty when unset or not UTF-8: one function for the many that have a
+/// default, instead of a generic `unwrap_or_default` at each.
+pub fn env_or_empty(name: &str) -> String {
+    match env::var(name) {
+        Ok(value) => value,
+        Err(_) => String::new(),
+    }
 }
 
 /// A path's last part: `cl.exe` of `C:\VS\cl.exe`, `clang++` of `/usr/bin/clang++`.
@@ -277,7 +292,7 @@ pub fn default_archiver(cxx: &[String], msvc: bool) -> String {
 
 /// cargo's optimisation level as the C++ compiler spells it; `debug` for a debug build.
 pub fn optimisation(debug: &str) -> String {
-    let level = env::var("OPT_LEVEL").unwrap_or_default();
+    let level = env_or_empty("OPT_LEVEL");
     text(&[match level.as_str() {
         "" | "0" => debug,
         "s" | "z" => "-Os",
@@ -295,7 +310,7 @@ impl Build {
     /// machine code: link-time-optimisation bytecode would leave rustc's linker with nothing
     /// to link.
     pub fn new(cargo: &mut Cargo, opt: &str, includes: &[String], freestanding: bool) -> Build {
-        let target_env = env::var("CARGO_CFG_TARGET_ENV").unwrap_or_default();
+        let target_env = env_or_empty("CARGO_CFG_TARGET_ENV");
         let mut cxx = match tool_var(cargo, "CXX") {
             Some(value) => words(&value),
             None if target_env == "msvc" => words(&find_msvc(cargo)),
@@ -309,8 +324,11 @@ impl Build {
             Some(value) => words(&value),
             None => words(&default_archiver(&cxx, msvc)),
         };
-        let werror = cargo.var("TOOLGATE_WERROR").as_deref() == Some("1");
-        let debug = env::var("DEBUG").unwrap_or_default();
+        let werror = match cargo.var("TOOLGATE_WERROR") {
+            Some(value) => value == "1",
+            None => false,
+        };
+        let debug = env_or_empty("DEBUG");
         let debug = !(debug.is_empty() || debug == "false" || debug == "0" || debug == "none");
         let mut flags = Vec::new();
         let mut ours = String::new();
@@ -324,7 +342,7 @@ impl Build {
             if freestanding {
                 ours.push_str("/EHs-c- /GR- /Zl ");
             } else {
-                let features = env::var("CARGO_CFG_TARGET_FEATURE").unwrap_or_default();
+                let features = env_or_empty("CARGO_CFG_TARGET_FEATURE");
                 let crt_static = find(&text(&[",", &features, ","]), ",crt-static,");
                 ours.push_str(if crt_static.is_some() { "/EHsc /MT " } else { "/EHsc /MD " });
             }
@@ -370,7 +388,17 @@ impl Build {
         flags.push(text(&[if cl { "/GL-" } else { "-fno-lto" }]));
         let out_dir = cargo.required("OUT_DIR");
         let started = SystemTime::now();
-        Build { cxx, ar, msvc, flags, env: Vec::new(), freestanding, out_dir, started }
+        Build {
+            cxx,
+            ar,
+            msvc,
+            flags,
+            #[cfg(windows)]
+            env: Vec::new(),
+            freestanding,
+            out_dir,
+            started,
+        }
     }
 
     /// Starts the compile of one source of library `name`, its old object removed first.
@@ -393,7 +421,7 @@ impl Build {
         }
         match cmd.spawn() {
             Ok(child) => child,
-            Err(e) if e.kind() == std::io::ErrorKind::NotFound => cargo.no_compiler(&self.cxx[0]),
+            Err(e) if not_found(&e) => cargo.no_compiler(&self.cxx[0]),
             Err(e) => cargo.fail_with(&[
                 "cannot run the C++ compiler `",
                 &joined(&self.cxx),
@@ -410,6 +438,7 @@ impl Build {
         for word in &words[1..] {
             cmd.arg(word.as_str());
         }
+        #[cfg(windows)]
         for (key, value) in &self.env {
             cmd.env(key, value);
         }
@@ -454,7 +483,7 @@ impl Build {
             cmd.arg("crs").arg(archive.as_str());
         }
         let target = cargo.required("TARGET");
-        let format = target_format(&target, &env::var("CARGO_CFG_TARGET_OS").unwrap_or_default());
+        let format = target_format(&target, &env_or_empty("CARGO_CFG_TARGET_OS"));
         for source in sources {
             let object = self.object(name, source);
             // A compiler that exits 0 without writing (a broken wrapper, a full disk) must
@@ -462,7 +491,7 @@ impl Build {
             // (bitcode, an empty file, text) builds a crate that rustc then cannot load, with
             // errors that never name toolgate.
             let fault = if self.written(&object) {
-                object_fault(&fs::read(object.as_str()).unwrap_or_default(), format)
+                object_fault(&read(&object), format)
             } else {
                 Some(text(&["not there: the compiler exited without error but wrote nothing"]))
             };
@@ -485,10 +514,9 @@ impl Build {
         }
         let fault = match cmd.output() {
             Ok(output) if output.status.success() && self.written(&archive) => {
-                let bytes = fs::read(archive.as_str()).unwrap_or_default();
-                archive_fault(&bytes, format, sources.len())
+                archive_fault(&read(&archive), format, sources.len())
             }
-            Ok(output) => Some(text(&["is not there; the archiver said:\n", &said(&output)])),
+            Ok(output) => Some(text(&["is not there; the archiver said:\n", &said(output)])),
             Err(e) => Some(text(&["is not there: ", &e.to_string()])),
         };
         if let Some(fault) = fault {
@@ -507,9 +535,9 @@ impl Build {
         cargo.add("rustc-link-search", &text(&["native=", &self.out_dir]));
         cargo.add("rustc-link-lib", &text(&["static=", name]));
         if !self.freestanding {
-            let target = env::var("TARGET").unwrap_or_default();
-            let os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
-            let target_env = env::var("CARGO_CFG_TARGET_ENV").unwrap_or_default();
+            let target = env_or_empty("TARGET");
+            let os = env_or_empty("CARGO_CFG_TARGET_OS");
+            let target_env = env_or_empty("CARGO_CFG_TARGET_ENV");
             if let Some(runtime) = cxx_runtime(&target, &os, &target_env) {
                 cargo.add("rustc-link-lib", runtime);
             }
@@ -519,7 +547,8 @@ impl Build {
     /// Shows the compilers' messages as cargo warnings (which cargo shows for a failed build
     /// too) and stops the build, saying where to look.
     pub fn report(&self, cargo: &mut Cargo, failures: &str) -> ! {
-        for line in lines(failures) {
+        let mut at = 0;
+        while let Some(line) = next_line(failures, &mut at) {
             cargo.add("warning", line);
         }
         cargo.fail_with(&[
@@ -546,7 +575,8 @@ pub fn how_to_get_cxx(os: &str, release: &str) -> &'static str {
         _ => return "Install clang++ or g++ with the system's packages",
     }
     let mut ids = String::new();
-    for line in lines(release) {
+    let mut at = 0;
+    while let Some(line) = next_line(release, &mut at) {
         if line.starts_with("ID=") || line.starts_with("ID_LIKE=") {
             // The value, quoted or not: its quotes are blanks here.
             ids.push(' ');
@@ -611,9 +641,28 @@ fn remove(cargo: &mut Cargo, file: &str) {
     }
 }
 
+/// Whether a program could not start because it is not there: the system's code for a
+/// missing file (`ENOENT`; `ERROR_FILE_NOT_FOUND` or `ERROR_PATH_NOT_FOUND` on Windows), read
+/// as it is, since `ErrorKind` would bring the decoding of every code the system has.
+fn not_found(e: &io::Error) -> bool {
+    match e.raw_os_error() {
+        Some(2) => true,
+        Some(3) => cfg!(windows),
+        _ => false,
+    }
+}
+
+/// The bytes of `file`; none when it cannot be read (which its check then reports as empty).
+fn read(file: &str) -> Vec<u8> {
+    match fs::read(file) {
+        Ok(bytes) => bytes,
+        Err(_) => Vec::new(),
+    }
+}
+
 /// What a program printed, its errors first (MSVC's tools print theirs on stdout).
-fn said(output: &Output) -> String {
-    let mut bytes = output.stderr.clone();
+fn said(output: Output) -> String {
+    let mut bytes = output.stderr;
     bytes.extend_from_slice(&output.stdout);
     String::from_utf8_lossy(&bytes).into_owned()
 }
@@ -625,7 +674,7 @@ pub fn wait(source: &str, child: Child, failures: &mut String) {
         Ok(output) => {
             failures.push_str(source);
             failures.push_str(" failed:\n");
-            failures.push_str(&said(&output));
+            failures.push_str(&said(output));
         }
         Err(e) => {
             failures.push_str(source);
@@ -672,11 +721,11 @@ fn find_cl(cargo: &mut Cargo) -> Option<String> {
     cmd.args(["-property", "installationPath"]).stdin(Stdio::null()).stderr(Stdio::null());
     let output = cmd.output().ok()?;
     let installation = String::from_utf8_lossy(&output.stdout).into_owned();
-    let vc = Path::new(trim(lines(&installation).first()?)).join("VC");
+    let vc = Path::new(trim(next_line(&installation, &mut 0)?)).join("VC");
     let default = vc.join("Auxiliary").join("Build").join("Microsoft.VCToolsVersion.default.txt");
     let version = fs::read_to_string(default).ok()?;
-    let host = msvc_arch(&env::var("HOST").unwrap_or_default());
-    let target = msvc_arch(&env::var("TARGET").unwrap_or_default());
+    let host = msvc_arch(&env_or_empty("HOST"));
+    let target = msvc_arch(&env_or_empty("TARGET"));
     let bin = vc.join("Tools").join("MSVC").join(trim(&version)).join("bin");
     let cl = bin.join(text(&["Host", host])).join(target).join("cl.exe");
     if cl.is_file() {
@@ -700,7 +749,7 @@ pub fn msvc_arch(target: &str) -> &'static str {
 
 /// How many compilers may run at once: cargo's job count.
 pub fn jobs() -> usize {
-    let jobs = env::var("NUM_JOBS").unwrap_or_default();
+    let jobs = env_or_empty("NUM_JOBS");
     decimal(jobs.as_bytes()).unwrap_or(1)
 }
 
@@ -740,14 +789,16 @@ pub fn cxx_runtime(target: &str, os: &str, target_env: &str) -> Option<&'static 
     }
 }
 
-/// The `QUARTER PATH` lines of the list of the library's sources.
-pub fn units(cargo: &mut Cargo, file: &str) -> Vec<(u8, String)> {
+/// The `QUARTER PATH` lines of the list of the library's sources, as they are: the quarter is
+/// the first byte, the path from the third.
+pub fn units(cargo: &mut Cargo, file: &str) -> Vec<String> {
     let list = match fs::read_to_string(file) {
         Ok(list) => list,
         Err(e) => cargo.fail_with(&["cannot read ", file, ": ", &e.to_string()]),
     };
     let mut units = Vec::new();
-    for line in lines(&list) {
+    let mut at = 0;
+    while let Some(line) = next_line(&list, &mut at) {
         let bytes = line.as_bytes();
         if line.is_empty() || bytes[0] == b'#' {
             continue;
@@ -755,7 +806,7 @@ pub fn units(cargo: &mut Cargo, file: &str) -> Vec<(u8, String)> {
         if bytes.len() < 3 || bytes[0] < b'1' || bytes[0] > b'4' || bytes[1] != b' ' {
             cargo.fail_with(&["not a line of the list of sources in ", file, ": ", line]);
         }
-        units.push((bytes[0], text(&[&line[2..]])));
+        units.push(text(&[line]));
     }
     units
 }

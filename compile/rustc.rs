@@ -34,12 +34,16 @@ pub fn version_lines(cargo: &mut Cargo) -> (String, String) {
             &stdout,
         ]),
     };
-    (release, line_value(&stdout, "commit-date:").unwrap_or_default())
+    match line_value(&stdout, "commit-date:") {
+        Some(date) => (release, date),
+        None => (release, String::new()),
+    }
 }
 
 /// The rest of the first line that begins with `key`, without surrounding blanks.
 pub fn line_value(text: &str, key: &str) -> Option<String> {
-    for line in cxx::lines(text) {
+    let mut at = 0;
+    while let Some(line) = cxx::next_line(text, &mut at) {
         if line.len() >= key.len() && &line.as_bytes()[..key.len()] == key.as_bytes() {
             return Some(String::from(cxx::trim(&line[key.len()..])));
         }

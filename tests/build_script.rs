@@ -213,7 +213,12 @@ fn text_is_cut_into_lines_trimmed_and_searched() {
         ("a\rb\n", &["a\rb"]),
     ];
     for (text, expected) in cases {
-        assert_eq!(cxx::lines(text), *expected, "{:?}", text);
+        let mut lines = Vec::new();
+        let mut at = 0;
+        while let Some(line) = cxx::next_line(text, &mut at) {
+            lines.push(line);
+        }
+        assert_eq!(lines, *expected, "{:?}", text);
     }
     let trimmed = [("", ""), (" \t", ""), (" a b\r\n", "a b"), ("a", "a"), ("\u{a0}a", "\u{a0}a")];
     for (text, expected) in trimmed {
