@@ -189,6 +189,12 @@ pub fn trim(text: &str) -> &str {
     &text[start..end]
 }
 
+/// Whether `text` begins with `prefix`, compared as bytes (std's `starts_with` on text is
+/// generic over its patterns).
+pub fn begins(text: &str, prefix: &str) -> bool {
+    text.as_bytes().starts_with(prefix.as_bytes())
+}
+
 /// Where `needle` first begins in `text`.
 pub fn find(text: &str, needle: &str) -> Option<usize> {
     let (text, needle) = (text.as_bytes(), needle.as_bytes());
@@ -267,7 +273,7 @@ pub fn compiler(words: &[String]) -> &str {
 /// version suffix or compiler cache.
 pub fn is_msvc(words: &[String]) -> bool {
     let name = stem(compiler(words));
-    name == "cl" || name.starts_with("clang-cl")
+    name == "cl" || begins(&name, "clang-cl")
 }
 
 /// The archiver for a compiler without `AR`: MSVC's `lib.exe` for `cl.exe`, LLVM's
@@ -279,7 +285,7 @@ pub fn default_archiver(cxx: &[String], msvc: bool) -> String {
     }
     let compiler = compiler(cxx);
     let mut name = "lib.exe";
-    if stem(compiler).starts_with("clang") {
+    if begins(&stem(compiler), "clang") {
         name = if cfg!(windows) { "llvm-lib.exe" } else { "llvm-lib" };
     }
     let folder = &compiler[..compiler.len() - file_name(compiler).len()];
@@ -384,7 +390,7 @@ impl Build {
         }
         // `cl.exe` makes whole-program objects of `/GL`, which only its own linker reads;
         // clang-cl ignores `/GL` but not `-flto`.
-        let cl = msvc && !stem(compiler(&cxx)).starts_with("clang");
+        let cl = msvc && !begins(&stem(compiler(&cxx)), "clang");
         flags.push(text(&[if cl { "/GL-" } else { "-fno-lto" }]));
         let out_dir = cargo.required("OUT_DIR");
         let started = SystemTime::now();
@@ -477,7 +483,7 @@ impl Build {
         remove(cargo, &archive);
         let archiver = stem(compiler(&self.ar));
         let mut cmd = self.command(&self.ar);
-        if archiver == "lib" || archiver.starts_with("llvm-lib") {
+        if archiver == "lib" || begins(&archiver, "llvm-lib") {
             cmd.arg("/NOLOGO").arg(text(&["/OUT:", &archive]).as_str());
         } else {
             cmd.arg("crs").arg(archive.as_str());
@@ -577,10 +583,14 @@ pub fn how_to_get_cxx(os: &str, release: &str) -> &'static str {
     let mut ids = String::new();
     let mut at = 0;
     while let Some(line) = next_line(release, &mut at) {
-        if line.starts_with("ID=") || line.starts_with("ID_LIKE=") {
+        if begins(line, "ID=") || begins(line, "ID_LIKE=") {
             // The value, quoted or not: its quotes are blanks here.
             ids.push(' ');
-            for &b in &line.as_bytes()[find(line, "=").unwrap_or(0) + 1..] {
+            let equals = match find(line, "=") {
+                Some(at) => at,
+                None => 0,
+            };
+            for &b in &line.as_bytes()[equals + 1..] {
                 ids.push(if b == b'"' || b == b'\'' { ' ' } else { char::from(b) });
             }
         }
@@ -607,10 +617,10 @@ pub fn how_to_get_cxx(os: &str, release: &str) -> &'static str {
 pub fn runtime_flag(words: &[String]) -> Option<&str> {
     for word in words {
         let flag = word.as_str();
-        if flag.starts_with("-fsanitize=")
-            || flag.starts_with("/fsanitize=")
-            || flag.starts_with("-fprofile-generate")
-            || flag.starts_with("-fprofile-instr-generate")
+        if begins(flag, "-fsanitize=")
+            || begins(flag, "/fsanitize=")
+            || begins(flag, "-fprofile-generate")
+            || begins(flag, "-fprofile-instr-generate")
             || flag == "--coverage"
             || flag == "-fprofile-arcs"
         {
@@ -750,7 +760,10 @@ pub fn msvc_arch(target: &str) -> &'static str {
 /// How many compilers may run at once: cargo's job count.
 pub fn jobs() -> usize {
     let jobs = env_or_empty("NUM_JOBS");
-    decimal(jobs.as_bytes()).unwrap_or(1)
+    match decimal(jobs.as_bytes()) {
+        Some(jobs) => jobs,
+        None => 1,
+    }
 }
 
 /// `-DNAME="value"`, every byte outside `[A-Za-z0-9 .:_+-]` written as an octal escape, so
@@ -841,7 +854,9 @@ pub fn target_format(target: &str, os: &str) -> u8 {
 fn number(bytes: &[u8], at: usize, width: usize) -> u32 {
     let mut value = 0;
     if at + width <= bytes.len() {
-        for i in (at..at + width).rev() {
+        let mut i = at + width;
+        while i > at {
+            i -= 1;
             value = value << 8 | u32::from(bytes[i]);
         }
     }
@@ -877,7 +892,11 @@ fn decimal(digits: &[u8]) -> Option<usize> {
         if !b.is_ascii_digit() {
             return None;
         }
-        value = value.checked_mul(10)?.checked_add(usize::from(b - b'0'))?;
+        let digit = usize::from(b - b'0');
+        if value > (usize::MAX - digit) / 10 {
+            return None;
+        }
+        value = value * 10 + digit;
         seen += 1;
     }
     if seen == 0 {
