@@ -42,7 +42,7 @@ fn main() {
         text(&[&root, "/hosts/compiler"]),
     ];
     // The library needs no C++ runtime, so none is linked, whatever the compiler's own is.
-    let build = cxx::Build::new(&mut cargo, &cxx::optimisation("-O0"), &includes, true);
+    let build = cxx::Build::new(&mut cargo, &cxx::optimisation("-O0"), &includes, "");
     // The whole library takes three times a quarter's time to compile, and cargo has nothing
     // else to run meanwhile: the units follow cargo's job count.
     let groups: &[&str] = match cxx::jobs() {

@@ -5,6 +5,8 @@
 
 #[path = "../compile/cxx.rs"]
 mod cxx;
+#[path = "../compile/hosted.rs"]
+mod hosted;
 // Only Windows has MSVC's and the SDK's folders to find: elsewhere their logic is not compiled.
 #[cfg(windows)]
 #[path = "../compile/msvc.rs"]
@@ -58,7 +60,8 @@ fn main() {
     // linked, and with MSVC it needs the include and library folders of MSVC and the SDK,
     // found beside the compiler that the library's discovery chose.
     #[cfg_attr(not(windows), allow(unused_mut))]
-    let mut build = cxx::Build::new(&mut cargo, &cxx::optimisation("-O2"), &includes, false);
+    let mut build =
+        cxx::Build::new(&mut cargo, &cxx::optimisation("-O2"), &includes, hosted::msvc_runtime());
     // Elsewhere an MSVC target is a cross build, whose folders are the user's.
     #[cfg(windows)]
     {
@@ -92,6 +95,7 @@ fn main() {
         build.report(&mut cargo, &failures);
     }
     build.archive(&mut cargo, "toolgate_tool", &sources);
+    hosted::link_runtime(&mut cargo);
     // The Windows side of the tool's platform layer reads the wide command line (shell32) and
     // the owner of a file (advapi32).
     if cargo.required("TARGET").contains("-windows-") {

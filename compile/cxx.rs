@@ -107,8 +107,6 @@ pub struct Build {
     /// which only a Windows machine has to find.
     #[cfg(windows)]
     pub env: Vec<(OsString, OsString)>,
-    /// Whether the code needs no C++ runtime: then none is linked.
-    pub freestanding: bool,
     pub out_dir: String,
     /// When this build began: every object archived was written since.
     pub started: SystemTime,
@@ -309,13 +307,15 @@ pub fn optimisation(debug: &str) -> String {
 impl Build {
     /// Warnings on (errors where `TOOLGATE_WERROR=1`), line tables in debug builds, the
     /// include folders given; GCC's kind makes position-independent code with hidden symbols.
-    /// `freestanding` code is built without exceptions or RTTI and, with MSVC, names no C
-    /// runtime (`/Zl`), so it links with whichever one Rust chooses (`crt-static` or not);
-    /// other code gets C++ exceptions and, with MSVC, the C runtime `crt-static` chooses. The
-    /// user's flags come after ours, so they override them, except that objects are always
-    /// machine code: link-time-optimisation bytecode would leave rustc's linker with nothing
-    /// to link.
-    pub fn new(cargo: &mut Cargo, opt: &str, includes: &[String], freestanding: bool) -> Build {
+    /// Code that uses the C++ runtime gets C++ exceptions and, with MSVC, `hosted`: the options
+    /// that choose the C runtime (`hosted::msvc_runtime()`, by `crt-static`). With `hosted`
+    /// empty the code is freestanding: built without exceptions or RTTI and, with MSVC, naming
+    /// no C runtime (`/Zl`), so it links with whichever one Rust chooses; a flag that needs a
+    /// runtime is refused. The user's flags come after ours, so they override them, except
+    /// that objects are always machine code: link-time-optimisation bytecode would leave
+    /// rustc's linker with nothing to link.
+    pub fn new(cargo: &mut Cargo, opt: &str, includes: &[String], hosted: &str) -> Build {
+        let freestanding = hosted.is_empty();
         let target_env = env_or_empty("CARGO_CFG_TARGET_ENV");
         let mut cxx = match tool_var(cargo, "CXX") {
             Some(value) => words(&value),
@@ -345,13 +345,7 @@ impl Build {
                 "-Os" => "/O1 ",
                 _ => "/O2 ",
             });
-            if freestanding {
-                ours.push_str("/EHs-c- /GR- /Zl ");
-            } else {
-                let features = env_or_empty("CARGO_CFG_TARGET_FEATURE");
-                let crt_static = find(&text(&[",", &features, ","]), ",crt-static,");
-                ours.push_str(if crt_static.is_some() { "/EHsc /MT " } else { "/EHsc /MD " });
-            }
+            ours.push_str(if freestanding { "/EHs-c- /GR- /Zl " } else { hosted });
             ours.push_str(if werror { "/WX " } else { "" });
             ours.push_str(if debug { "/Z7 " } else { "" });
         } else {
@@ -401,7 +395,6 @@ impl Build {
             flags,
             #[cfg(windows)]
             env: Vec::new(),
-            freestanding,
             out_dir,
             started,
         }
@@ -473,7 +466,8 @@ impl Build {
 
     /// Archives the objects of `sources`, each first checked to be one this build wrote,
     /// afresh as the static library `name` (`lib<name>.a`, or `<name>.lib` with MSVC), and
-    /// tells cargo to link it, with the C++ runtime unless the code is freestanding.
+    /// tells cargo to link it (code that uses the C++ runtime links that too:
+    /// `hosted::link_runtime`).
     pub fn archive(&self, cargo: &mut Cargo, name: &str, sources: &[String]) {
         let archive = if self.msvc {
             text(&[&self.out_dir, "/", name, ".lib"])
@@ -499,7 +493,7 @@ impl Build {
             let fault = if self.written(&object) {
                 object_fault(&read(&object), format)
             } else {
-                Some(text(&["not there: the compiler exited without error but wrote nothing"]))
+                Some("not there: the compiler exited without error but wrote nothing")
             };
             if let Some(fault) = fault {
                 cargo.fail_with(&[
@@ -510,7 +504,7 @@ impl Build {
                     " for ",
                     source,
                     ", but it is ",
-                    &fault,
+                    fault,
                     " (target ",
                     &target,
                     "); CXX and CXXFLAGS choose the compiler and its options",
@@ -540,14 +534,6 @@ impl Build {
         }
         cargo.add("rustc-link-search", &text(&["native=", &self.out_dir]));
         cargo.add("rustc-link-lib", &text(&["static=", name]));
-        if !self.freestanding {
-            let target = env_or_empty("TARGET");
-            let os = env_or_empty("CARGO_CFG_TARGET_OS");
-            let target_env = env_or_empty("CARGO_CFG_TARGET_ENV");
-            if let Some(runtime) = cxx_runtime(&target, &os, &target_env) {
-                cargo.add("rustc-link-lib", runtime);
-            }
-        }
     }
 
     /// Shows the compilers' messages as cargo warnings (which cargo shows for a failed build
@@ -785,23 +771,6 @@ pub fn define(name: &str, value: &[u8]) -> String {
     arg
 }
 
-/// The C++ standard library that code above the library links, by target: libc++ where it
-/// is the system's, libstdc++ elsewhere, nothing for MSVC (whose headers name their own).
-pub fn cxx_runtime(target: &str, os: &str, target_env: &str) -> Option<&'static str> {
-    if target_env == "msvc" {
-        None
-    } else if find(target, "apple").is_some()
-        || os == "macos"
-        || os == "ios"
-        || os == "freebsd"
-        || os == "openbsd"
-    {
-        Some("c++")
-    } else {
-        Some("stdc++")
-    }
-}
-
 /// The `QUARTER PATH` lines of the list of the library's sources, as they are: the quarter is
 /// the first byte, the path from the third.
 pub fn units(cargo: &mut Cargo, file: &str) -> Vec<String> {
@@ -828,15 +797,6 @@ pub fn units(cargo: &mut Cargo, file: &str) -> Vec<String> {
 pub const ELF: u8 = 0;
 pub const MACH_O: u8 = 1;
 pub const COFF: u8 = 2;
-
-/// The name of an object format, as errors give it.
-fn format_name(format: u8) -> &'static str {
-    match format {
-        ELF => "ELF",
-        MACH_O => "Mach-O",
-        _ => "COFF",
-    }
-}
 
 /// The object format the linker of `target` reads: Mach-O on Apple's systems, COFF on
 /// Windows (MSVC's and MinGW's) and UEFI, ELF on the others.
@@ -909,17 +869,17 @@ fn decimal(digits: &[u8]) -> Option<usize> {
 /// Why `bytes` are no object that the linker of a target of `format` can link, or none when
 /// they are one: the format by its first bytes, then, for each, that it is an object to link
 /// and not an executable, a library or code for a later compiler.
-pub fn object_fault(bytes: &[u8], format: u8) -> Option<String> {
+pub fn object_fault(bytes: &[u8], format: u8) -> Option<&'static str> {
     let found = if bytes.is_empty() {
-        return Some(text(&["an empty file"]));
+        return Some("an empty file");
     } else if bytes.starts_with(b"BC\xc0\xde") || bytes.starts_with(b"\xde\xc0\x17\x0b") {
-        return Some(text(&[
+        return Some(
             "LLVM bitcode (link-time optimisation), which rustc's linker does not read",
-        ]));
+        );
     } else if bytes.starts_with(b"!<thin>\n") {
-        return Some(text(&["a thin archive, which names objects instead of holding them"]));
+        return Some("a thin archive, which names objects instead of holding them");
     } else if bytes.starts_with(b"!<arch>\n") {
-        return Some(text(&["an archive, not an object"]));
+        return Some("an archive, not an object");
     } else if bytes.starts_with(b"\x7fELF") {
         // The type is in the file's own byte order, which byte 5 gives (2: big-endian).
         let kind = if bytes.len() > 17 && bytes[5] == 2 {
@@ -928,38 +888,41 @@ pub fn object_fault(bytes: &[u8], format: u8) -> Option<String> {
             number(bytes, 16, 2)
         };
         if kind != 1 {
-            return Some(text(&["an ELF file but no relocatable object"]));
+            return Some("an ELF file but no relocatable object");
         }
         ELF
     } else if number(bytes, 0, 4) == 0xfeed_facf || number(bytes, 0, 4) == 0xfeed_face {
         if number(bytes, 12, 4) != 1 {
-            return Some(text(&["a Mach-O file but no object"]));
+            return Some("a Mach-O file but no object");
         }
         MACH_O
     } else if number(bytes, 0, 4) == 0xffff_0000 {
         // MSVC's anonymous header: a big object by its class, or what only MSVC's linker reads.
         if bytes.len() < 32 || bytes[12..28] != BIGOBJ_CLASS {
-            return Some(text(&[
+            return Some(
                 "an anonymous COFF object (MSVC's /GL whole-program code or an import entry), \
                  which rustc's linker cannot link",
-            ]));
+            );
         }
         COFF
     } else if coff_machine(number(bytes, 0, 2)) && bytes.len() >= 20 && number(bytes, 16, 2) == 0 {
         // A machine that Windows runs on, and no optional header, which images have.
         COFF
     } else {
-        return Some(text(&["no object file"]));
+        return Some("no object file");
     };
-    if found != format {
-        return Some(text(&[
-            "an object in ",
-            format_name(found),
-            ", where the target links ",
-            format_name(format),
-        ]));
+    if found == format {
+        return None;
     }
-    None
+    // Each pair written out, so that no text is put together for it.
+    Some(match (found, format) {
+        (ELF, MACH_O) => "an object in ELF, where the target links Mach-O",
+        (ELF, _) => "an object in ELF, where the target links COFF",
+        (MACH_O, ELF) => "an object in Mach-O, where the target links ELF",
+        (MACH_O, _) => "an object in Mach-O, where the target links COFF",
+        (_, ELF) => "an object in COFF, where the target links ELF",
+        _ => "an object in COFF, where the target links Mach-O",
+    })
 }
 
 /// Why `bytes` are no archive of `objects` objects that the linker of a target of `format`
@@ -1012,7 +975,7 @@ pub fn archive_fault(bytes: &[u8], format: u8, objects: usize) -> Option<String>
             || name.starts_with(b"__.SYMDEF");
         if !index {
             if let Some(fault) = object_fault(data, format) {
-                return Some(text(&["holds ", &fault]));
+                return Some(text(&["holds ", fault]));
             }
             found += 1;
         }

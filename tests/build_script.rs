@@ -11,6 +11,9 @@ mod cxx;
 mod rustc;
 #[path = "../compile/msvc.rs"]
 mod msvc;
+#[allow(dead_code)]
+#[path = "../compile/hosted.rs"]
+mod hosted;
 
 use std::env;
 use std::fs;
@@ -108,7 +111,7 @@ fn the_cxx_runtime_follows_the_target() {
         ("x86_64-pc-windows-msvc", "windows", "msvc", None),
     ];
     for (target, os, target_env, expected) in cases {
-        assert_eq!(cxx::cxx_runtime(target, os, target_env), expected, "{}", target);
+        assert_eq!(hosted::cxx_runtime(target, os, target_env), expected, "{}", target);
     }
 }
 
