@@ -22,11 +22,12 @@ const GATED_SOURCE: &str = "src/macro/gated.cpp";
 fn main() {
     let mut cargo = Cargo { lines: String::new() };
     let root = cargo.required("CARGO_MANIFEST_DIR");
-    let watched =
-        ["build.rs", "compile", "src/units.txt", "src/value", "src/macro", "hosts/compiler"];
-    for path in &watched {
-        cargo.add("rerun-if-changed", &text(&[&root, "/", path]));
-    }
+    // Paths from the package's root, as cargo reads them.
+    cargo.lines.push_str(
+        "cargo:rerun-if-changed=build.rs\ncargo:rerun-if-changed=compile\n\
+         cargo:rerun-if-changed=src/units.txt\ncargo:rerun-if-changed=src/value\n\
+         cargo:rerun-if-changed=src/macro\ncargo:rerun-if-changed=hosts/compiler\n",
+    );
     let list = cxx::units(&mut cargo, &text(&[&root, "/src/units.txt"]));
     // `gated` alone would make the library take two thirds as long again to compile, for the
     // few crates that use it: it is their feature, and the others compile none of it.
