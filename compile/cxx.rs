@@ -18,8 +18,8 @@
 use std::env;
 #[cfg(windows)]
 use std::ffi::OsString;
-use std::io;
 use std::fs;
+use std::io;
 use std::path::Path;
 use std::process::{self, Child, Command, Output, Stdio};
 use std::time::{Duration, SystemTime};
@@ -637,15 +637,22 @@ fn remove(cargo: &mut Cargo, file: &str) {
     }
 }
 
-/// Whether a program could not start because it is not there: the system's code for a
-/// missing file (`ENOENT`; `ERROR_FILE_NOT_FOUND` or `ERROR_PATH_NOT_FOUND` on Windows), read
-/// as it is, since `ErrorKind` would bring the decoding of every code the system has.
+/// Whether a program could not start because it is not there. On Unix, the system's code for
+/// a missing file (`ENOENT`, 2 on every Unix) read as it is: `ErrorKind` would bring the
+/// decoding of every code the system has into each user's build script.
+#[cfg(unix)]
 fn not_found(e: &io::Error) -> bool {
     match e.raw_os_error() {
         Some(2) => true,
-        Some(3) => cfg!(windows),
         _ => false,
     }
+}
+
+/// Elsewhere by its kind: Windows' std reports a program that PATH does not have by its kind
+/// alone, with no code of the system's.
+#[cfg(not(unix))]
+fn not_found(e: &io::Error) -> bool {
+    e.kind() == io::ErrorKind::NotFound
 }
 
 /// The bytes of `file`; none when it cannot be read (which its check then reports as empty).
