@@ -22,21 +22,19 @@ const GATED_SOURCE: &str = "src/macro/gated.cpp";
 fn main() {
     let mut cargo = Cargo { lines: String::new() };
     let root = cargo.required("CARGO_MANIFEST_DIR");
-    let watched =
-        ["build.rs", "compile", "src/units.txt", "src/value", "src/macro", "hosts/compiler"];
-    for path in &watched {
-        cargo.add("rerun-if-changed", &text(&[&root, "/", path]));
-    }
-    let mut list = cxx::units(&mut cargo, &text(&[&root, "/src/units.txt"]));
+    // Paths from the package's root, as cargo reads them.
+    cargo.lines.push_str(
+        "cargo:rerun-if-changed=build.rs\ncargo:rerun-if-changed=compile\n\
+         cargo:rerun-if-changed=src/units.txt\ncargo:rerun-if-changed=src/value\n\
+         cargo:rerun-if-changed=src/macro\ncargo:rerun-if-changed=hosts/compiler\n",
+    );
+    let list = cxx::units(&mut cargo, &text(&[&root, "/src/units.txt"]));
     // `gated` alone would make the library take two thirds as long again to compile, for the
     // few crates that use it: it is their feature, and the others compile none of it.
     let gated = std::env::var_os("CARGO_FEATURE_GATED").is_some();
-    if !gated {
-        list.retain(|(_, path)| path != GATED_SOURCE);
-    }
-    let mut common = Vec::new();
+    let mut defines = Vec::new();
     if gated {
-        common.push(text(&["-DTOOLGATE_GATED=1"]));
+        defines.push(text(&["-DTOOLGATE_GATED=1"]));
     }
     let includes = [
         text(&[&root]),
@@ -45,7 +43,7 @@ fn main() {
         text(&[&root, "/hosts/compiler"]),
     ];
     // The library needs no C++ runtime, so none is linked, whatever the compiler's own is.
-    let build = cxx::Build::new(&mut cargo, &cxx::optimisation("-O0"), &includes, true);
+    let build = cxx::Build::new(&mut cargo, &cxx::optimisation("-O0"), &includes, "");
     // The whole library takes three times a quarter's time to compile, and cargo has nothing
     // else to run meanwhile: the units follow cargo's job count.
     let groups: &[&str] = match cxx::jobs() {
@@ -57,18 +55,17 @@ fn main() {
     for quarters in groups {
         // A quarter that the list leaves empty (one that held gated.cpp alone, built
         // without the feature) makes no unit and no object.
-        if list.iter().any(|(quarter, _)| quarters.as_bytes().contains(quarter)) {
-            units.push(write_unit(&mut cargo, &build.out_dir, quarters, &list));
+        if let Some(unit) = write_unit(&mut cargo, &build.out_dir, quarters, &list, gated) {
+            units.push(unit);
         }
     }
     // Only the last unit reads the compiler's version: the others start before it is asked.
     let last = units.len() - 1;
     let mut running: Vec<Child> = Vec::new();
     for unit in &units[..last] {
-        running.push(build.spawn(&mut cargo, "toolgate_cpp", unit, &common));
+        running.push(build.spawn(&mut cargo, "toolgate_cpp", unit, &defines));
     }
     let (release, commit_date) = rustc::version_lines(&mut cargo);
-    let mut defines = common.clone();
     defines.push(cxx::define("TOOLGATE_RUSTC_RELEASE", release.as_bytes()));
     defines.push(cxx::define("TOOLGATE_RUSTC_COMMIT_DATE", commit_date.as_bytes()));
     running.push(build.spawn(&mut cargo, "toolgate_cpp", &units[last], &defines));
@@ -88,19 +85,32 @@ fn main() {
     cargo.print();
 }
 
-/// The unit of the sources in `quarters`, written to `out_dir`: its path.
-fn write_unit(cargo: &mut Cargo, out_dir: &str, quarters: &str, list: &[(u8, String)]) -> String {
+/// The unit of the sources in `quarters`, written to `out_dir`: its path; none when the list
+/// has no source there (`gated` left out without its feature).
+fn write_unit(
+    cargo: &mut Cargo,
+    out_dir: &str,
+    quarters: &str,
+    list: &[String],
+    gated: bool,
+) -> Option<String> {
     let mut unit = String::from("// Written by the build script from src/units.txt.\n");
-    for (quarter, path) in list {
-        if quarters.as_bytes().contains(quarter) {
+    let mut any = false;
+    for line in list {
+        let path = &line[2..];
+        if quarters.as_bytes().contains(&line.as_bytes()[0]) && (gated || path != GATED_SOURCE) {
             unit.push_str("#include \"");
             unit.push_str(path);
             unit.push_str("\"\n");
+            any = true;
         }
+    }
+    if !any {
+        return None;
     }
     let path = text(&[out_dir, "/toolgate-", quarters, ".cpp"]);
     if let Err(e) = fs::write(path.as_str(), unit) {
         cargo.fail_with(&["cannot write ", &path, ": ", &e.to_string()]);
     }
-    path
+    Some(path)
 }

@@ -5,6 +5,8 @@
 
 #[path = "../compile/cxx.rs"]
 mod cxx;
+#[path = "../compile/hosted.rs"]
+mod hosted;
 // Only Windows has MSVC's and the SDK's folders to find: elsewhere their logic is not compiled.
 #[cfg(windows)]
 #[path = "../compile/msvc.rs"]
@@ -33,9 +35,10 @@ fn main() {
     let list = root.clone() + "/src/units.txt";
     cargo.add("rerun-if-changed", &list);
     let mut sources = Vec::new();
-    for (_, path) in cxx::units(&mut cargo, &list) {
+    for line in cxx::units(&mut cargo, &list) {
+        let path = &line[2..];
         if path.starts_with("src/") {
-            sources.push(root.clone() + "/" + &path);
+            sources.push(root.clone() + "/" + path);
         }
     }
     sources.extend(cpp_files(&mut cargo, &folders[2]));
@@ -56,8 +59,14 @@ fn main() {
     // The tool stands above the library and uses the C++ standard library: its runtime is
     // linked, and with MSVC it needs the include and library folders of MSVC and the SDK,
     // found beside the compiler that the library's discovery chose.
-    let mut build = cxx::Build::new(&mut cargo, &cxx::optimisation("-O2"), &includes, false);
-    build.env = msvc_environment(&mut cargo, &build);
+    #[cfg_attr(not(windows), allow(unused_mut))]
+    let mut build =
+        cxx::Build::new(&mut cargo, &cxx::optimisation("-O2"), &includes, hosted::msvc_runtime());
+    // Elsewhere an MSVC target is a cross build, whose folders are the user's.
+    #[cfg(windows)]
+    {
+        build.env = msvc_environment(&mut cargo, &build);
+    }
     let defines = [
         cxx::define("TOOLGATE_RUSTC_RELEASE", release.as_bytes()),
         cxx::define("TOOLGATE_RUSTC_COMMIT_DATE", commit_date.as_bytes()),
@@ -86,6 +95,7 @@ fn main() {
         build.report(&mut cargo, &failures);
     }
     build.archive(&mut cargo, "toolgate_tool", &sources);
+    hosted::link_runtime(&mut cargo);
     // The Windows side of the tool's platform layer reads the wide command line (shell32) and
     // the owner of a file (advapi32).
     if cargo.required("TARGET").contains("-windows-") {
@@ -153,13 +163,4 @@ fn cpp_files(cargo: &mut Cargo, folder: &str) -> Vec<String> {
     }
     files.sort();
     files
-}
-
-// Elsewhere an MSVC target is a cross build, whose folders are the user's.
-#[cfg(not(windows))]
-fn msvc_environment(
-    _: &mut Cargo,
-    _: &cxx::Build,
-) -> Vec<(std::ffi::OsString, std::ffi::OsString)> {
-    Vec::new()
 }

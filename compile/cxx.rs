@@ -16,8 +16,10 @@
 #![allow(dead_code)]
 
 use std::env;
+#[cfg(windows)]
 use std::ffi::OsString;
 use std::fs;
+use std::io;
 use std::path::Path;
 use std::process::{self, Child, Command, Output, Stdio};
 use std::time::{Duration, SystemTime};
@@ -70,7 +72,10 @@ impl Cargo {
     /// Stops the build for want of a C++ compiler (`compiler` is not there), saying
     /// how to get one on the system that runs the build.
     pub fn no_compiler(&mut self, compiler: &str) -> ! {
-        let release = fs::read_to_string("/etc/os-release").unwrap_or_default();
+        let release = match fs::read_to_string("/etc/os-release") {
+            Ok(release) => release,
+            Err(_) => String::new(),
+        };
         let os = if cfg!(windows) { "windows" } else { env::consts::OS };
         self.stop(&text(&[
             "error: toolgate needs a C++17 compiler, and `",
@@ -98,10 +103,10 @@ pub struct Build {
     /// Whether the compiler takes MSVC's options (`cl.exe`, `clang-cl`).
     pub msvc: bool,
     pub flags: Vec<String>,
-    /// Variables the compiler and the archiver run with (MSVC's include and library folders).
+    /// Variables the compiler and the archiver run with (MSVC's include and library folders),
+    /// which only a Windows machine has to find.
+    #[cfg(windows)]
     pub env: Vec<(OsString, OsString)>,
-    /// Whether the code needs no C++ runtime: then none is linked.
-    pub freestanding: bool,
     pub out_dir: String,
     /// When this build began: every object archived was written since.
     pub started: SystemTime,
@@ -113,7 +118,7 @@ fn tool_var(cargo: &mut Cargo, name: &str) -> Option<String> {
     let target = cargo.required("TARGET");
     // A proc-macro is built for the machine that runs cargo: TARGET is HOST unless cargo
     // itself cross-compiles it, and `HOST_CXX` names its compiler, not `TARGET_CXX`.
-    let kind = if env::var("HOST").unwrap_or_default() == target { "HOST_" } else { "TARGET_" };
+    let kind = if env_or_empty("HOST") == target { "HOST_" } else { "TARGET_" };
     let mut underscores = String::new();
     for &b in target.as_bytes() {
         underscores.push(if b == b'-' { '_' } else { char::from(b) });
@@ -182,6 +187,12 @@ pub fn trim(text: &str) -> &str {
     &text[start..end]
 }
 
+/// Whether `text` begins with `prefix`, compared as bytes (std's `starts_with` on text is
+/// generic over its patterns).
+pub fn begins(text: &str, prefix: &str) -> bool {
+    text.as_bytes().starts_with(prefix.as_bytes())
+}
+
 /// Where `needle` first begins in `text`.
 pub fn find(text: &str, needle: &str) -> Option<usize> {
     let (text, needle) = (text.as_bytes(), needle.as_bytes());
@@ -195,24 +206,32 @@ pub fn find(text: &str, needle: &str) -> Option<usize> {
     None
 }
 
-/// The lines of `text`, without their line ends.
-pub fn lines(text: &str) -> Vec<&str> {
-    let mut lines = Vec::new();
+/// The line of `text` that begins at `*at`, without its line end, and `*at` moved past it;
+/// none at the end. Read in a loop rather than collected, so that no list is built for it.
+pub fn next_line<'a>(text: &'a str, at: &mut usize) -> Option<&'a str> {
     let bytes = text.as_bytes();
-    let mut start = 0;
-    for i in 0..bytes.len() + 1 {
-        if i == bytes.len() || bytes[i] == b'\n' {
-            let mut end = i;
-            if end > start && bytes[end - 1] == b'\r' {
-                end -= 1;
-            }
-            if i < bytes.len() || start < i {
-                lines.push(&text[start..end]);
-            }
-            start = i + 1;
-        }
+    let start = *at;
+    if start >= bytes.len() {
+        return None;
     }
-    lines
+    let mut end = start;
+    while end < bytes.len() && bytes[end] != b'\n' {
+        end += 1;
+    }
+    *at = end + 1;
+    if end > start && bytes[end - 1] == b'\r' {
+        end -= 1;
+    }
+    Some(&text[start..end])
+}
+
+/// A variable's value, empty when unset or not UTF-8: one function for the many that have a
+/// default, instead of a generic `unwrap_or_default` at each.
+pub fn env_or_empty(name: &str) -> String {
+    match env::var(name) {
+        Ok(value) => value,
+        Err(_) => String::new(),
+    }
 }
 
 /// A path's last part: `cl.exe` of `C:\VS\cl.exe`, `clang++` of `/usr/bin/clang++`.
@@ -252,7 +271,7 @@ pub fn compiler(words: &[String]) -> &str {
 /// version suffix or compiler cache.
 pub fn is_msvc(words: &[String]) -> bool {
     let name = stem(compiler(words));
-    name == "cl" || name.starts_with("clang-cl")
+    name == "cl" || begins(&name, "clang-cl")
 }
 
 /// The archiver for a compiler without `AR`: MSVC's `lib.exe` for `cl.exe`, LLVM's
@@ -264,7 +283,7 @@ pub fn default_archiver(cxx: &[String], msvc: bool) -> String {
     }
     let compiler = compiler(cxx);
     let mut name = "lib.exe";
-    if stem(compiler).starts_with("clang") {
+    if begins(&stem(compiler), "clang") {
         name = if cfg!(windows) { "llvm-lib.exe" } else { "llvm-lib" };
     }
     let folder = &compiler[..compiler.len() - file_name(compiler).len()];
@@ -277,7 +296,7 @@ pub fn default_archiver(cxx: &[String], msvc: bool) -> String {
 
 /// cargo's optimisation level as the C++ compiler spells it; `debug` for a debug build.
 pub fn optimisation(debug: &str) -> String {
-    let level = env::var("OPT_LEVEL").unwrap_or_default();
+    let level = env_or_empty("OPT_LEVEL");
     text(&[match level.as_str() {
         "" | "0" => debug,
         "s" | "z" => "-Os",
@@ -288,14 +307,16 @@ pub fn optimisation(debug: &str) -> String {
 impl Build {
     /// Warnings on (errors where `TOOLGATE_WERROR=1`), line tables in debug builds, the
     /// include folders given; GCC's kind makes position-independent code with hidden symbols.
-    /// `freestanding` code is built without exceptions or RTTI and, with MSVC, names no C
-    /// runtime (`/Zl`), so it links with whichever one Rust chooses (`crt-static` or not);
-    /// other code gets C++ exceptions and, with MSVC, the C runtime `crt-static` chooses. The
-    /// user's flags come after ours, so they override them, except that objects are always
-    /// machine code: link-time-optimisation bytecode would leave rustc's linker with nothing
-    /// to link.
-    pub fn new(cargo: &mut Cargo, opt: &str, includes: &[String], freestanding: bool) -> Build {
-        let target_env = env::var("CARGO_CFG_TARGET_ENV").unwrap_or_default();
+    /// Code that uses the C++ runtime gets C++ exceptions and, with MSVC, `hosted`: the options
+    /// that choose the C runtime (`hosted::msvc_runtime()`, by `crt-static`). With `hosted`
+    /// empty the code is freestanding: built without exceptions or RTTI and, with MSVC, naming
+    /// no C runtime (`/Zl`), so it links with whichever one Rust chooses; a flag that needs a
+    /// runtime is refused. The user's flags come after ours, so they override them, except
+    /// that objects are always machine code: link-time-optimisation bytecode would leave
+    /// rustc's linker with nothing to link.
+    pub fn new(cargo: &mut Cargo, opt: &str, includes: &[String], hosted: &str) -> Build {
+        let freestanding = hosted.is_empty();
+        let target_env = env_or_empty("CARGO_CFG_TARGET_ENV");
         let mut cxx = match tool_var(cargo, "CXX") {
             Some(value) => words(&value),
             None if target_env == "msvc" => words(&find_msvc(cargo)),
@@ -309,8 +330,11 @@ impl Build {
             Some(value) => words(&value),
             None => words(&default_archiver(&cxx, msvc)),
         };
-        let werror = cargo.var("TOOLGATE_WERROR").as_deref() == Some("1");
-        let debug = env::var("DEBUG").unwrap_or_default();
+        let werror = match cargo.var("TOOLGATE_WERROR") {
+            Some(value) => value == "1",
+            None => false,
+        };
+        let debug = env_or_empty("DEBUG");
         let debug = !(debug.is_empty() || debug == "false" || debug == "0" || debug == "none");
         let mut flags = Vec::new();
         let mut ours = String::new();
@@ -321,13 +345,7 @@ impl Build {
                 "-Os" => "/O1 ",
                 _ => "/O2 ",
             });
-            if freestanding {
-                ours.push_str("/EHs-c- /GR- /Zl ");
-            } else {
-                let features = env::var("CARGO_CFG_TARGET_FEATURE").unwrap_or_default();
-                let crt_static = find(&text(&[",", &features, ","]), ",crt-static,");
-                ours.push_str(if crt_static.is_some() { "/EHsc /MT " } else { "/EHsc /MD " });
-            }
+            ours.push_str(if freestanding { "/EHs-c- /GR- /Zl " } else { hosted });
             ours.push_str(if werror { "/WX " } else { "" });
             ours.push_str(if debug { "/Z7 " } else { "" });
         } else {
@@ -366,11 +384,20 @@ impl Build {
         }
         // `cl.exe` makes whole-program objects of `/GL`, which only its own linker reads;
         // clang-cl ignores `/GL` but not `-flto`.
-        let cl = msvc && !stem(compiler(&cxx)).starts_with("clang");
+        let cl = msvc && !begins(&stem(compiler(&cxx)), "clang");
         flags.push(text(&[if cl { "/GL-" } else { "-fno-lto" }]));
         let out_dir = cargo.required("OUT_DIR");
         let started = SystemTime::now();
-        Build { cxx, ar, msvc, flags, env: Vec::new(), freestanding, out_dir, started }
+        Build {
+            cxx,
+            ar,
+            msvc,
+            flags,
+            #[cfg(windows)]
+            env: Vec::new(),
+            out_dir,
+            started,
+        }
     }
 
     /// Starts the compile of one source of library `name`, its old object removed first.
@@ -393,7 +420,7 @@ impl Build {
         }
         match cmd.spawn() {
             Ok(child) => child,
-            Err(e) if e.kind() == std::io::ErrorKind::NotFound => cargo.no_compiler(&self.cxx[0]),
+            Err(e) if not_found(&e) => cargo.no_compiler(&self.cxx[0]),
             Err(e) => cargo.fail_with(&[
                 "cannot run the C++ compiler `",
                 &joined(&self.cxx),
@@ -410,6 +437,7 @@ impl Build {
         for word in &words[1..] {
             cmd.arg(word.as_str());
         }
+        #[cfg(windows)]
         for (key, value) in &self.env {
             cmd.env(key, value);
         }
@@ -438,7 +466,8 @@ impl Build {
 
     /// Archives the objects of `sources`, each first checked to be one this build wrote,
     /// afresh as the static library `name` (`lib<name>.a`, or `<name>.lib` with MSVC), and
-    /// tells cargo to link it, with the C++ runtime unless the code is freestanding.
+    /// tells cargo to link it (code that uses the C++ runtime links that too:
+    /// `hosted::link_runtime`).
     pub fn archive(&self, cargo: &mut Cargo, name: &str, sources: &[String]) {
         let archive = if self.msvc {
             text(&[&self.out_dir, "/", name, ".lib"])
@@ -448,13 +477,13 @@ impl Build {
         remove(cargo, &archive);
         let archiver = stem(compiler(&self.ar));
         let mut cmd = self.command(&self.ar);
-        if archiver == "lib" || archiver.starts_with("llvm-lib") {
+        if archiver == "lib" || begins(&archiver, "llvm-lib") {
             cmd.arg("/NOLOGO").arg(text(&["/OUT:", &archive]).as_str());
         } else {
             cmd.arg("crs").arg(archive.as_str());
         }
         let target = cargo.required("TARGET");
-        let format = target_format(&target, &env::var("CARGO_CFG_TARGET_OS").unwrap_or_default());
+        let format = target_format(&target, &env_or_empty("CARGO_CFG_TARGET_OS"));
         for source in sources {
             let object = self.object(name, source);
             // A compiler that exits 0 without writing (a broken wrapper, a full disk) must
@@ -462,9 +491,9 @@ impl Build {
             // (bitcode, an empty file, text) builds a crate that rustc then cannot load, with
             // errors that never name toolgate.
             let fault = if self.written(&object) {
-                object_fault(&fs::read(object.as_str()).unwrap_or_default(), format)
+                object_fault(&read(&object), format)
             } else {
-                Some(text(&["not there: the compiler exited without error but wrote nothing"]))
+                Some("not there: the compiler exited without error but wrote nothing")
             };
             if let Some(fault) = fault {
                 cargo.fail_with(&[
@@ -475,7 +504,7 @@ impl Build {
                     " for ",
                     source,
                     ", but it is ",
-                    &fault,
+                    fault,
                     " (target ",
                     &target,
                     "); CXX and CXXFLAGS choose the compiler and its options",
@@ -485,10 +514,9 @@ impl Build {
         }
         let fault = match cmd.output() {
             Ok(output) if output.status.success() && self.written(&archive) => {
-                let bytes = fs::read(archive.as_str()).unwrap_or_default();
-                archive_fault(&bytes, format, sources.len())
+                archive_fault(&read(&archive), format, sources.len())
             }
-            Ok(output) => Some(text(&["is not there; the archiver said:\n", &said(&output)])),
+            Ok(output) => Some(text(&["is not there; the archiver said:\n", &said(output)])),
             Err(e) => Some(text(&["is not there: ", &e.to_string()])),
         };
         if let Some(fault) = fault {
@@ -506,20 +534,13 @@ impl Build {
         }
         cargo.add("rustc-link-search", &text(&["native=", &self.out_dir]));
         cargo.add("rustc-link-lib", &text(&["static=", name]));
-        if !self.freestanding {
-            let target = env::var("TARGET").unwrap_or_default();
-            let os = env::var("CARGO_CFG_TARGET_OS").unwrap_or_default();
-            let target_env = env::var("CARGO_CFG_TARGET_ENV").unwrap_or_default();
-            if let Some(runtime) = cxx_runtime(&target, &os, &target_env) {
-                cargo.add("rustc-link-lib", runtime);
-            }
-        }
     }
 
     /// Shows the compilers' messages as cargo warnings (which cargo shows for a failed build
     /// too) and stops the build, saying where to look.
     pub fn report(&self, cargo: &mut Cargo, failures: &str) -> ! {
-        for line in lines(failures) {
+        let mut at = 0;
+        while let Some(line) = next_line(failures, &mut at) {
             cargo.add("warning", line);
         }
         cargo.fail_with(&[
@@ -546,11 +567,16 @@ pub fn how_to_get_cxx(os: &str, release: &str) -> &'static str {
         _ => return "Install clang++ or g++ with the system's packages",
     }
     let mut ids = String::new();
-    for line in lines(release) {
-        if line.starts_with("ID=") || line.starts_with("ID_LIKE=") {
+    let mut at = 0;
+    while let Some(line) = next_line(release, &mut at) {
+        if begins(line, "ID=") || begins(line, "ID_LIKE=") {
             // The value, quoted or not: its quotes are blanks here.
             ids.push(' ');
-            for &b in &line.as_bytes()[find(line, "=").unwrap_or(0) + 1..] {
+            let equals = match find(line, "=") {
+                Some(at) => at,
+                None => 0,
+            };
+            for &b in &line.as_bytes()[equals + 1..] {
                 ids.push(if b == b'"' || b == b'\'' { ' ' } else { char::from(b) });
             }
         }
@@ -577,10 +603,10 @@ pub fn how_to_get_cxx(os: &str, release: &str) -> &'static str {
 pub fn runtime_flag(words: &[String]) -> Option<&str> {
     for word in words {
         let flag = word.as_str();
-        if flag.starts_with("-fsanitize=")
-            || flag.starts_with("/fsanitize=")
-            || flag.starts_with("-fprofile-generate")
-            || flag.starts_with("-fprofile-instr-generate")
+        if begins(flag, "-fsanitize=")
+            || begins(flag, "/fsanitize=")
+            || begins(flag, "-fprofile-generate")
+            || begins(flag, "-fprofile-instr-generate")
             || flag == "--coverage"
             || flag == "-fprofile-arcs"
         {
@@ -611,9 +637,35 @@ fn remove(cargo: &mut Cargo, file: &str) {
     }
 }
 
+/// Whether a program could not start because it is not there. On Unix, the system's code for
+/// a missing file (`ENOENT`, 2 on every Unix) read as it is: `ErrorKind` would bring the
+/// decoding of every code the system has into each user's build script.
+#[cfg(unix)]
+fn not_found(e: &io::Error) -> bool {
+    match e.raw_os_error() {
+        Some(2) => true,
+        _ => false,
+    }
+}
+
+/// Elsewhere by its kind: Windows' std reports a program that PATH does not have by its kind
+/// alone, with no code of the system's.
+#[cfg(not(unix))]
+fn not_found(e: &io::Error) -> bool {
+    e.kind() == io::ErrorKind::NotFound
+}
+
+/// The bytes of `file`; none when it cannot be read (which its check then reports as empty).
+fn read(file: &str) -> Vec<u8> {
+    match fs::read(file) {
+        Ok(bytes) => bytes,
+        Err(_) => Vec::new(),
+    }
+}
+
 /// What a program printed, its errors first (MSVC's tools print theirs on stdout).
-fn said(output: &Output) -> String {
-    let mut bytes = output.stderr.clone();
+fn said(output: Output) -> String {
+    let mut bytes = output.stderr;
     bytes.extend_from_slice(&output.stdout);
     String::from_utf8_lossy(&bytes).into_owned()
 }
@@ -625,7 +677,7 @@ pub fn wait(source: &str, child: Child, failures: &mut String) {
         Ok(output) => {
             failures.push_str(source);
             failures.push_str(" failed:\n");
-            failures.push_str(&said(&output));
+            failures.push_str(&said(output));
         }
         Err(e) => {
             failures.push_str(source);
@@ -672,11 +724,11 @@ fn find_cl(cargo: &mut Cargo) -> Option<String> {
     cmd.args(["-property", "installationPath"]).stdin(Stdio::null()).stderr(Stdio::null());
     let output = cmd.output().ok()?;
     let installation = String::from_utf8_lossy(&output.stdout).into_owned();
-    let vc = Path::new(trim(lines(&installation).first()?)).join("VC");
+    let vc = Path::new(trim(next_line(&installation, &mut 0)?)).join("VC");
     let default = vc.join("Auxiliary").join("Build").join("Microsoft.VCToolsVersion.default.txt");
     let version = fs::read_to_string(default).ok()?;
-    let host = msvc_arch(&env::var("HOST").unwrap_or_default());
-    let target = msvc_arch(&env::var("TARGET").unwrap_or_default());
+    let host = msvc_arch(&env_or_empty("HOST"));
+    let target = msvc_arch(&env_or_empty("TARGET"));
     let bin = vc.join("Tools").join("MSVC").join(trim(&version)).join("bin");
     let cl = bin.join(text(&["Host", host])).join(target).join("cl.exe");
     if cl.is_file() {
@@ -700,8 +752,11 @@ pub fn msvc_arch(target: &str) -> &'static str {
 
 /// How many compilers may run at once: cargo's job count.
 pub fn jobs() -> usize {
-    let jobs = env::var("NUM_JOBS").unwrap_or_default();
-    decimal(jobs.as_bytes()).unwrap_or(1)
+    let jobs = env_or_empty("NUM_JOBS");
+    match decimal(jobs.as_bytes()) {
+        Some(jobs) => jobs,
+        None => 1,
+    }
 }
 
 /// `-DNAME="value"`, every byte outside `[A-Za-z0-9 .:_+-]` written as an octal escape, so
@@ -723,31 +778,16 @@ pub fn define(name: &str, value: &[u8]) -> String {
     arg
 }
 
-/// The C++ standard library that code above the library links, by target: libc++ where it
-/// is the system's, libstdc++ elsewhere, nothing for MSVC (whose headers name their own).
-pub fn cxx_runtime(target: &str, os: &str, target_env: &str) -> Option<&'static str> {
-    if target_env == "msvc" {
-        None
-    } else if find(target, "apple").is_some()
-        || os == "macos"
-        || os == "ios"
-        || os == "freebsd"
-        || os == "openbsd"
-    {
-        Some("c++")
-    } else {
-        Some("stdc++")
-    }
-}
-
-/// The `QUARTER PATH` lines of the list of the library's sources.
-pub fn units(cargo: &mut Cargo, file: &str) -> Vec<(u8, String)> {
+/// The `QUARTER PATH` lines of the list of the library's sources, as they are: the quarter is
+/// the first byte, the path from the third.
+pub fn units(cargo: &mut Cargo, file: &str) -> Vec<String> {
     let list = match fs::read_to_string(file) {
         Ok(list) => list,
         Err(e) => cargo.fail_with(&["cannot read ", file, ": ", &e.to_string()]),
     };
     let mut units = Vec::new();
-    for line in lines(&list) {
+    let mut at = 0;
+    while let Some(line) = next_line(&list, &mut at) {
         let bytes = line.as_bytes();
         if line.is_empty() || bytes[0] == b'#' {
             continue;
@@ -755,7 +795,7 @@ pub fn units(cargo: &mut Cargo, file: &str) -> Vec<(u8, String)> {
         if bytes.len() < 3 || bytes[0] < b'1' || bytes[0] > b'4' || bytes[1] != b' ' {
             cargo.fail_with(&["not a line of the list of sources in ", file, ": ", line]);
         }
-        units.push((bytes[0], text(&[&line[2..]])));
+        units.push(text(&[line]));
     }
     units
 }
@@ -764,15 +804,6 @@ pub fn units(cargo: &mut Cargo, file: &str) -> Vec<(u8, String)> {
 pub const ELF: u8 = 0;
 pub const MACH_O: u8 = 1;
 pub const COFF: u8 = 2;
-
-/// The name of an object format, as errors give it.
-fn format_name(format: u8) -> &'static str {
-    match format {
-        ELF => "ELF",
-        MACH_O => "Mach-O",
-        _ => "COFF",
-    }
-}
 
 /// The object format the linker of `target` reads: Mach-O on Apple's systems, COFF on
 /// Windows (MSVC's and MinGW's) and UEFI, ELF on the others.
@@ -790,7 +821,9 @@ pub fn target_format(target: &str, os: &str) -> u8 {
 fn number(bytes: &[u8], at: usize, width: usize) -> u32 {
     let mut value = 0;
     if at + width <= bytes.len() {
-        for i in (at..at + width).rev() {
+        let mut i = at + width;
+        while i > at {
+            i -= 1;
             value = value << 8 | u32::from(bytes[i]);
         }
     }
@@ -826,7 +859,11 @@ fn decimal(digits: &[u8]) -> Option<usize> {
         if !b.is_ascii_digit() {
             return None;
         }
-        value = value.checked_mul(10)?.checked_add(usize::from(b - b'0'))?;
+        let digit = usize::from(b - b'0');
+        if value > (usize::MAX - digit) / 10 {
+            return None;
+        }
+        value = value * 10 + digit;
         seen += 1;
     }
     if seen == 0 {
@@ -839,17 +876,17 @@ fn decimal(digits: &[u8]) -> Option<usize> {
 /// Why `bytes` are no object that the linker of a target of `format` can link, or none when
 /// they are one: the format by its first bytes, then, for each, that it is an object to link
 /// and not an executable, a library or code for a later compiler.
-pub fn object_fault(bytes: &[u8], format: u8) -> Option<String> {
+pub fn object_fault(bytes: &[u8], format: u8) -> Option<&'static str> {
     let found = if bytes.is_empty() {
-        return Some(text(&["an empty file"]));
+        return Some("an empty file");
     } else if bytes.starts_with(b"BC\xc0\xde") || bytes.starts_with(b"\xde\xc0\x17\x0b") {
-        return Some(text(&[
+        return Some(
             "LLVM bitcode (link-time optimisation), which rustc's linker does not read",
-        ]));
+        );
     } else if bytes.starts_with(b"!<thin>\n") {
-        return Some(text(&["a thin archive, which names objects instead of holding them"]));
+        return Some("a thin archive, which names objects instead of holding them");
     } else if bytes.starts_with(b"!<arch>\n") {
-        return Some(text(&["an archive, not an object"]));
+        return Some("an archive, not an object");
     } else if bytes.starts_with(b"\x7fELF") {
         // The type is in the file's own byte order, which byte 5 gives (2: big-endian).
         let kind = if bytes.len() > 17 && bytes[5] == 2 {
@@ -858,38 +895,41 @@ pub fn object_fault(bytes: &[u8], format: u8) -> Option<String> {
             number(bytes, 16, 2)
         };
         if kind != 1 {
-            return Some(text(&["an ELF file but no relocatable object"]));
+            return Some("an ELF file but no relocatable object");
         }
         ELF
     } else if number(bytes, 0, 4) == 0xfeed_facf || number(bytes, 0, 4) == 0xfeed_face {
         if number(bytes, 12, 4) != 1 {
-            return Some(text(&["a Mach-O file but no object"]));
+            return Some("a Mach-O file but no object");
         }
         MACH_O
     } else if number(bytes, 0, 4) == 0xffff_0000 {
         // MSVC's anonymous header: a big object by its class, or what only MSVC's linker reads.
         if bytes.len() < 32 || bytes[12..28] != BIGOBJ_CLASS {
-            return Some(text(&[
+            return Some(
                 "an anonymous COFF object (MSVC's /GL whole-program code or an import entry), \
                  which rustc's linker cannot link",
-            ]));
+            );
         }
         COFF
     } else if coff_machine(number(bytes, 0, 2)) && bytes.len() >= 20 && number(bytes, 16, 2) == 0 {
         // A machine that Windows runs on, and no optional header, which images have.
         COFF
     } else {
-        return Some(text(&["no object file"]));
+        return Some("no object file");
     };
-    if found != format {
-        return Some(text(&[
-            "an object in ",
-            format_name(found),
-            ", where the target links ",
-            format_name(format),
-        ]));
+    if found == format {
+        return None;
     }
-    None
+    // Each pair written out, so that no text is put together for it.
+    Some(match (found, format) {
+        (ELF, MACH_O) => "an object in ELF, where the target links Mach-O",
+        (ELF, _) => "an object in ELF, where the target links COFF",
+        (MACH_O, ELF) => "an object in Mach-O, where the target links ELF",
+        (MACH_O, _) => "an object in Mach-O, where the target links COFF",
+        (_, ELF) => "an object in COFF, where the target links ELF",
+        _ => "an object in COFF, where the target links Mach-O",
+    })
 }
 
 /// Why `bytes` are no archive of `objects` objects that the linker of a target of `format`
@@ -942,7 +982,7 @@ pub fn archive_fault(bytes: &[u8], format: u8, objects: usize) -> Option<String>
             || name.starts_with(b"__.SYMDEF");
         if !index {
             if let Some(fault) = object_fault(data, format) {
-                return Some(text(&["holds ", &fault]));
+                return Some(text(&["holds ", fault]));
             }
             found += 1;
         }

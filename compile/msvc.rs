@@ -71,7 +71,8 @@ pub fn msvc_folders(cl: &Path, arch: &str) -> Option<Folders> {
 /// value of the `KitsRoot10` line (`    KitsRoot10    REG_SZ    C:\Program Files (x86)\...`),
 /// which may hold blanks. None when no such line has a value.
 pub fn kits_root(reg_output: &str) -> Option<PathBuf> {
-    for line in crate::cxx::lines(reg_output) {
+    let mut at = 0;
+    while let Some(line) = crate::cxx::next_line(reg_output, &mut at) {
         let line = crate::cxx::trim(line);
         let rest = match line.strip_prefix("KitsRoot10") {
             Some(rest) if rest.starts_with(|c: char| c.is_ascii_whitespace()) => {

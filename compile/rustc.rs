@@ -34,12 +34,16 @@ pub fn version_lines(cargo: &mut Cargo) -> (String, String) {
             &stdout,
         ]),
     };
-    (release, line_value(&stdout, "commit-date:").unwrap_or_default())
+    match line_value(&stdout, "commit-date:") {
+        Some(date) => (release, date),
+        None => (release, String::new()),
+    }
 }
 
 /// The rest of the first line that begins with `key`, without surrounding blanks.
 pub fn line_value(text: &str, key: &str) -> Option<String> {
-    for line in cxx::lines(text) {
+    let mut at = 0;
+    while let Some(line) = cxx::next_line(text, &mut at) {
         if line.len() >= key.len() && &line.as_bytes()[..key.len()] == key.as_bytes() {
             return Some(String::from(cxx::trim(&line[key.len()..])));
         }
@@ -51,14 +55,20 @@ pub fn line_value(text: &str, key: &str) -> Option<String> {
 /// its assertion says `toolgate-version-fault: LINE: FAULT`.
 pub fn version_fault(messages: &str, release: &str, commit_date: &str) -> Option<String> {
     const MARK: &str = "toolgate-version-fault: ";
-    let rest = &messages[cxx::find(messages, MARK)? + MARK.len()..];
+    let rest = match cxx::find(messages, MARK) {
+        Some(at) => &messages[at + MARK.len()..],
+        None => return None,
+    };
     // g++ quotes the assertion's text, clang does not; either way it ends the line.
     let mut end = 0;
     while end < rest.len() && rest.as_bytes()[end] != b'"' && rest.as_bytes()[end] != b'\n' {
         end += 1;
     }
     let fault = &rest[..end];
-    let colon = cxx::find(fault, ": ")?;
+    let colon = match cxx::find(fault, ": ") {
+        Some(colon) => colon,
+        None => return None,
+    };
     let (line, what) = (&fault[..colon], &fault[colon + 2..]);
     let value = if line == "commit-date" { commit_date } else { release };
     Some(text(&[

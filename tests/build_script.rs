@@ -11,6 +11,9 @@ mod cxx;
 mod rustc;
 #[path = "../compile/msvc.rs"]
 mod msvc;
+#[allow(dead_code)]
+#[path = "../compile/hosted.rs"]
+mod hosted;
 
 use std::env;
 use std::fs;
@@ -108,7 +111,7 @@ fn the_cxx_runtime_follows_the_target() {
         ("x86_64-pc-windows-msvc", "windows", "msvc", None),
     ];
     for (target, os, target_env, expected) in cases {
-        assert_eq!(cxx::cxx_runtime(target, os, target_env), expected, "{}", target);
+        assert_eq!(hosted::cxx_runtime(target, os, target_env), expected, "{}", target);
     }
 }
 
@@ -213,7 +216,12 @@ fn text_is_cut_into_lines_trimmed_and_searched() {
         ("a\rb\n", &["a\rb"]),
     ];
     for (text, expected) in cases {
-        assert_eq!(cxx::lines(text), *expected, "{:?}", text);
+        let mut lines = Vec::new();
+        let mut at = 0;
+        while let Some(line) = cxx::next_line(text, &mut at) {
+            lines.push(line);
+        }
+        assert_eq!(lines, *expected, "{:?}", text);
     }
     let trimmed = [("", ""), (" \t", ""), (" a b\r\n", "a b"), ("a", "a"), ("\u{a0}a", "\u{a0}a")];
     for (text, expected) in trimmed {
