@@ -53,9 +53,9 @@ Option<Release> try_parse(IterImpl& cursor) {
 }
 
 Result<Release> parse(Group&& paren, IterImpl& cursor) {
-  if (Option<Release> r = try_parse(cursor)) return toolgate::move(*r);
+  if (Option<Release> r = try_parse(cursor)) return TOOLGATE_MOVE(*r);
   if (cursor.lost()) return Error::no_memory();
-  return Error::group(toolgate::move(paren), "expected rustc release number, like 1.31");
+  return Error::group(TOOLGATE_MOVE(paren), "expected rustc release number, like 1.31");
 }
 
 }  // namespace release
@@ -79,9 +79,9 @@ Option<Date> try_parse(IterImpl& cursor) {
 }
 
 Result<Date> parse(Group&& paren, IterImpl& cursor) {
-  if (Option<Date> d = try_parse(cursor)) return toolgate::move(*d);
+  if (Option<Date> d = try_parse(cursor)) return TOOLGATE_MOVE(*d);
   if (cursor.lost()) return Error::no_memory();
-  return Error::group(toolgate::move(paren),
+  return Error::group(TOOLGATE_MOVE(paren),
                       "expected nightly date, like " + date::format(time::today()));
 }
 
@@ -95,15 +95,15 @@ Result<Bound> parse(Group&& paren, IterImpl& cursor) {
     const Str text = first->text();
     if (!text.empty() && text::is_digit(text[0])) {
       if (text.find('.') != Str::npos) {
-        TOOLGATE_TRY(const Release r, release::parse(toolgate::move(paren), cursor));
+        TOOLGATE_TRY(const Release r, release::parse(TOOLGATE_MOVE(paren), cursor));
         return Bound::stable(r);
       }
-      TOOLGATE_TRY(const Date d, date::parse(toolgate::move(paren), cursor));
+      TOOLGATE_TRY(const Date d, date::parse(TOOLGATE_MOVE(paren), cursor));
       return Bound::nightly(d);
     }
   }
   if (first == nullptr && cursor.lost()) return Error::no_memory();
-  return Error::group(toolgate::move(paren),
+  return Error::group(TOOLGATE_MOVE(paren),
                       "expected rustc release number like 1.85, or nightly date like " +
                           date::format(time::today()));
 }

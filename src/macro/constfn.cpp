@@ -33,7 +33,7 @@ bool ConstPlace::next(Kind kind, Str text) {
 }
 
 Result<TokenStream> insert_const(TokenStream&& item, Span const_span) {
-  IterImpl cursor(toolgate::move(item));
+  IterImpl cursor(TOOLGATE_MOVE(item));
   TokenStream out;
   ConstPlace place;
   // The qualifiers that go after the `const` if a `fn` comes next.
@@ -45,18 +45,18 @@ Result<TokenStream> insert_const(TokenStream&& item, Span const_span) {
                                                        : ConstPlace::Other;
     if (place.next(kind, kind == ConstPlace::Ident ? tree->text() : Str())) {
       token::push_ident(out, "const", const_span);
-      for (TokenTree& h : held) out.push(toolgate::move(h));
-      out.push(toolgate::move(*tree));
+      for (TokenTree& h : held) out.push(TOOLGATE_MOVE(h));
+      out.push(TOOLGATE_MOVE(*tree));
       TOOLGATE_CHECK(cursor.extend_with_rest(out));
       return out;
     }
     if (place.before() < place.read()) {
-      if (!held.push_back(toolgate::move(*tree))) return Error::no_memory();
+      if (!held.push_back(TOOLGATE_MOVE(*tree))) return Error::no_memory();
       continue;
     }
-    for (TokenTree& h : held) out.push(toolgate::move(h));
+    for (TokenTree& h : held) out.push(TOOLGATE_MOVE(h));
     held.clear();
-    out.push(toolgate::move(*tree));
+    out.push(TOOLGATE_MOVE(*tree));
   }
   if (cursor.lost()) return Error::no_memory();
   return Error(const_span, "only allowed on a fn item");

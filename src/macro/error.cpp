@@ -10,7 +10,7 @@ Error Error::group(Group&& group, String message) {
   const Span begin = first ? first->span() : group.span();
   Span end = begin;
   while (Option<TokenTree> tree = trees.next()) end = tree->span();
-  return spanning(begin, end, toolgate::move(message));
+  return spanning(begin, end, TOOLGATE_MOVE(message));
 }
 
 TokenStream into_compile_error(Error&& error) {
@@ -19,7 +19,7 @@ TokenStream into_compile_error(Error&& error) {
   TokenStream out;
   token::push_ident(out, "compile_error", error.begin);
   token::push_punct(out, '!', Spacing::Alone, error.begin);
-  token::push_group(out, Delimiter::Brace, toolgate::move(message), error.end);
+  token::push_group(out, Delimiter::Brace, TOOLGATE_MOVE(message), error.end);
   return out;
 }
 

@@ -16,13 +16,13 @@ struct Error {
   // One token: begin and end both at `span`. A message that lost text to a
   // failed allocation makes the error the out-of-memory one.
   TOOLGATE_INLINE Error(Span span, String message)
-      : begin(span), end(span), msg(toolgate::move(message)) {}
+      : begin(span), end(span), msg(TOOLGATE_MOVE(message)) {}
   // The call ran out of memory: no message, nothing allocated.
   TOOLGATE_INLINE static Error no_memory() { return Error(Span{}, String::lost_text()); }
   TOOLGATE_INLINE bool out_of_memory() const { return msg.lost(); }
   // From the token at `begin` to the one at `end`.
   TOOLGATE_INLINE static Error spanning(Span begin, Span end, String message) {
-    Error e(begin, toolgate::move(message));
+    Error e(begin, TOOLGATE_MOVE(message));
     e.end = end;
     return e;
   }

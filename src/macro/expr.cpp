@@ -11,16 +11,16 @@ Expr::Expr(Expr&& other) noexcept
       date(other.date),
       bound(other.bound),
       release(other.release),
-      children(toolgate::move(other.children)) {}
+      children(TOOLGATE_MOVE(other.children)) {}
 
 Expr& Expr::operator=(Expr&& other) noexcept {
   if (this != &other) {
-    Expr old(toolgate::move(*this));
+    Expr old(TOOLGATE_MOVE(*this));
     kind = other.kind;
     date = other.date;
     bound = other.bound;
     release = other.release;
-    children = toolgate::move(other.children);
+    children = TOOLGATE_MOVE(other.children);
   }
   return *this;
 }
@@ -66,7 +66,7 @@ Expr Expr::of_release(toolgate::Release r) {
 Expr Expr::list(Kind not_any_or_all, Vec<Expr> items) {
   TOOLGATE_ASSERT(not_any_or_all != Kind::Not || items.size() == 1);
   Expr e(not_any_or_all);
-  e.children = toolgate::move(items);
+  e.children = TOOLGATE_MOVE(items);
   return e;
 }
 
@@ -241,7 +241,7 @@ Result<bool> wants_selector(Level& level) {
 
 // A selector of `level` has been read; does it want another?
 Result<bool> accept(Level& level, Expr&& selector) {
-  if (!level.read.push_back(toolgate::move(selector))) return Error::no_memory();
+  if (!level.read.push_back(TOOLGATE_MOVE(selector))) return Error::no_memory();
   switch (level.role) {
     case Level::Role::One: return false;
     case Level::Role::Not: TOOLGATE_CHECK(end_of_argument(level.cursor())); return false;
@@ -257,12 +257,12 @@ Result<bool> accept(Level& level, Expr&& selector) {
 
 Expr finish(Level&& level) {
   switch (level.role) {
-    case Level::Role::One: return toolgate::move(level.read.front());
-    case Level::Role::Not: return Expr::list(Expr::Kind::Not, toolgate::move(level.read));
-    case Level::Role::All: return Expr::list(Expr::Kind::All, toolgate::move(level.read));
+    case Level::Role::One: return TOOLGATE_MOVE(level.read.front());
+    case Level::Role::Not: return Expr::list(Expr::Kind::Not, TOOLGATE_MOVE(level.read));
+    case Level::Role::All: return Expr::list(Expr::Kind::All, TOOLGATE_MOVE(level.read));
     case Level::Role::Any: break;
   }
-  return Expr::list(Expr::Kind::Any, toolgate::move(level.read));
+  return Expr::list(Expr::Kind::Any, TOOLGATE_MOVE(level.read));
 }
 
 // The selector of `keyword` (`stable`, `nightly`, `since` or `before`) whose
@@ -273,17 +273,17 @@ Result<Expr> read_argument(Keyword keyword, Group&& paren) {
   Expr selector;
   switch (keyword) {
     case Keyword::Stable: {
-      TOOLGATE_TRY(const Release r, release::parse(toolgate::move(paren), inside));
+      TOOLGATE_TRY(const Release r, release::parse(TOOLGATE_MOVE(paren), inside));
       selector = Expr::of_release(r);
       break;
     }
     case Keyword::Nightly: {
-      TOOLGATE_TRY(const Date d, date::parse(toolgate::move(paren), inside));
+      TOOLGATE_TRY(const Date d, date::parse(TOOLGATE_MOVE(paren), inside));
       selector = Expr::of_date(d);
       break;
     }
     default: {
-      TOOLGATE_TRY(const Bound b, bound::parse(toolgate::move(paren), inside));
+      TOOLGATE_TRY(const Bound b, bound::parse(TOOLGATE_MOVE(paren), inside));
       const Expr::Kind kind = keyword == Keyword::Since ? Expr::Kind::Since : Expr::Kind::Before;
       selector = Expr::of_bound(kind, b);
       break;
@@ -295,7 +295,7 @@ Result<Expr> read_argument(Keyword keyword, Group&& paren) {
 
 // A selector complete as open_keyword answers it: one function, not the moves
 // of an Option and a Result at every answer.
-Result<Option<Expr>> complete(Expr&& selector) { return Option<Expr>(toolgate::move(selector)); }
+Result<Option<Expr>> complete(Expr&& selector) { return Option<Expr>(TOOLGATE_MOVE(selector)); }
 
 // The selector that starts with `keyword`, when it is complete once its
 // argument is read; none when it is a `not`, `any` or `all` whose contents are
@@ -321,13 +321,13 @@ Result<Option<Expr>> open_keyword(Keyword keyword, Span keyword_span, Option<Gro
     return Error(keyword_span, "expected `(` after `" + keyword_text(keyword) + "`");
   }
   if (keyword != Keyword::Not && keyword != Keyword::Any && keyword != Keyword::All) {
-    TOOLGATE_TRY(Expr selector, read_argument(keyword, toolgate::move(*paren)));
-    return complete(toolgate::move(selector));
+    TOOLGATE_TRY(Expr selector, read_argument(keyword, TOOLGATE_MOVE(*paren)));
+    return complete(TOOLGATE_MOVE(selector));
   }
-  Level level = level_inside(role, toolgate::move(*paren));
+  Level level = level_inside(role, TOOLGATE_MOVE(*paren));
   TOOLGATE_TRY(const bool wanted, wants_selector(level));
-  if (!wanted) return complete(finish(toolgate::move(level)));
-  if (!stack.push_back(toolgate::move(level))) return Error::no_memory();
+  if (!wanted) return complete(finish(TOOLGATE_MOVE(level)));
+  if (!stack.push_back(TOOLGATE_MOVE(level))) return Error::no_memory();
   return Option<Expr>();
 }
 
@@ -352,7 +352,7 @@ Result<Option<Expr>> parse_head(IterImpl& cursor, Vec<Level>& stack) {
   }
   TOOLGATE_TRY(Group paren, token::parse_paren(keyword_text(*keyword), span, cursor));
   // (`cursor` may lie in `stack`, which open_keyword may grow: not read after.)
-  return open_keyword(*keyword, span, toolgate::move(paren), stack);
+  return open_keyword(*keyword, span, TOOLGATE_MOVE(paren), stack);
 }
 
 // Reads the levels on `stack` until the bottom one is complete.
@@ -362,12 +362,12 @@ Result<Expr> drive(Vec<Level>& stack) {
     if (!head) continue;
     Expr done = head.take();
     for (;;) {
-      TOOLGATE_TRY(const bool more, accept(stack.back(), toolgate::move(done)));
+      TOOLGATE_TRY(const bool more, accept(stack.back(), TOOLGATE_MOVE(done)));
       if (more) break;
-      Expr complete = finish(toolgate::move(stack.back()));
+      Expr complete = finish(TOOLGATE_MOVE(stack.back()));
       stack.pop_back();
       if (stack.empty()) return complete;
-      done = toolgate::move(complete);
+      done = TOOLGATE_MOVE(complete);
     }
   }
 }
@@ -375,9 +375,9 @@ Result<Expr> drive(Vec<Level>& stack) {
 // The selector or list that `bottom` reads.
 Result<Expr> drive_from(Level&& bottom) {
   TOOLGATE_TRY(const bool wanted, wants_selector(bottom));
-  if (!wanted) return finish(toolgate::move(bottom));
+  if (!wanted) return finish(TOOLGATE_MOVE(bottom));
   Vec<Level> stack;
-  if (!stack.push_back(toolgate::move(bottom))) return Error::no_memory();
+  if (!stack.push_back(TOOLGATE_MOVE(bottom))) return Error::no_memory();
   return drive(stack);
 }
 
@@ -390,7 +390,7 @@ Result<Expr> parse(IterImpl& cursor) { return drive_from(level_over(Level::Role:
 Result<Expr> parse_keyword(Keyword keyword, Span keyword_span, Option<Group> paren) {
   Vec<Level> stack;
   TOOLGATE_TRY(Option<Expr> head,
-               open_keyword(keyword, keyword_span, toolgate::move(paren), stack));
+               open_keyword(keyword, keyword_span, TOOLGATE_MOVE(paren), stack));
   if (head) return head.take();
   return drive(stack);
 }

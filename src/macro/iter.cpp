@@ -8,9 +8,9 @@ IterImpl::IterImpl(TokenStream&& stream) : depth_(1) {
 
 IterImpl::IterImpl(IterImpl&& other) noexcept
     : depth_(other.depth_),
-      deeper_(toolgate::move(other.deeper_)),
+      deeper_(TOOLGATE_MOVE(other.deeper_)),
       lost_(other.lost_),
-      peeked_(toolgate::move(other.peeked_)) {
+      peeked_(TOOLGATE_MOVE(other.peeked_)) {
   for (usize i = 0; i < kInline; ++i) inline_[i] = other.inline_[i];
   other.depth_ = 0;
 }
@@ -36,8 +36,8 @@ Option<TokenTree> IterImpl::next() {
       continue;
     }
     TokenTree tree(info);
-    if (!tree.is_group(Delimiter::None)) return Option<TokenTree>(toolgate::move(tree));
-    if (!push(host::stream_iter(toolgate::move(tree).into_group().stream().release()))) {
+    if (!tree.is_group(Delimiter::None)) return Option<TokenTree>(TOOLGATE_MOVE(tree));
+    if (!push(host::stream_iter(TOOLGATE_MOVE(tree).into_group().stream().release()))) {
       // The trees of the group and after it cannot be read in order: none
       // are, and the readers report it.
       lost_ = true;
@@ -60,7 +60,7 @@ Result<TokenStream> IterImpl::collect_rest() {
 }
 
 Result<void> IterImpl::extend_with_rest(TokenStream& stream) {
-  while (Option<TokenTree> tree = next()) stream.push(toolgate::move(*tree));
+  while (Option<TokenTree> tree = next()) stream.push(TOOLGATE_MOVE(*tree));
   if (lost_) return Error::no_memory();
   return {};
 }

@@ -121,12 +121,12 @@ struct Leading {
 // own attributes inside.
 Result<Leading> scan(TokenStream&& item) {
   Leading out;
-  IterImpl trees(toolgate::move(item));
+  IterImpl trees(TOOLGATE_MOVE(item));
   while (Option<TokenTree> hash = trees.next()) {
     if (!hash->is_punct('#')) break;
     Option<TokenTree> brackets = trees.next();
     if (!brackets || !brackets->is_group(Delimiter::Bracket)) break;
-    TOOLGATE_TRY(const Reading r, read_attribute(toolgate::move(*brackets).into_group()));
+    TOOLGATE_TRY(const Reading r, read_attribute(TOOLGATE_MOVE(*brackets).into_group()));
     if (r.kind == Kind::Unreadable) out.unreadable = true;
     if (r.kind == Kind::Readable && (!out.highest || *out.highest < r.minor)) out.highest = r.minor;
   }
@@ -146,7 +146,7 @@ Result<TokenStream> append_without_msrv(TokenStream&& out, TokenStream&& item) {
     TokenStream made;
   };
   Vec<Level> open;
-  if (!open.push_back(Level{Span{}, StreamIter(toolgate::move(item)), toolgate::move(out)})) {
+  if (!open.push_back(Level{Span{}, StreamIter(TOOLGATE_MOVE(item)), TOOLGATE_MOVE(out)})) {
     return Error::no_memory();
   }
   bool leading = true;
@@ -156,14 +156,14 @@ Result<TokenStream> append_without_msrv(TokenStream&& out, TokenStream&& item) {
     Option<TokenTree> tree = top.trees.next();
     if (!tree) {
       if (open.size() == 1) break;
-      Level done = toolgate::move(top);
+      Level done = TOOLGATE_MOVE(top);
       open.pop_back();
-      token::push_group(open.back().made, Delimiter::None, toolgate::move(done.made), done.span);
+      token::push_group(open.back().made, Delimiter::None, TOOLGATE_MOVE(done.made), done.span);
       continue;
     }
     TokenTree& t = *tree;
     if (leading && t.is_group(Delimiter::None)) {
-      Group group = toolgate::move(t).into_group();
+      Group group = TOOLGATE_MOVE(t).into_group();
       const Span span = group.span();
       if (!open.push_back(Level{span, StreamIter(group.stream()), TokenStream()})) {
         return Error::no_memory();
@@ -173,22 +173,22 @@ Result<TokenStream> append_without_msrv(TokenStream&& out, TokenStream&& item) {
     if (leading && t.is_punct('#')) {
       Option<TokenTree> next = top.trees.next();
       if (next && next->is_group(Delimiter::Bracket)) {
-        Group brackets = toolgate::move(*next).into_group();
+        Group brackets = TOOLGATE_MOVE(*next).into_group();
         TOOLGATE_TRY(const Reading r, read_attribute(brackets));
         if (r.kind != Kind::Other) continue;
-        top.made.push(toolgate::move(t));
-        top.made.push(toolgate::move(brackets));
+        top.made.push(TOOLGATE_MOVE(t));
+        top.made.push(TOOLGATE_MOVE(brackets));
         continue;
       }
       leading = false;
-      top.made.push(toolgate::move(t));
-      if (next) top.made.push(toolgate::move(*next));
+      top.made.push(TOOLGATE_MOVE(t));
+      if (next) top.made.push(TOOLGATE_MOVE(*next));
       continue;
     }
     leading = false;
-    top.made.push(toolgate::move(t));
+    top.made.push(TOOLGATE_MOVE(t));
   }
-  return toolgate::move(open.back().made);
+  return TOOLGATE_MOVE(open.back().made);
 }
 
 }  // namespace
@@ -256,16 +256,16 @@ TokenStream attribute(Minor minor) {
   token::push_punct(inside, '=', Spacing::Alone, site);
   token::push_string(inside, version, site);
   TokenStream out;
-  token::push_outer_attribute(out, toolgate::move(inside), site);
+  token::push_outer_attribute(out, TOOLGATE_MOVE(inside), site);
   return out;
 }
 
 Result<TokenStream> raise(TokenStream&& item, Minor floor, CrateMsrv crate_msrv) {
   // Every compiler is 1.0 or later: nothing to say.
-  if (floor == 0) return toolgate::move(item);
+  if (floor == 0) return TOOLGATE_MOVE(item);
   // The item is read through copies of its stream, so that it can still go
   // back whole: a group's stream is the very stream it holds.
-  const Group holder(Delimiter::None, toolgate::move(item));
+  const Group holder(Delimiter::None, TOOLGATE_MOVE(item));
   TOOLGATE_TRY(const Leading leading, scan(holder.stream()));
   const Option<Minor> checked = leading.highest ? leading.highest : crate_msrv.get();
   // An attribute clippy cannot read is clippy's to report; a second one

@@ -11,7 +11,7 @@ Result<Group> parse_paren(Str keyword, Span keyword_span, IterImpl& cursor) {
     return Error(keyword_span, "expected `(` after `" + keyword + "`");
   }
   if (!next->is_group(Delimiter::Parenthesis)) return Error(next->span(), "expected `(`");
-  return toolgate::move(*cursor.next()).into_group();
+  return TOOLGATE_MOVE(*cursor.next()).into_group();
 }
 
 Result<void> parse_punct(IterImpl& cursor, char32_t ch) {
@@ -23,7 +23,7 @@ Result<void> parse_punct(IterImpl& cursor, char32_t ch) {
 
 Result<Literal> parse_literal(IterImpl& cursor) {
   Option<TokenTree> tree = cursor.next();
-  if (tree && tree->is_literal()) return toolgate::move(*tree).into_literal();
+  if (tree && tree->is_literal()) return TOOLGATE_MOVE(*tree).into_literal();
   if (!tree && cursor.lost()) return Error::no_memory();
   return Error(tree ? tree->span() : Span::call_site(), "expected literal");
 }
@@ -31,7 +31,7 @@ Result<Literal> parse_literal(IterImpl& cursor) {
 Option<Group> parse_optional_paren(IterImpl& cursor) {
   const TokenTree* next = cursor.peek();
   if (next == nullptr || !next->is_group(Delimiter::Parenthesis)) return kNone;
-  return toolgate::move(*cursor.next()).into_group();
+  return TOOLGATE_MOVE(*cursor.next()).into_group();
 }
 
 bool parse_optional_punct(IterImpl& cursor, char32_t ch) {
@@ -72,7 +72,7 @@ void push_path_separator(TokenStream& out, Span span) {
 }
 
 void push_group(TokenStream& out, Delimiter delimiter, TokenStream&& inside, Span span) {
-  out.push(Group(delimiter, toolgate::move(inside), span));
+  out.push(Group(delimiter, TOOLGATE_MOVE(inside), span));
 }
 
 void push_string(TokenStream& out, Str value, Span span) {
@@ -81,7 +81,7 @@ void push_string(TokenStream& out, Str value, Span span) {
 
 void push_outer_attribute(TokenStream& out, TokenStream&& inside, Span span) {
   push_punct(out, '#', Spacing::Alone, span);
-  push_group(out, Delimiter::Bracket, toolgate::move(inside), span);
+  push_group(out, Delimiter::Bracket, TOOLGATE_MOVE(inside), span);
 }
 
 }  // namespace toolgate::token

@@ -126,6 +126,11 @@ template <class T>
 TOOLGATE_INLINE constexpr T&& forward(typename port::RemoveRef<T>::type&& value) noexcept {
   return static_cast<T&&>(value);
 }
+// toolgate::move as a cast written in place: at -O0 each inlined call of the
+// function is a block, a copy of its argument and one of its result, at every
+// one of the library's hundreds of moves.
+#define TOOLGATE_MOVE(...) \
+  static_cast<typename ::toolgate::port::RemoveRef<decltype(__VA_ARGS__)>::type&&>(__VA_ARGS__)
 template <class T>
 constexpr void swap(T& a, T& b) noexcept {
   T moved(toolgate::move(a));
@@ -178,7 +183,10 @@ extern "C" void __debugbreak();
 
 }  // namespace toolgate
 
-inline void* operator new(toolgate::usize, void* where, toolgate::Place) noexcept { return where; }
+// Not noexcept: a non-throwing allocation function may return null, so every
+// placement through one would be a call, a test for null and a block for
+// each outcome; this one is a pointer passed through.
+TOOLGATE_INLINE void* operator new(toolgate::usize, void* where, toolgate::Place) { return where; }
 // Never called (the placement cannot fail), but a placement new needs its
 // matching delete to be declared.
 inline void operator delete(void*, void*, toolgate::Place) noexcept {}

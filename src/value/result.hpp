@@ -14,19 +14,19 @@ template <class T, class E>
 class [[nodiscard]] Result {
  public:
   TOOLGATE_INLINE Result(T&& value) : ok_(true) {  // NOLINT: implicit by design
-    new (&value_, kPlace) T(toolgate::move(value));
+    new (&value_, kPlace) T(TOOLGATE_MOVE(value));
   }
   TOOLGATE_INLINE Result(const T& value) : ok_(true) {  // NOLINT
     new (&value_, kPlace) T(value);
   }
   TOOLGATE_INLINE Result(E&& error) : ok_(false) {  // NOLINT
-    new (&error_, kPlace) E(toolgate::move(error));
+    new (&error_, kPlace) E(TOOLGATE_MOVE(error));
   }
   TOOLGATE_INLINE Result(Result&& other) noexcept : ok_(other.ok_) {
     if (ok_) {
-      new (&value_, kPlace) T(toolgate::move(other.value_));
+      new (&value_, kPlace) T(TOOLGATE_MOVE(other.value_));
     } else {
-      new (&error_, kPlace) E(toolgate::move(other.error_));
+      new (&error_, kPlace) E(TOOLGATE_MOVE(other.error_));
     }
   }
   Result(const Result&) = delete;
@@ -51,11 +51,11 @@ class [[nodiscard]] Result {
   }
   TOOLGATE_INLINE T take() {
     TOOLGATE_ASSERT(ok_);
-    return toolgate::move(value_);
+    return TOOLGATE_MOVE(value_);
   }
   TOOLGATE_INLINE E take_error() {
     TOOLGATE_ASSERT(!ok_);
-    return toolgate::move(error_);
+    return TOOLGATE_MOVE(error_);
   }
   TOOLGATE_INLINE const E& error() const {
     TOOLGATE_ASSERT(!ok_);
@@ -70,19 +70,41 @@ class [[nodiscard]] Result {
   bool ok_;
 };
 
-// Nothing, or the error.
+// Nothing, or the error. Its own union rather than an Option<E>: at -O0
+// every layer of inlined accessor is code of its own at each use.
 template <class E>
 class [[nodiscard]] Result<void, E> {
  public:
-  Result() = default;
-  TOOLGATE_INLINE Result(E&& error) : error_(toolgate::move(error)) {}  // NOLINT
+  TOOLGATE_INLINE Result() : none_(), ok_(true) {}
+  TOOLGATE_INLINE Result(E&& error) : ok_(false) {  // NOLINT
+    new (&error_, kPlace) E(TOOLGATE_MOVE(error));
+  }
+  TOOLGATE_INLINE Result(Result&& other) noexcept : ok_(other.ok_) {
+    if (!ok_) new (&error_, kPlace) E(TOOLGATE_MOVE(other.error_));
+  }
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+  Result& operator=(Result&&) = delete;
+  TOOLGATE_INLINE ~Result() {
+    if (!ok_) error_.~E();
+  }
 
-  TOOLGATE_INLINE bool ok() const { return !error_.has_value(); }
-  TOOLGATE_INLINE E take_error() { return error_.take(); }
-  TOOLGATE_INLINE const E& error() const { return *error_; }
+  TOOLGATE_INLINE bool ok() const { return ok_; }
+  TOOLGATE_INLINE E take_error() {
+    TOOLGATE_ASSERT(!ok_);
+    return TOOLGATE_MOVE(error_);
+  }
+  TOOLGATE_INLINE const E& error() const {
+    TOOLGATE_ASSERT(!ok_);
+    return error_;
+  }
 
  private:
-  Option<E> error_;
+  union {
+    char none_;
+    E error_;
+  };
+  bool ok_;
 };
 
 }  // namespace toolgate
