@@ -4,6 +4,30 @@
 
 namespace toolgate {
 
+Error::Error(Span span, String message) : begin(span), end(span), msg(TOOLGATE_MOVE(message)) {}
+
+Error::Error(Span span, const char* message) : begin(span), end(span), msg(message) {}
+
+Error::Error(Error&& other) noexcept
+    : begin(other.begin), end(other.end), msg(TOOLGATE_MOVE(other.msg)) {}
+
+Error& Error::operator=(Error&& other) noexcept {
+  begin = other.begin;
+  end = other.end;
+  msg = TOOLGATE_MOVE(other.msg);
+  return *this;
+}
+
+Error::~Error() = default;
+
+Error Error::no_memory() { return Error(Span{}, String::lost_text()); }
+
+Error Error::spanning(Span begin, Span end, String message) {
+  Error e(begin, TOOLGATE_MOVE(message));
+  e.end = end;
+  return e;
+}
+
 Error Error::group(Group&& group, String message) {
   StreamIter trees(group.stream());
   Option<TokenTree> first = trees.next();

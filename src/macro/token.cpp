@@ -11,33 +11,34 @@ Result<Group> parse_paren(Str keyword, Span keyword_span, IterImpl& cursor) {
     return Error(keyword_span, "expected `(` after `" + keyword + "`");
   }
   if (!next->is_group(Delimiter::Parenthesis)) return Error(next->span(), "expected `(`");
-  return TOOLGATE_MOVE(*cursor.next()).into_group();
+  return TOOLGATE_MOVE(cursor.take_peeked()).into_group();
 }
 
 Result<void> parse_punct(IterImpl& cursor, char32_t ch) {
-  Option<TokenTree> tree = cursor.next();
-  if (tree && tree->is_punct(ch)) return {};
-  if (!tree && cursor.lost()) return Error::no_memory();
-  return Error(tree ? tree->span() : Span::call_site(), "expected `" + text::utf8(ch) + "`");
+  const TokenTree* tree = cursor.take();
+  if (tree != nullptr && tree->is_punct(ch)) return {};
+  if (tree == nullptr && cursor.lost()) return Error::no_memory();
+  return Error(tree != nullptr ? tree->span() : Span::call_site(),
+               "expected `" + text::utf8(ch) + "`");
 }
 
 Result<Literal> parse_literal(IterImpl& cursor) {
-  Option<TokenTree> tree = cursor.next();
-  if (tree && tree->is_literal()) return TOOLGATE_MOVE(*tree).into_literal();
-  if (!tree && cursor.lost()) return Error::no_memory();
-  return Error(tree ? tree->span() : Span::call_site(), "expected literal");
+  TokenTree* tree = cursor.take();
+  if (tree != nullptr && tree->is_literal()) return TOOLGATE_MOVE(*tree).into_literal();
+  if (tree == nullptr && cursor.lost()) return Error::no_memory();
+  return Error(tree != nullptr ? tree->span() : Span::call_site(), "expected literal");
 }
 
 Option<Group> parse_optional_paren(IterImpl& cursor) {
   const TokenTree* next = cursor.peek();
   if (next == nullptr || !next->is_group(Delimiter::Parenthesis)) return kNone;
-  return TOOLGATE_MOVE(*cursor.next()).into_group();
+  return TOOLGATE_MOVE(cursor.take_peeked()).into_group();
 }
 
 bool parse_optional_punct(IterImpl& cursor, char32_t ch) {
   const TokenTree* next = cursor.peek();
   if (next == nullptr || !next->is_punct(ch)) return false;
-  cursor.next();
+  cursor.take_peeked();
   return true;
 }
 
@@ -45,13 +46,13 @@ Option<Span> parse_optional_keyword(IterImpl& cursor, Str keyword) {
   const TokenTree* next = cursor.peek();
   if (next == nullptr || !next->is_ident() || next->text() != keyword) return kNone;
   const Span span = next->span();
-  cursor.next();
+  cursor.take_peeked();
   return span;
 }
 
 Result<void> parse_end(IterImpl& cursor) {
-  Option<TokenTree> tree = cursor.next();
-  if (!tree) {
+  const TokenTree* tree = cursor.take();
+  if (tree == nullptr) {
     if (cursor.lost()) return Error::no_memory();
     return {};
   }
