@@ -12,15 +12,15 @@ namespace {
 // tree is taken all the same). The arguments' own readers, which build no
 // message: a mistake in an argument is said over its whole group.
 Option<Str> take_literal(IterImpl& cursor) {
-  const Option<TokenTree> tree = cursor.next();
-  if (!tree || !tree->is_literal()) return kNone;
+  const TokenTree* tree = cursor.take();
+  if (tree == nullptr || !tree->is_literal()) return kNone;
   return tree->text();
 }
 
 // Whether the next tree, taken, is the punctuation mark `ch`.
 bool take_punct(IterImpl& cursor, char32_t ch) {
-  const Option<TokenTree> tree = cursor.next();
-  return tree && tree->is_punct(ch);
+  const TokenTree* tree = cursor.take();
+  return tree != nullptr && tree->is_punct(ch);
 }
 
 }  // namespace

@@ -29,11 +29,11 @@ Error Error::spanning(Span begin, Span end, String message) {
 }
 
 Error Error::group(Group&& group, String message) {
-  StreamIter trees(group.stream());
-  Option<TokenTree> first = trees.next();
-  const Span begin = first ? first->span() : group.span();
+  const Handle trees = host::stream_iter(host::group_stream(group.handle()));
+  host::TreeInfo tree{};
+  const Span begin = host::iter_next(trees, &tree) ? tree.span : group.span();
   Span end = begin;
-  while (Option<TokenTree> tree = trees.next()) end = tree->span();
+  while (host::iter_next(trees, &tree)) end = tree.span;
   return spanning(begin, end, TOOLGATE_MOVE(message));
 }
 

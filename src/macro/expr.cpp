@@ -334,8 +334,8 @@ Result<Option<Expr>> open_keyword(Keyword keyword, Span keyword_span, Option<Gro
 // A keyword and, for those that take one, its parenthesised argument; as
 // open_keyword.
 Result<Option<Expr>> parse_head(IterImpl& cursor, Vec<Level>& stack) {
-  const Option<TokenTree> tree = cursor.next();
-  if (!tree) {
+  const TokenTree* tree = cursor.take();
+  if (tree == nullptr) {
     if (cursor.lost()) return Error::no_memory();
     return Error(Span::call_site(), kKeywordList);
   }

@@ -88,12 +88,13 @@ TokenStream answer(Entry entry, TokenStream&& args, TokenStream&& item, Version 
   if (!out.error().out_of_memory()) return into_compile_error(out.take_error());
   // Every token at the call site, the message a constant: the host makes
   // them, and nothing here allocates.
+  const Span site = Span::call_site();
   TokenStream message;
-  message.push(Literal::string(kOutOfMemory));
+  token::push_string(message, kOutOfMemory, site);
   TokenStream internal;
-  internal.push(Ident("compile_error", Span::call_site()));
-  internal.push(Punct('!', Spacing::Alone));
-  internal.push(Group(Delimiter::Brace, TOOLGATE_MOVE(message)));
+  token::push_ident(internal, "compile_error", site);
+  token::push_punct(internal, '!', Spacing::Alone, site);
+  token::push_group(internal, Delimiter::Brace, TOOLGATE_MOVE(message), site);
   return internal;
 }
 

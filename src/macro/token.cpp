@@ -22,13 +22,6 @@ Result<void> parse_punct(IterImpl& cursor, char32_t ch) {
                "expected `" + text::utf8(ch) + "`");
 }
 
-Result<Literal> parse_literal(IterImpl& cursor) {
-  TokenTree* tree = cursor.take();
-  if (tree != nullptr && tree->is_literal()) return TOOLGATE_MOVE(*tree).into_literal();
-  if (tree == nullptr && cursor.lost()) return Error::no_memory();
-  return Error(tree != nullptr ? tree->span() : Span::call_site(), "expected literal");
-}
-
 Option<Group> parse_optional_paren(IterImpl& cursor) {
   const TokenTree* next = cursor.peek();
   if (next == nullptr || !next->is_group(Delimiter::Parenthesis)) return kNone;
