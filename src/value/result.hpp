@@ -10,6 +10,15 @@ namespace toolgate {
 // The error of a step whose only way to fail is running out of memory.
 struct NoMemory {};
 
+namespace port {
+// The error of a failed Result on its way to the caller's Result, where it is
+// moved once: no temporary to make and destroy at each TOOLGATE_TRY.
+template <class E>
+struct Failed {
+  E* error;
+};
+}  // namespace port
+
 template <class T, class E>
 class [[nodiscard]] Result {
  public:
@@ -21,6 +30,9 @@ class [[nodiscard]] Result {
   }
   TOOLGATE_INLINE Result(E&& error) : ok_(false) {  // NOLINT
     new (&error_, kPlace) E(TOOLGATE_MOVE(error));
+  }
+  TOOLGATE_INLINE Result(port::Failed<E> failed) : ok_(false) {  // NOLINT
+    new (&error_, kPlace) E(TOOLGATE_MOVE(*failed.error));
   }
   TOOLGATE_INLINE Result(Result&& other) noexcept : ok_(other.ok_) {
     if (ok_) {
@@ -61,6 +73,9 @@ class [[nodiscard]] Result {
     TOOLGATE_ASSERT(!ok_);
     return error_;
   }
+  // The error, to be moved into the caller's Result as it returns; only
+  // where ok() has just said false (TOOLGATE_TRY, TOOLGATE_CHECK).
+  TOOLGATE_INLINE port::Failed<E> propagate() { return port::Failed<E>{&error_}; }
 
  private:
   union {
@@ -78,6 +93,9 @@ class [[nodiscard]] Result<void, E> {
   TOOLGATE_INLINE Result() : none_(), ok_(true) {}
   TOOLGATE_INLINE Result(E&& error) : ok_(false) {  // NOLINT
     new (&error_, kPlace) E(TOOLGATE_MOVE(error));
+  }
+  TOOLGATE_INLINE Result(port::Failed<E> failed) : ok_(false) {  // NOLINT
+    new (&error_, kPlace) E(TOOLGATE_MOVE(*failed.error));
   }
   TOOLGATE_INLINE Result(Result&& other) noexcept : ok_(other.ok_) {
     if (!ok_) new (&error_, kPlace) E(TOOLGATE_MOVE(other.error_));
@@ -98,6 +116,8 @@ class [[nodiscard]] Result<void, E> {
     TOOLGATE_ASSERT(!ok_);
     return error_;
   }
+  // As Result<T, E>'s.
+  TOOLGATE_INLINE port::Failed<E> propagate() { return port::Failed<E>{&error_}; }
 
  private:
   union {
@@ -116,12 +136,12 @@ class [[nodiscard]] Result<void, E> {
   TOOLGATE_TRY_AS_(TOOLGATE_TRY_NAME_(__LINE__), declaration, __VA_ARGS__)
 #define TOOLGATE_TRY_AS_(result, declaration, ...) \
   auto result = (__VA_ARGS__);                     \
-  if (!result.ok()) return result.take_error();    \
+  if (!result.ok()) return result.propagate();     \
   declaration = result.take()
 #define TOOLGATE_TRY_NAME_(line) TOOLGATE_TRY_JOIN_(toolgate_try_, line)
 #define TOOLGATE_TRY_JOIN_(a, b) a##b
 #define TOOLGATE_CHECK(...)                                          \
   do {                                                               \
     if (auto toolgate_check_ = (__VA_ARGS__); !toolgate_check_.ok()) \
-      return toolgate_check_.take_error();                           \
+      return toolgate_check_.propagate();                            \
   } while (false)
