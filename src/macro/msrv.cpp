@@ -122,22 +122,21 @@ struct Leading {
 
 // Read through the cursor, which opens invisible groups: an item that comes
 // from a `$item` fragment of a macro_rules! macro arrives wrapped in one, its
-// own attributes inside.
-Result<Leading> scan(TokenStream&& item) {
-  Leading out;
-  IterImpl trees(TOOLGATE_MOVE(item));
+// own attributes inside. False when memory ran out, for then what was read
+// is no answer.
+bool scan(Handle item, Leading& out) {
+  IterImpl trees(TokenStream::adopt(item));
   bool lost = false;
   while (const TokenTree* hash = trees.take()) {
     if (!hash->is_punct('#')) break;
     const TokenTree* brackets = trees.take();
     if (brackets == nullptr || !brackets->is_group(Delimiter::Bracket)) break;
     const Reading r = read_attribute(brackets->handle(), lost);
-    if (lost) break;
+    if (lost) return false;
     if (r.kind == Kind::Unreadable) out.unreadable = true;
     if (r.kind == Kind::Readable && (!out.highest || *out.highest < r.minor)) out.highest = r.minor;
   }
-  if (lost || trees.lost()) return Error::no_memory();
-  return out;
+  return !trees.lost();
 }
 
 // `out` followed by the item without its leading `#[clippy::msrv]`s, every
@@ -268,18 +267,21 @@ Result<TokenStream> raise(TokenStream&& item, Minor floor, CrateMsrv crate_msrv)
   if (floor == 0) return TOOLGATE_MOVE(item);
   // The item is read through copies of its stream, so that it can still go
   // back whole: a group's stream is the very stream it holds.
-  const Group holder(Delimiter::None, TOOLGATE_MOVE(item));
-  TOOLGATE_TRY(const Leading leading, scan(holder.stream()));
+  const Handle holder = host::group_new(Delimiter::None, item.release(), Span::call_site());
+  Leading leading;
+  if (!scan(host::group_stream(holder), leading)) return Error::no_memory();
   const Option<Minor> checked = leading.highest ? leading.highest : crate_msrv.get();
   // An attribute clippy cannot read is clippy's to report; a second one
   // would only add a worse error.
-  if (leading.unreadable || !checked || floor <= *checked) return holder.stream();
+  if (leading.unreadable || !checked || floor <= *checked) {
+    return TokenStream::adopt(host::group_stream(holder));
+  }
   if (!leading.highest) {
     TokenStream out = attribute(floor);
-    out.extend(holder.stream());
+    host::stream_extend(out.handle(), host::group_stream(holder));
     return out;
   }
-  return append_without_msrv(attribute(floor), holder.stream());
+  return append_without_msrv(attribute(floor), TokenStream::adopt(host::group_stream(holder)));
 }
 
 }  // namespace toolgate::msrv

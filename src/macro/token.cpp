@@ -52,12 +52,14 @@ Result<void> parse_end(IterImpl& cursor) {
   return Error(tree->span(), "unexpected token");
 }
 
-// Through the handle classes like every other use of the host: their code is
-// inlined here once.
-void push_ident(TokenStream& out, Str text, Span span) { out.push(Ident(text, span)); }
+// Straight to the host: a new tree needs no handle class around it on its
+// way into the stream.
+void push_ident(TokenStream& out, Str text, Span span) {
+  host::stream_push(out.handle(), host::ident_new(text, span));
+}
 
 void push_punct(TokenStream& out, char32_t ch, Spacing spacing, Span span) {
-  out.push(Punct(ch, spacing, span));
+  host::stream_push(out.handle(), host::punct_new(ch, spacing, span));
 }
 
 void push_path_separator(TokenStream& out, Span span) {
@@ -66,11 +68,11 @@ void push_path_separator(TokenStream& out, Span span) {
 }
 
 void push_group(TokenStream& out, Delimiter delimiter, TokenStream&& inside, Span span) {
-  out.push(Group(delimiter, TOOLGATE_MOVE(inside), span));
+  host::stream_push(out.handle(), host::group_new(delimiter, inside.release(), span));
 }
 
 void push_string(TokenStream& out, Str value, Span span) {
-  out.push(Literal::string(value, span));
+  host::stream_push(out.handle(), host::literal_string(value, span));
 }
 
 void push_outer_attribute(TokenStream& out, TokenStream&& inside, Span span) {
