@@ -219,10 +219,11 @@ enum class Step : u8 { Failed, Done, Opened, More };
 // A parse: its stack of levels, and the error of the step that failed.
 struct Parse {
   Vec<Level> stack;
-  Option<Error> error;
+  // Empty until a step fails, and making it allocates nothing.
+  Error error{Span{}, ""};
 
   Step fail(Error&& e) {
-    error.emplace(TOOLGATE_MOVE(e));
+    error = TOOLGATE_MOVE(e);
     return Step::Failed;
   }
   Step no_memory() { return fail(Error::no_memory()); }
@@ -391,11 +392,11 @@ Result<Expr> drive(Parse& p) {
   Expr done;
   for (;;) {
     const Step head = parse_head(p, p.stack.back().cursor(), done);
-    if (head == Step::Failed) return p.error.take();
+    if (head == Step::Failed) return TOOLGATE_MOVE(p.error);
     if (head == Step::Opened) continue;
     for (;;) {
       const Step step = accept(p, done);
-      if (step == Step::Failed) return p.error.take();
+      if (step == Step::Failed) return TOOLGATE_MOVE(p.error);
       if (step == Step::More) break;
       done = finish(p.stack.back());
       p.stack.pop_back();
@@ -418,7 +419,7 @@ Result<Expr> parse_keyword(Keyword keyword, Span keyword_span, Option<Group> par
   Parse p;
   Expr out;
   const Step head = open_keyword(p, keyword, keyword_span, paren, out);
-  if (head == Step::Failed) return p.error.take();
+  if (head == Step::Failed) return TOOLGATE_MOVE(p.error);
   if (head == Step::Done) return TOOLGATE_MOVE(out);
   return drive(p);
 }

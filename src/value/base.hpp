@@ -217,7 +217,7 @@ class Option : public port::OptionStorage<T> {
   using Base = port::OptionStorage<T>;
 
  public:
-  constexpr Option() noexcept = default;
+  TOOLGATE_INLINE constexpr Option() noexcept = default;
   // Spelled out only so that an unoptimised build inlines them.
   TOOLGATE_INLINE constexpr Option(const Option&) = default;
   TOOLGATE_INLINE constexpr Option(Option&&) noexcept = default;
@@ -427,14 +427,7 @@ class String {
     other.size_ = other.capacity_ = 0;
     other.lost_ = false;
   }
-  String& operator=(String&& other) noexcept {
-    String moved(TOOLGATE_MOVE(other));
-    toolgate::swap(data_, moved.data_);
-    toolgate::swap(size_, moved.size_);
-    toolgate::swap(capacity_, moved.capacity_);
-    toolgate::swap(lost_, moved.lost_);
-    return *this;
-  }
+  String& operator=(String&& other) noexcept;
   String(const String&) = delete;
   String& operator=(const String&) = delete;
   ~String();

@@ -22,16 +22,16 @@ constexpr Str trim(Str s) {
 // `s`; none (and `s` unchanged) when there are no digits or the number is
 // larger.
 constexpr Option<u64> take_decimal(Str& s, u64 max) {
-  usize n = 0;
+  const char* at = s.data();
+  const char* const end = at + s.size();
   u64 value = 0;
-  while (n < s.size() && is_digit(s[n])) {
-    const auto digit = static_cast<u64>(s[n] - '0');
+  for (; at != end && is_digit(*at); ++at) {
+    const auto digit = static_cast<u64>(*at - '0');
     if (value > (max - digit) / 10) return kNone;
     value = value * 10 + digit;
-    ++n;
   }
-  if (n == 0) return kNone;
-  s.remove_prefix(n);
+  if (at == s.data()) return kNone;
+  s = Str(at, static_cast<usize>(end - at));
   return value;
 }
 
@@ -56,7 +56,8 @@ struct Decoded {
 };
 constexpr Decoded decode(Str text, usize pos) {
   if (pos >= text.size()) return {0, 0};
-  const u32 b0 = static_cast<u8>(text[pos]);
+  const char* const at = text.data() + pos;
+  const u32 b0 = static_cast<u8>(at[0]);
   if (b0 < 0x80) return {static_cast<char32_t>(b0), 1};
   usize size = 0;
   u32 c = 0;
@@ -72,7 +73,7 @@ constexpr Decoded decode(Str text, usize pos) {
   }
   if (size > text.size() - pos) return {0, 0};
   for (usize i = 1; i < size; ++i) {
-    const u32 b = static_cast<u8>(text[pos + i]);
+    const u32 b = static_cast<u8>(at[i]);
     if ((b & 0xC0U) != 0x80U) return {0, 0};
     c = (c << 6) | (b & 0x3FU);
   }
