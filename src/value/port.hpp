@@ -78,10 +78,15 @@ constexpr usize kUsizeMax = static_cast<usize>(-1);
 // ---- inlining -----------------------------------------------------------------
 
 // For the one-line helpers that an unoptimised build would otherwise emit and
-// call as functions of their own: hundreds of them, each costing the build
-// more than its code.
+// call as functions of their own: hundreds of them, each costing g++ more
+// than its code. clang at -O0 is the other way round: it emits only the
+// helpers a unit calls, cheaply, while its always-inliner costs more than
+// the calls it removes (the whole library 0.78x the CPU with plain inline,
+// measured side by side), so for clang they are plain inline functions.
 #if defined(_MSC_VER) && !defined(__clang__)
 #define TOOLGATE_INLINE __forceinline
+#elif defined(__clang__)
+#define TOOLGATE_INLINE inline
 #else
 #define TOOLGATE_INLINE __attribute__((always_inline)) inline
 #endif
