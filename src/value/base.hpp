@@ -23,7 +23,7 @@ class Str {
  public:
   static constexpr usize npos = kUsizeMax;
 
-  constexpr Str() noexcept = default;
+  TOOLGATE_INLINE constexpr Str() noexcept = default;
   TOOLGATE_INLINE constexpr Str(const char* data, usize size) noexcept : data_(data), size_(size) {}
   TOOLGATE_INLINE constexpr Str(const char* text) noexcept
       : data_(text), size_(length(text)) {}  // NOLINT
@@ -107,7 +107,7 @@ class Str {
     }
     return true;
   }
-  friend constexpr bool operator!=(Str a, Str b) noexcept { return !(a == b); }
+  friend TOOLGATE_INLINE constexpr bool operator!=(Str a, Str b) noexcept { return !(a == b); }
   // Byte order, as unsigned bytes.
   friend TOOLGATE_INLINE constexpr bool operator<(Str a, Str b) noexcept {
     const usize n = a.size_ < b.size_ ? a.size_ : b.size_;

@@ -7,7 +7,7 @@
 
 namespace toolgate::text {
 
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+TOOLGATE_INLINE constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
