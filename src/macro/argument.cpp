@@ -8,54 +8,62 @@ namespace toolgate {
 
 namespace {
 
-// The text of the next tree, taken, when it is a literal; none otherwise (the
-// tree is taken all the same). The arguments' own readers, which build no
+// Whether the next tree, taken, is a literal; its text then in `text`. The
+// tree is taken all the same. The arguments' own readers, which build no
 // message: a mistake in an argument is said over its whole group.
-Option<Str> take_literal(IterImpl& cursor) {
-  const Option<TokenTree> tree = cursor.next();
-  if (!tree || !tree->is_literal()) return kNone;
-  return tree->text();
+bool take_literal(IterImpl& cursor, Str& text) {
+  const TokenTree* tree = cursor.take();
+  if (tree == nullptr || !tree->is_literal()) return false;
+  text = tree->text();
+  return true;
 }
 
 // Whether the next tree, taken, is the punctuation mark `ch`.
 bool take_punct(IterImpl& cursor, char32_t ch) {
-  const Option<TokenTree> tree = cursor.next();
-  return tree && tree->is_punct(ch);
+  const TokenTree* tree = cursor.take();
+  return tree != nullptr && tree->is_punct(ch);
+}
+
+// All of `digits` as a plain decimal number of at most `max`, into `out`.
+bool read_number(Str digits, u64 max, u64& out) {
+  const Option<u64> value = text::parse_decimal(digits, max);
+  if (!value) return false;
+  out = *value;
+  return true;
+}
+
+// The date's example in the messages, as their last words.
+String with_today(const char* message) {
+  String out(message);
+  out.append(date::format(time::today()).view());
+  return out;
 }
 
 }  // namespace
 
 namespace release {
-namespace {
-
-Option<u16> parse_u16(Str digits) {
-  const Option<u64> value = text::parse_decimal(digits, kU16Max);
-  if (!value) return kNone;
-  return static_cast<u16>(*value);
-}
-
-}  // namespace
 
 Option<Release> try_parse(IterImpl& cursor) {
-  const Option<Str> text = take_literal(cursor);
-  if (!text || text->substr(0, 2) != "1.") return kNone;
-  const Option<u16> minor = parse_u16(text->substr(2));
-  if (!minor) return kNone;
-
-  Release release{*minor, kNone};
+  Str text;
+  u64 minor = 0;
+  if (!take_literal(cursor, text) || !text.starts_with("1.") ||
+      !read_number(text.substr(2), kU16Max, minor)) {
+    return kNone;
+  }
+  Release release{static_cast<u16>(minor), kNone};
   if (token::parse_optional_punct(cursor, '.')) {
-    const Option<Str> patch = take_literal(cursor);
-    if (!patch) return kNone;
-    release.patch = parse_u16(*patch);
-    if (!release.patch) return kNone;
+    u64 patch = 0;
+    if (!take_literal(cursor, text) || !read_number(text, kU16Max, patch)) return kNone;
+    release.patch = static_cast<u16>(patch);
   }
   return release;
 }
 
 Result<Release> parse(Group&& paren, IterImpl& cursor) {
-  if (Option<Release> r = try_parse(cursor)) return toolgate::move(*r);
+  const Option<Release> r = try_parse(cursor);
+  if (r) return *r;
   if (cursor.lost()) return Error::no_memory();
-  return Error::group(toolgate::move(paren), "expected rustc release number, like 1.31");
+  return Error::group(TOOLGATE_MOVE(paren), "expected rustc release number, like 1.31");
 }
 
 }  // namespace release
@@ -64,25 +72,24 @@ namespace date {
 
 Option<Date> try_parse(IterImpl& cursor) {
   // All five tokens are read before any number is looked at.
-  const Option<Str> year = take_literal(cursor);
-  if (!year || !take_punct(cursor, '-')) return kNone;
-  const Option<Str> month = take_literal(cursor);
-  if (!month || !take_punct(cursor, '-')) return kNone;
-  const Option<Str> day = take_literal(cursor);
-  if (!day) return kNone;
-
-  const Option<u64> y = text::parse_decimal(*year);
-  const Option<u64> m = text::parse_decimal(*month);
-  const Option<u64> d = text::parse_decimal(*day);
-  if (!y || !m || !d || *y >= 3000 || *m > 12 || *d > 31) return kNone;
-  return Date{static_cast<u16>(*y), static_cast<u8>(*m), static_cast<u8>(*d)};
+  Str year, month, day;
+  if (!take_literal(cursor, year) || !take_punct(cursor, '-') || !take_literal(cursor, month) ||
+      !take_punct(cursor, '-') || !take_literal(cursor, day)) {
+    return kNone;
+  }
+  u64 y = 0, m = 0, d = 0;
+  if (!read_number(year, kU64Max, y) || !read_number(month, kU64Max, m) ||
+      !read_number(day, kU64Max, d) || y >= 3000 || m > 12 || d > 31) {
+    return kNone;
+  }
+  return Date{static_cast<u16>(y), static_cast<u8>(m), static_cast<u8>(d)};
 }
 
 Result<Date> parse(Group&& paren, IterImpl& cursor) {
-  if (Option<Date> d = try_parse(cursor)) return toolgate::move(*d);
+  const Option<Date> d = try_parse(cursor);
+  if (d) return *d;
   if (cursor.lost()) return Error::no_memory();
-  return Error::group(toolgate::move(paren),
-                      "expected nightly date, like " + date::format(time::today()));
+  return Error::group(TOOLGATE_MOVE(paren), with_today("expected nightly date, like "));
 }
 
 }  // namespace date
@@ -95,17 +102,18 @@ Result<Bound> parse(Group&& paren, IterImpl& cursor) {
     const Str text = first->text();
     if (!text.empty() && text::is_digit(text[0])) {
       if (text.find('.') != Str::npos) {
-        TOOLGATE_TRY(const Release r, release::parse(toolgate::move(paren), cursor));
-        return Bound::stable(r);
+        Result<Release> r = release::parse(TOOLGATE_MOVE(paren), cursor);
+        if (!r.ok()) return r.take_error();
+        return Bound::stable(r.value());
       }
-      TOOLGATE_TRY(const Date d, date::parse(toolgate::move(paren), cursor));
-      return Bound::nightly(d);
+      Result<Date> d = date::parse(TOOLGATE_MOVE(paren), cursor);
+      if (!d.ok()) return d.take_error();
+      return Bound::nightly(d.value());
     }
   }
   if (first == nullptr && cursor.lost()) return Error::no_memory();
-  return Error::group(toolgate::move(paren),
-                      "expected rustc release number like 1.85, or nightly date like " +
-                          date::format(time::today()));
+  return Error::group(TOOLGATE_MOVE(paren),
+                      with_today("expected rustc release number like 1.85, or nightly date like "));
 }
 
 }  // namespace bound

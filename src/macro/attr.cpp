@@ -6,7 +6,7 @@
 namespace toolgate::attr {
 
 Result<Args> parse(TokenStream&& args) {
-  IterImpl cursor(toolgate::move(args));
+  IterImpl cursor(TOOLGATE_MOVE(args));
   TOOLGATE_TRY(Expr selector, expr::parse(cursor));
   TOOLGATE_CHECK(token::parse_punct(cursor, ','));
   if (cursor.peek() == nullptr) {
@@ -17,10 +17,10 @@ Result<Args> parse(TokenStream&& args) {
   if (const Option<Span> const_span = token::parse_optional_keyword(cursor, "const")) {
     token::parse_optional_punct(cursor, ',');
     TOOLGATE_CHECK(token::parse_end(cursor));
-    return Args{toolgate::move(selector), const_span, TokenStream()};
+    return Args{TOOLGATE_MOVE(selector), const_span, TokenStream()};
   }
   TOOLGATE_TRY(TokenStream attrs, cursor.collect_rest());
-  return Args{toolgate::move(selector), kNone, toolgate::move(attrs)};
+  return Args{TOOLGATE_MOVE(selector), kNone, TOOLGATE_MOVE(attrs)};
 }
 
 }  // namespace toolgate::attr

@@ -33,30 +33,32 @@ bool ConstPlace::next(Kind kind, Str text) {
 }
 
 Result<TokenStream> insert_const(TokenStream&& item, Span const_span) {
-  IterImpl cursor(toolgate::move(item));
+  IterImpl cursor(TOOLGATE_MOVE(item));
   TokenStream out;
+  const Handle made = out.handle();
   ConstPlace place;
-  // The qualifiers that go after the `const` if a `fn` comes next.
-  Vec<TokenTree> held;
+  // The qualifiers that go after the `const` if a `fn` comes next, as the
+  // host's handles.
+  Vec<Handle> held;
 
-  while (Option<TokenTree> tree = cursor.next()) {
+  while (TokenTree* tree = cursor.take()) {
     const ConstPlace::Kind kind = tree->is_ident()     ? ConstPlace::Ident
                                   : tree->is_literal() ? ConstPlace::Literal
                                                        : ConstPlace::Other;
     if (place.next(kind, kind == ConstPlace::Ident ? tree->text() : Str())) {
       token::push_ident(out, "const", const_span);
-      for (TokenTree& h : held) out.push(toolgate::move(h));
-      out.push(toolgate::move(*tree));
+      for (const Handle h : held) host::stream_push(made, h);
+      host::stream_push(made, tree->release());
       TOOLGATE_CHECK(cursor.extend_with_rest(out));
       return out;
     }
     if (place.before() < place.read()) {
-      if (!held.push_back(toolgate::move(*tree))) return Error::no_memory();
+      if (!held.push_back(tree->release())) return Error::no_memory();
       continue;
     }
-    for (TokenTree& h : held) out.push(toolgate::move(h));
+    for (const Handle h : held) host::stream_push(made, h);
     held.clear();
-    out.push(toolgate::move(*tree));
+    host::stream_push(made, tree->release());
   }
   if (cursor.lost()) return Error::no_memory();
   return Error(const_span, "only allowed on a fn item");

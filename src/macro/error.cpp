@@ -4,13 +4,37 @@
 
 namespace toolgate {
 
+Error::Error(Span span, String message) : begin(span), end(span), msg(TOOLGATE_MOVE(message)) {}
+
+Error::Error(Span span, const char* message) : begin(span), end(span), msg(message) {}
+
+Error::Error(Error&& other) noexcept
+    : begin(other.begin), end(other.end), msg(TOOLGATE_MOVE(other.msg)) {}
+
+Error& Error::operator=(Error&& other) noexcept {
+  begin = other.begin;
+  end = other.end;
+  msg = TOOLGATE_MOVE(other.msg);
+  return *this;
+}
+
+Error::~Error() = default;
+
+Error Error::no_memory() { return Error(Span{}, String::lost_text()); }
+
+Error Error::spanning(Span begin, Span end, String message) {
+  Error e(begin, TOOLGATE_MOVE(message));
+  e.end = end;
+  return e;
+}
+
 Error Error::group(Group&& group, String message) {
-  StreamIter trees(group.stream());
-  Option<TokenTree> first = trees.next();
-  const Span begin = first ? first->span() : group.span();
+  const Handle trees = host::stream_iter(host::group_stream(group.handle()));
+  host::TreeInfo tree{};
+  const Span begin = host::iter_next(trees, &tree) ? tree.span : group.span();
   Span end = begin;
-  while (Option<TokenTree> tree = trees.next()) end = tree->span();
-  return spanning(begin, end, toolgate::move(message));
+  while (host::iter_next(trees, &tree)) end = tree.span;
+  return spanning(begin, end, TOOLGATE_MOVE(message));
 }
 
 TokenStream into_compile_error(Error&& error) {
@@ -19,7 +43,7 @@ TokenStream into_compile_error(Error&& error) {
   TokenStream out;
   token::push_ident(out, "compile_error", error.begin);
   token::push_punct(out, '!', Spacing::Alone, error.begin);
-  token::push_group(out, Delimiter::Brace, toolgate::move(message), error.end);
+  token::push_group(out, Delimiter::Brace, TOOLGATE_MOVE(message), error.end);
   return out;
 }
 

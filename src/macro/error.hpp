@@ -14,18 +14,19 @@ struct Error {
   String msg;
 
   // One token: begin and end both at `span`. A message that lost text to a
-  // failed allocation makes the error the out-of-memory one.
-  TOOLGATE_INLINE Error(Span span, String message)
-      : begin(span), end(span), msg(toolgate::move(message)) {}
+  // failed allocation makes the error the out-of-memory one. Out of line, as
+  // are the others below: an error is made at dozens of places, and rarely.
+  Error(Span span, String message);
+  // The same for a message that is a constant.
+  Error(Span span, const char* message);
+  Error(Error&& other) noexcept;
+  Error& operator=(Error&& other) noexcept;
+  ~Error();
   // The call ran out of memory: no message, nothing allocated.
-  TOOLGATE_INLINE static Error no_memory() { return Error(Span{}, String::lost_text()); }
+  static Error no_memory();
   TOOLGATE_INLINE bool out_of_memory() const { return msg.lost(); }
   // From the token at `begin` to the one at `end`.
-  TOOLGATE_INLINE static Error spanning(Span begin, Span end, String message) {
-    Error e(begin, toolgate::move(message));
-    e.end = end;
-    return e;
-  }
+  static Error spanning(Span begin, Span end, String message);
   // Over the contents of a group: from its first tree to its last, or the
   // group itself when it is empty. Counts an invisible group as one tree.
   static Error group(Group&& group, String message);

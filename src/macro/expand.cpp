@@ -11,9 +11,9 @@ namespace {
 TokenStream outer_attribute(Str name, TokenStream&& args, Span site) {
   TokenStream inside;
   token::push_ident(inside, name, site);
-  token::push_group(inside, Delimiter::Parenthesis, toolgate::move(args), site);
+  token::push_group(inside, Delimiter::Parenthesis, TOOLGATE_MOVE(args), site);
   TokenStream out;
-  token::push_outer_attribute(out, toolgate::move(inside), site);
+  token::push_outer_attribute(out, TOOLGATE_MOVE(inside), site);
   return out;
 }
 
@@ -22,17 +22,17 @@ TokenStream outer_attribute(Str name, TokenStream&& args, Span site) {
 Result<TokenStream> try_cfg(expr::Keyword keyword, TokenStream&& args, TokenStream&& item,
                             Version version, msrv::CrateMsrv crate_msrv) {
   Option<Group> paren;
-  if (!args.is_empty()) paren.emplace(Delimiter::Parenthesis, toolgate::move(args));
+  if (!args.is_empty()) paren.emplace(Delimiter::Parenthesis, TOOLGATE_MOVE(args));
   TOOLGATE_TRY(const Expr selector,
-               expr::parse_keyword(keyword, Span::call_site(), toolgate::move(paren)));
-  if (selector.eval(version)) return kept(toolgate::move(item), selector, crate_msrv);
+               expr::parse_keyword(keyword, Span::call_site(), TOOLGATE_MOVE(paren)));
+  if (selector.eval(version)) return kept(TOOLGATE_MOVE(item), selector, crate_msrv);
   return TokenStream();
 }
 
 Result<TokenStream> kept(TokenStream&& item, const Expr& selector, msrv::CrateMsrv crate_msrv) {
   const Option<msrv::Minor> floor = msrv::floor(selector);
-  if (!floor) return allow_incompatible_msrv(toolgate::move(item));
-  return msrv::raise(toolgate::move(item), *floor, crate_msrv);
+  if (!floor) return allow_incompatible_msrv(TOOLGATE_MOVE(item));
+  return msrv::raise(TOOLGATE_MOVE(item), *floor, crate_msrv);
 }
 
 TokenStream allow_incompatible_msrv(TokenStream&& stream) {
@@ -41,26 +41,26 @@ TokenStream allow_incompatible_msrv(TokenStream&& stream) {
   token::push_ident(path, "clippy", site);
   token::push_path_separator(path, site);
   token::push_ident(path, "incompatible_msrv", site);
-  TokenStream out = outer_attribute("allow", toolgate::move(path), site);
-  out.extend(toolgate::move(stream));
+  TokenStream out = outer_attribute("allow", TOOLGATE_MOVE(path), site);
+  out.extend(TOOLGATE_MOVE(stream));
   return out;
 }
 
 Result<TokenStream> try_attr(Args&& args, TokenStream&& item, Version version,
                              msrv::CrateMsrv crate_msrv) {
-  if (!args.selector.eval(version)) return toolgate::move(item);
+  if (!args.selector.eval(version)) return TOOLGATE_MOVE(item);
   if (args.const_span) {
-    TOOLGATE_TRY(TokenStream with_const, insert_const(toolgate::move(item), *args.const_span));
-    return kept(toolgate::move(with_const), args.selector, crate_msrv);
+    TOOLGATE_TRY(TokenStream with_const, insert_const(TOOLGATE_MOVE(item), *args.const_span));
+    return kept(TOOLGATE_MOVE(with_const), args.selector, crate_msrv);
   }
   const Span site = Span::call_site();
   TokenStream predicate;
   token::push_ident(predicate, "all", site);
   token::push_group(predicate, Delimiter::Parenthesis, TokenStream(), site);
   token::push_punct(predicate, ',', Spacing::Alone, site);
-  predicate.extend(toolgate::move(args.attrs));
-  TokenStream out = outer_attribute("cfg_attr", toolgate::move(predicate), site);
-  out.extend(toolgate::move(item));
+  predicate.extend(TOOLGATE_MOVE(args.attrs));
+  TokenStream out = outer_attribute("cfg_attr", TOOLGATE_MOVE(predicate), site);
+  out.extend(TOOLGATE_MOVE(item));
   return out;
 }
 

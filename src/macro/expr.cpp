@@ -11,16 +11,16 @@ Expr::Expr(Expr&& other) noexcept
       date(other.date),
       bound(other.bound),
       release(other.release),
-      children(toolgate::move(other.children)) {}
+      children(TOOLGATE_MOVE(other.children)) {}
 
 Expr& Expr::operator=(Expr&& other) noexcept {
   if (this != &other) {
-    Expr old(toolgate::move(*this));
+    Expr old(TOOLGATE_MOVE(*this));
     kind = other.kind;
     date = other.date;
     bound = other.bound;
     release = other.release;
-    children = toolgate::move(other.children);
+    children = TOOLGATE_MOVE(other.children);
   }
   return *this;
 }
@@ -66,7 +66,7 @@ Expr Expr::of_release(toolgate::Release r) {
 Expr Expr::list(Kind not_any_or_all, Vec<Expr> items) {
   TOOLGATE_ASSERT(not_any_or_all != Kind::Not || items.size() == 1);
   Expr e(not_any_or_all);
-  e.children = toolgate::move(items);
+  e.children = TOOLGATE_MOVE(items);
   return e;
 }
 
@@ -190,11 +190,12 @@ constexpr bool lists_every_keyword(Str message) {
 }
 static_assert(lists_every_keyword(kKeywordList), "the keyword list's message");
 
-Option<Keyword> keyword_of(Str word) {
-  for (usize i = 0; i < sizeof kKeywords / sizeof kKeywords[0]; ++i) {
-    if (word == kKeywords[i]) return static_cast<Keyword>(i);
-  }
-  return kNone;
+// The keyword a word is, or kNoKeyword.
+constexpr usize kNoKeyword = sizeof kKeywords / sizeof kKeywords[0];
+usize keyword_of(Str word) {
+  usize i = 0;
+  while (i < kNoKeyword && word != kKeywords[i]) ++i;
+  return i;
 }
 
 // One level of a parse: the caller's own cursor at the bottom, then a `not`,
@@ -208,15 +209,34 @@ struct Level {
   Vec<Expr> read;
 
   IterImpl& cursor() { return own ? *own : *borrowed; }
-  bool is_list() const { return role == Role::Any || role == Role::All; }
 };
 
-Level level_over(Level::Role role, IterImpl& cursor) { return Level{role, kNone, &cursor, {}}; }
+// The parse's steps report how they ended in one plain word, the error (if
+// any) in the parse's own slot: no Result made, checked and destroyed per
+// step.
+enum class Step : u8 { Failed, Done, Opened, More };
 
-Level level_inside(Level::Role role, Group&& paren) {
-  Level level{role, kNone, nullptr, {}};
-  level.own.emplace(paren.stream());
-  return level;
+// A parse: its stack of levels, and the error of the step that failed.
+struct Parse {
+  Vec<Level> stack;
+  // Empty until a step fails, and making it allocates nothing.
+  Error error{Span{}, ""};
+
+  Step fail(Error&& e) {
+    error = TOOLGATE_MOVE(e);
+    return Step::Failed;
+  }
+  Step no_memory() { return fail(Error::no_memory()); }
+  // A Result<void> that failed, as a failed step.
+  Step failed(Result<void>&& r) { return fail(r.take_error()); }
+};
+
+// Whether the cursor has a tree left (More) or not (Done). An end that a lost
+// level made is no end of the list.
+Step more(Parse& p, IterImpl& cursor) {
+  if (cursor.peek() != nullptr) return Step::More;
+  if (cursor.lost()) return p.no_memory();
+  return Step::Done;
 }
 
 // After the argument of a keyword: one optional `,`, then the end of the group.
@@ -225,174 +245,183 @@ Result<void> end_of_argument(IterImpl& inside) {
   return token::parse_end(inside);
 }
 
-// Whether the cursor has a tree left. An end that a lost level made is no
-// end of the list.
-Result<bool> more(IterImpl& cursor) {
-  if (cursor.peek() != nullptr) return true;
-  if (cursor.lost()) return Error::no_memory();
-  return false;
-}
-
-// Does a level just opened want a selector? An empty list does not.
-Result<bool> wants_selector(Level& level) {
-  if (!level.is_list()) return true;
-  return more(level.cursor());
-}
-
-// A selector of `level` has been read; does it want another?
-Result<bool> accept(Level& level, Expr&& selector) {
-  if (!level.read.push_back(toolgate::move(selector))) return Error::no_memory();
-  switch (level.role) {
-    case Level::Role::One: return false;
-    case Level::Role::Not: TOOLGATE_CHECK(end_of_argument(level.cursor())); return false;
-    case Level::Role::Any:
-    case Level::Role::All: break;
-  }
-  IterImpl& cursor = level.cursor();
-  TOOLGATE_TRY(const bool before_comma, more(cursor));
-  if (!before_comma) return false;
-  TOOLGATE_CHECK(token::parse_punct(cursor, ','));
-  return more(cursor);
-}
-
-Expr finish(Level&& level) {
-  switch (level.role) {
-    case Level::Role::One: return toolgate::move(level.read.front());
-    case Level::Role::Not: return Expr::list(Expr::Kind::Not, toolgate::move(level.read));
-    case Level::Role::All: return Expr::list(Expr::Kind::All, toolgate::move(level.read));
-    case Level::Role::Any: break;
-  }
-  return Expr::list(Expr::Kind::Any, toolgate::move(level.read));
-}
-
 // The selector of `keyword` (`stable`, `nightly`, `since` or `before`) whose
-// argument is inside `paren`: one function for the four, each a few lines of
-// its own, rather than a reader for each.
-Result<Expr> read_argument(Keyword keyword, Group&& paren) {
+// argument is inside `paren`, into `out`: one function for the four, each a
+// few lines of its own, rather than a reader for each.
+Step read_argument(Parse& p, Keyword keyword, Group&& paren, Expr& out) {
   IterImpl inside(paren.stream());
-  Expr selector;
   switch (keyword) {
     case Keyword::Stable: {
-      TOOLGATE_TRY(const Release r, release::parse(toolgate::move(paren), inside));
-      selector = Expr::of_release(r);
+      Result<Release> r = release::parse(TOOLGATE_MOVE(paren), inside);
+      if (!r.ok()) return p.fail(r.take_error());
+      out = Expr::of_release(r.value());
       break;
     }
     case Keyword::Nightly: {
-      TOOLGATE_TRY(const Date d, date::parse(toolgate::move(paren), inside));
-      selector = Expr::of_date(d);
+      Result<Date> d = date::parse(TOOLGATE_MOVE(paren), inside);
+      if (!d.ok()) return p.fail(d.take_error());
+      out = Expr::of_date(d.value());
       break;
     }
     default: {
-      TOOLGATE_TRY(const Bound b, bound::parse(toolgate::move(paren), inside));
-      const Expr::Kind kind = keyword == Keyword::Since ? Expr::Kind::Since : Expr::Kind::Before;
-      selector = Expr::of_bound(kind, b);
+      Result<Bound> b = bound::parse(TOOLGATE_MOVE(paren), inside);
+      if (!b.ok()) return p.fail(b.take_error());
+      out = Expr::of_bound(keyword == Keyword::Since ? Expr::Kind::Since : Expr::Kind::Before,
+                           b.value());
       break;
     }
   }
-  TOOLGATE_CHECK(end_of_argument(inside));
-  return selector;
+  Result<void> end = end_of_argument(inside);
+  if (!end.ok()) return p.failed(TOOLGATE_MOVE(end));
+  return Step::Done;
 }
 
-// A selector complete as open_keyword answers it: one function, not the moves
-// of an Option and a Result at every answer.
-Result<Option<Expr>> complete(Expr&& selector) { return Option<Expr>(toolgate::move(selector)); }
+Expr finish(Level& level) {
+  switch (level.role) {
+    case Level::Role::One: return TOOLGATE_MOVE(level.read.front());
+    case Level::Role::Not: return Expr::list(Expr::Kind::Not, TOOLGATE_MOVE(level.read));
+    case Level::Role::All: return Expr::list(Expr::Kind::All, TOOLGATE_MOVE(level.read));
+    case Level::Role::Any: break;
+  }
+  return Expr::list(Expr::Kind::Any, TOOLGATE_MOVE(level.read));
+}
 
-// The selector that starts with `keyword`, when it is complete once its
-// argument is read; none when it is a `not`, `any` or `all` whose contents are
-// still to be read, whose level is then on top of `stack`.
-Result<Option<Expr>> open_keyword(Keyword keyword, Span keyword_span, Option<Group> paren,
-                                  Vec<Level>& stack) {
+// The selector that starts with `keyword`: Done with it in `out` when it is
+// complete once its argument is read; Opened when it is a `not`, `any` or
+// `all` whose contents are still to be read, whose level is then on top of
+// the stack.
+Step open_keyword(Parse& p, Keyword keyword, Span keyword_span, Option<Group>& paren, Expr& out) {
   Level::Role role = Level::Role::All;
   switch (keyword) {
     case Keyword::Stable:
-      if (!paren) return complete(Expr(Expr::Kind::Stable));
+      if (!paren) {
+        out = Expr(Expr::Kind::Stable);
+        return Step::Done;
+      }
       break;
     case Keyword::Nightly:
-      if (!paren) return complete(Expr(Expr::Kind::Nightly));
+      if (!paren) {
+        out = Expr(Expr::Kind::Nightly);
+        return Step::Done;
+      }
       break;
     case Keyword::Beta:
-      if (paren) return Error(paren->span(), "unexpected token");
-      return complete(Expr(Expr::Kind::Beta));
+      if (paren) return p.fail(Error(paren->span(), "unexpected token"));
+      out = Expr(Expr::Kind::Beta);
+      return Step::Done;
     case Keyword::Not: role = Level::Role::Not; break;
     case Keyword::Any: role = Level::Role::Any; break;
     default: break;
   }
   if (!paren) {
-    return Error(keyword_span, "expected `(` after `" + keyword_text(keyword) + "`");
+    return p.fail(Error(keyword_span, "expected `(` after `" + keyword_text(keyword) + "`"));
   }
   if (keyword != Keyword::Not && keyword != Keyword::Any && keyword != Keyword::All) {
-    TOOLGATE_TRY(Expr selector, read_argument(keyword, toolgate::move(*paren)));
-    return complete(toolgate::move(selector));
+    return read_argument(p, keyword, TOOLGATE_MOVE(*paren), out);
   }
-  Level level = level_inside(role, toolgate::move(*paren));
-  TOOLGATE_TRY(const bool wanted, wants_selector(level));
-  if (!wanted) return complete(finish(toolgate::move(level)));
-  if (!stack.push_back(toolgate::move(level))) return Error::no_memory();
-  return Option<Expr>();
+  Level level{role, kNone, nullptr, {}};
+  IterImpl& inside = level.own.emplace(paren->stream());
+  // A list that is empty is complete; a `not` always wants its operand.
+  if (role != Level::Role::Not) {
+    const Step wanted = more(p, inside);
+    if (wanted == Step::Failed) return wanted;
+    if (wanted == Step::Done) {
+      out = finish(level);
+      return Step::Done;
+    }
+  }
+  if (!p.stack.push_back(TOOLGATE_MOVE(level))) return p.no_memory();
+  return Step::Opened;
 }
 
 // A keyword and, for those that take one, its parenthesised argument; as
 // open_keyword.
-Result<Option<Expr>> parse_head(IterImpl& cursor, Vec<Level>& stack) {
-  const Option<TokenTree> tree = cursor.next();
-  if (!tree) {
-    if (cursor.lost()) return Error::no_memory();
-    return Error(Span::call_site(), kKeywordList);
+Step parse_head(Parse& p, IterImpl& cursor, Expr& out) {
+  const TokenTree* tree = cursor.take();
+  if (tree == nullptr) {
+    if (cursor.lost()) return p.no_memory();
+    return p.fail(Error(Span::call_site(), kKeywordList));
   }
-  if (!tree->is_ident()) return Error(tree->span(), kKeywordList);
+  if (!tree->is_ident()) return p.fail(Error(tree->span(), kKeywordList));
   const Span span = tree->span();
-  const Option<Keyword> keyword = keyword_of(tree->text());
-  if (!keyword) return Error(span, kKeywordList);
-  switch (*keyword) {
+  const usize word = keyword_of(tree->text());
+  if (word == kNoKeyword) return p.fail(Error(span, kKeywordList));
+  const auto keyword = static_cast<Keyword>(word);
+  Option<Group> paren;
+  switch (keyword) {
     case Keyword::Stable:
-    case Keyword::Nightly:
-      return open_keyword(*keyword, span, token::parse_optional_paren(cursor), stack);
-    case Keyword::Beta: return open_keyword(*keyword, span, kNone, stack);
-    default: break;
-  }
-  TOOLGATE_TRY(Group paren, token::parse_paren(keyword_text(*keyword), span, cursor));
-  // (`cursor` may lie in `stack`, which open_keyword may grow: not read after.)
-  return open_keyword(*keyword, span, toolgate::move(paren), stack);
-}
-
-// Reads the levels on `stack` until the bottom one is complete.
-Result<Expr> drive(Vec<Level>& stack) {
-  for (;;) {
-    TOOLGATE_TRY(Option<Expr> head, parse_head(stack.back().cursor(), stack));
-    if (!head) continue;
-    Expr done = head.take();
-    for (;;) {
-      TOOLGATE_TRY(const bool more, accept(stack.back(), toolgate::move(done)));
-      if (more) break;
-      Expr complete = finish(toolgate::move(stack.back()));
-      stack.pop_back();
-      if (stack.empty()) return complete;
-      done = toolgate::move(complete);
+    case Keyword::Nightly: paren = token::parse_optional_paren(cursor); break;
+    case Keyword::Beta: break;
+    default: {
+      Result<Group> group = token::parse_paren(keyword_text(keyword), span, cursor);
+      if (!group.ok()) return p.fail(group.take_error());
+      paren.emplace(group.take());
+      break;
     }
   }
+  // (`cursor` may lie in the stack, which open_keyword may grow: not read after.)
+  return open_keyword(p, keyword, span, paren, out);
 }
 
-// The selector or list that `bottom` reads.
-Result<Expr> drive_from(Level&& bottom) {
-  TOOLGATE_TRY(const bool wanted, wants_selector(bottom));
-  if (!wanted) return finish(toolgate::move(bottom));
-  Vec<Level> stack;
-  if (!stack.push_back(toolgate::move(bottom))) return Error::no_memory();
-  return drive(stack);
+// A selector of the top level has been read into `done`: More when the level
+// wants another, Done when it is complete.
+Step accept(Parse& p, Expr& done) {
+  Level& level = p.stack.back();
+  if (!level.read.push_back(TOOLGATE_MOVE(done))) return p.no_memory();
+  switch (level.role) {
+    case Level::Role::One: return Step::Done;
+    case Level::Role::Not: {
+      Result<void> end = end_of_argument(level.cursor());
+      if (!end.ok()) return p.failed(TOOLGATE_MOVE(end));
+      return Step::Done;
+    }
+    case Level::Role::Any:
+    case Level::Role::All: break;
+  }
+  IterImpl& cursor = level.cursor();
+  const Step before_comma = more(p, cursor);
+  if (before_comma != Step::More) return before_comma;
+  Result<void> comma = token::parse_punct(cursor, ',');
+  if (!comma.ok()) return p.failed(TOOLGATE_MOVE(comma));
+  return more(p, cursor);
+}
+
+// Reads the levels on the stack until the bottom one is complete; the error
+// of the step that failed otherwise.
+Result<Expr> drive(Parse& p) {
+  Expr done;
+  for (;;) {
+    const Step head = parse_head(p, p.stack.back().cursor(), done);
+    if (head == Step::Failed) return TOOLGATE_MOVE(p.error);
+    if (head == Step::Opened) continue;
+    for (;;) {
+      const Step step = accept(p, done);
+      if (step == Step::Failed) return TOOLGATE_MOVE(p.error);
+      if (step == Step::More) break;
+      done = finish(p.stack.back());
+      p.stack.pop_back();
+      if (p.stack.empty()) return TOOLGATE_MOVE(done);
+    }
+  }
 }
 
 }  // namespace
 
 Str keyword_text(Keyword keyword) { return kKeywords[static_cast<int>(keyword)]; }
 
-Result<Expr> parse(IterImpl& cursor) { return drive_from(level_over(Level::Role::One, cursor)); }
+Result<Expr> parse(IterImpl& cursor) {
+  Parse p;
+  if (!p.stack.push_back(Level{Level::Role::One, kNone, &cursor, {}})) return Error::no_memory();
+  return drive(p);
+}
 
 Result<Expr> parse_keyword(Keyword keyword, Span keyword_span, Option<Group> paren) {
-  Vec<Level> stack;
-  TOOLGATE_TRY(Option<Expr> head,
-               open_keyword(keyword, keyword_span, toolgate::move(paren), stack));
-  if (head) return head.take();
-  return drive(stack);
+  Parse p;
+  Expr out;
+  const Step head = open_keyword(p, keyword, keyword_span, paren, out);
+  if (head == Step::Failed) return TOOLGATE_MOVE(p.error);
+  if (head == Step::Done) return TOOLGATE_MOVE(out);
+  return drive(p);
 }
 
 }  // namespace expr

@@ -256,6 +256,9 @@ class TokenTree {
   }
 
  private:
+  // Only a cursor's slot, which its reads fill in place.
+  friend class IterImpl;
+  TokenTree() : info_() {}
   template <class T>
   TOOLGATE_INLINE static host::TreeInfo info_of(const T& t, TreeKind kind) {
     return host::TreeInfo{t.handle(), kind, Delimiter::None, Spacing::Alone, 0, t.span()};

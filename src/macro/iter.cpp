@@ -8,11 +8,13 @@ IterImpl::IterImpl(TokenStream&& stream) : depth_(1) {
 
 IterImpl::IterImpl(IterImpl&& other) noexcept
     : depth_(other.depth_),
-      deeper_(toolgate::move(other.deeper_)),
+      deeper_(TOOLGATE_MOVE(other.deeper_)),
       lost_(other.lost_),
-      peeked_(toolgate::move(other.peeked_)) {
+      peeked_(other.peeked_),
+      slot_(TOOLGATE_MOVE(other.slot_)) {
   for (usize i = 0; i < kInline; ++i) inline_[i] = other.inline_[i];
   other.depth_ = 0;
+  other.peeked_ = false;
 }
 
 bool IterImpl::push(Handle iter) {
@@ -27,17 +29,15 @@ void IterImpl::pop() {
   --depth_;
 }
 
-Option<TokenTree> IterImpl::next() {
-  if (peeked_) return peeked_.take();
+bool IterImpl::fill() {
   while (depth_ > 0) {
-    host::TreeInfo info{};
+    host::TreeInfo& info = slot_.info_;
     if (!host::iter_next(top(), &info)) {
       pop();
       continue;
     }
-    TokenTree tree(info);
-    if (!tree.is_group(Delimiter::None)) return Option<TokenTree>(toolgate::move(tree));
-    if (!push(host::stream_iter(toolgate::move(tree).into_group().stream().release()))) {
+    if (info.kind != TreeKind::Group || info.delimiter != Delimiter::None) return true;
+    if (!push(host::stream_iter(host::group_stream(info.handle)))) {
       // The trees of the group and after it cannot be read in order: none
       // are, and the readers report it.
       lost_ = true;
@@ -45,12 +45,29 @@ Option<TokenTree> IterImpl::next() {
       deeper_.clear();
     }
   }
-  return kNone;
+  return false;
+}
+
+TokenTree* IterImpl::take() {
+  if (peeked_) {
+    peeked_ = false;
+    return &slot_;
+  }
+  return fill() ? &slot_ : nullptr;
+}
+
+Option<TokenTree> IterImpl::next() {
+  TokenTree* tree = take();
+  if (tree == nullptr) return kNone;
+  return Option<TokenTree>(TOOLGATE_MOVE(*tree));
 }
 
 const TokenTree* IterImpl::peek() {
-  if (!peeked_) peeked_ = next();
-  return peeked_ ? &*peeked_ : nullptr;
+  if (!peeked_) {
+    if (!fill()) return nullptr;
+    peeked_ = true;
+  }
+  return &slot_;
 }
 
 Result<TokenStream> IterImpl::collect_rest() {
@@ -60,7 +77,7 @@ Result<TokenStream> IterImpl::collect_rest() {
 }
 
 Result<void> IterImpl::extend_with_rest(TokenStream& stream) {
-  while (Option<TokenTree> tree = next()) stream.push(toolgate::move(*tree));
+  while (TokenTree* tree = take()) host::stream_push(stream.handle(), tree->release());
   if (lost_) return Error::no_memory();
   return {};
 }

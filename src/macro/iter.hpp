@@ -21,8 +21,18 @@ class IterImpl {
   // The next tree, taken out; nothing at the end. Never an invisible group:
   // those are entered, at any depth, and their trees come out in their place.
   Option<TokenTree> next();
+  // The same tree as next's, held by the cursor until its next call, or null
+  // at the end: a reader that only looks at the tree, or moves it on, needs
+  // no Option of its own.
+  TokenTree* take();
   // The next tree, left in the cursor.
   const TokenTree* peek();
+  // The tree that peek() has just found, taken.
+  TOOLGATE_INLINE TokenTree& take_peeked() {
+    TOOLGATE_ASSERT(peeked_);
+    peeked_ = false;
+    return slot_;
+  }
   // Every tree that `next` would still return, in order.
   Result<TokenStream> collect_rest();
   Result<void> extend_with_rest(TokenStream& stream);
@@ -46,12 +56,16 @@ class IterImpl {
   }
   bool push(Handle iter);
   void pop();
+  // The next tree into slot_; false at the end.
+  bool fill();
 
   Handle inline_[kInline] = {};
   usize depth_ = 0;
   Vec<Handle> deeper_;
   bool lost_ = false;
-  Option<TokenTree> peeked_;
+  // slot_ holds the tree that peek() read, not yet taken.
+  bool peeked_ = false;
+  TokenTree slot_;
 };
 
 }  // namespace toolgate

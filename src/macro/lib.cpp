@@ -29,7 +29,7 @@ static_assert(static_cast<u8>(Entry::Attr) == static_cast<u8>(expr::Keyword::All
 
 // The body of `cfg`: the whole input is one selector.
 Result<TokenStream> cfg(TokenStream&& input, Version version) {
-  IterImpl cursor(toolgate::move(input));
+  IterImpl cursor(TOOLGATE_MOVE(input));
   TOOLGATE_TRY(const Expr selector, expr::parse(cursor));
   TOOLGATE_CHECK(token::parse_end(cursor));
   TokenStream out;
@@ -38,8 +38,8 @@ Result<TokenStream> cfg(TokenStream&& input, Version version) {
 }
 
 Result<TokenStream> attr(TokenStream&& args, TokenStream&& item, Version version) {
-  TOOLGATE_TRY(Args parsed, attr::parse(toolgate::move(args)));
-  return expand::try_attr(toolgate::move(parsed), toolgate::move(item), version);
+  TOOLGATE_TRY(Args parsed, attr::parse(TOOLGATE_MOVE(args)));
+  return expand::try_attr(TOOLGATE_MOVE(parsed), TOOLGATE_MOVE(item), version);
 }
 
 }  // namespace
@@ -63,11 +63,11 @@ const char* name(Entry entry) {
 
 Result<TokenStream> expand(Entry entry, TokenStream&& args, TokenStream&& item, Version version) {
   switch (entry) {
-    case Entry::Attr: return attr(toolgate::move(args), toolgate::move(item), version);
-    case Entry::Cfg: return cfg(toolgate::move(args), version);
+    case Entry::Attr: return attr(TOOLGATE_MOVE(args), TOOLGATE_MOVE(item), version);
+    case Entry::Cfg: return cfg(TOOLGATE_MOVE(args), version);
     case Entry::Gated:
 #if TOOLGATE_GATED
-      return gated::expand(toolgate::move(args), toolgate::move(item), version);
+      return gated::expand(TOOLGATE_MOVE(args), TOOLGATE_MOVE(item), version);
 #else
       // The crate compiles gated.cpp only with its `gated` feature, and without it registers
       // no `gated` macro, so only a host that was built apart from the library reaches this.
@@ -78,22 +78,23 @@ Result<TokenStream> expand(Entry entry, TokenStream&& args, TokenStream&& item, 
     default: break;
   }
   // The selector attributes are numbered as their keywords (checked above).
-  return expand::try_cfg(static_cast<expr::Keyword>(entry), toolgate::move(args),
-                         toolgate::move(item), version);
+  return expand::try_cfg(static_cast<expr::Keyword>(entry), TOOLGATE_MOVE(args),
+                         TOOLGATE_MOVE(item), version);
 }
 
 TokenStream answer(Entry entry, TokenStream&& args, TokenStream&& item, Version version) {
-  Result<TokenStream> out = expand(entry, toolgate::move(args), toolgate::move(item), version);
+  Result<TokenStream> out = expand(entry, TOOLGATE_MOVE(args), TOOLGATE_MOVE(item), version);
   if (out.ok()) return out.take();
   if (!out.error().out_of_memory()) return into_compile_error(out.take_error());
   // Every token at the call site, the message a constant: the host makes
   // them, and nothing here allocates.
+  const Span site = Span::call_site();
   TokenStream message;
-  message.push(Literal::string(kOutOfMemory));
+  token::push_string(message, kOutOfMemory, site);
   TokenStream internal;
-  internal.push(Ident("compile_error", Span::call_site()));
-  internal.push(Punct('!', Spacing::Alone));
-  internal.push(Group(Delimiter::Brace, toolgate::move(message)));
+  token::push_ident(internal, "compile_error", site);
+  token::push_punct(internal, '!', Spacing::Alone, site);
+  token::push_group(internal, Delimiter::Brace, TOOLGATE_MOVE(message), site);
   return internal;
 }
 

@@ -58,55 +58,59 @@ struct Reading {
   Minor minor = 0;
 };
 
-bool is_word(const Option<TokenTree>& tree, Str word) {
-  return tree && tree->is_ident() && tree->text() == word;
+bool is_word(const TokenTree* tree, Str word) {
+  return tree != nullptr && tree->is_ident() && tree->text() == word;
 }
 
 // The text of a string literal without escapes, plain or raw; none for any
 // other literal.
 Option<Str> plain_string(Str literal) {
+  const char* at = literal.data();
+  const char* end = at + literal.size();
   usize hashes = 0;
-  if (!literal.empty() && literal.front() == 'r') {
-    literal.remove_prefix(1);
-    while (!literal.empty() && literal.front() == '#') {
-      literal.remove_prefix(1);
+  if (at != end && *at == 'r') {
+    ++at;
+    while (at != end && *at == '#') {
+      ++at;
       ++hashes;
     }
   }
-  if (literal.size() < 2 + hashes || literal.front() != '"') return kNone;
+  if (static_cast<usize>(end - at) < 2 + hashes || *at != '"') return kNone;
   for (usize i = 0; i < hashes; ++i) {
-    if (literal.back() != '#') return kNone;
-    literal.remove_suffix(1);
+    if (*--end != '#') return kNone;
   }
-  if (literal.back() != '"') return kNone;
-  return literal.substr(1, literal.size() - 2);
+  if (end[-1] != '"') return kNone;
+  return Str(at + 1, static_cast<usize>(end - at) - 2);
 }
 
 // The contents of an attribute's brackets: `clippy::msrv = "1.N"` is
 // readable, any other `clippy::msrv…` is clippy's own mistake to report.
 Reading read_attribute_from(IterImpl& inside) {
-  if (!is_word(inside.next(), "clippy")) return Reading{};
-  const Option<TokenTree> first = inside.next();
-  if (!first || !first->is_punct(':') || first->spacing() != Spacing::Joint) return Reading{};
-  const Option<TokenTree> second = inside.next();
-  if (!second || !second->is_punct(':') || !is_word(inside.next(), "msrv")) return Reading{};
+  if (!is_word(inside.take(), "clippy")) return Reading{};
+  const TokenTree* t = inside.take();
+  if (t == nullptr || !t->is_punct(':') || t->spacing() != Spacing::Joint) return Reading{};
+  t = inside.take();
+  if (t == nullptr || !t->is_punct(':') || !is_word(inside.take(), "msrv")) return Reading{};
   const Reading unreadable{Kind::Unreadable, 0};
-  const Option<TokenTree> equals = inside.next();
-  if (!equals || !equals->is_punct('=')) return unreadable;
-  const Option<TokenTree> value = inside.next();
-  if (!value || !value->is_literal() || inside.peek() != nullptr) return unreadable;
-  const Option<Str> text = plain_string(value->text());
+  t = inside.take();
+  if (t == nullptr || !t->is_punct('=')) return unreadable;
+  t = inside.take();
+  if (t == nullptr || !t->is_literal()) return unreadable;
+  const Handle literal = t->handle();
+  if (inside.peek() != nullptr) return unreadable;
+  const Option<Str> text = plain_string(host::text(literal));
   if (!text) return unreadable;
   const Option<Minor> minor = parse_rust_version(*text);
   if (!minor) return unreadable;
   return Reading{Kind::Readable, *minor};
 }
 
-Result<Reading> read_attribute(const Group& brackets) {
-  IterImpl inside(brackets.stream());
+// The attribute in the brackets of group `brackets`. A cursor that lost a
+// level read as ended: its reading is then no answer, and `lost` says so.
+Reading read_attribute(Handle brackets, bool& lost) {
+  IterImpl inside(TokenStream::adopt(host::group_stream(brackets)));
   const Reading r = read_attribute_from(inside);
-  // A cursor that lost a level read as ended: its reading is no answer.
-  if (inside.lost()) return Error::no_memory();
+  lost = inside.lost();
   return r;
 }
 
@@ -118,77 +122,75 @@ struct Leading {
 
 // Read through the cursor, which opens invisible groups: an item that comes
 // from a `$item` fragment of a macro_rules! macro arrives wrapped in one, its
-// own attributes inside.
-Result<Leading> scan(TokenStream&& item) {
-  Leading out;
-  IterImpl trees(toolgate::move(item));
-  while (Option<TokenTree> hash = trees.next()) {
+// own attributes inside. False when memory ran out, for then what was read
+// is no answer.
+bool scan(Handle item, Leading& out) {
+  IterImpl trees(TokenStream::adopt(item));
+  bool lost = false;
+  while (const TokenTree* hash = trees.take()) {
     if (!hash->is_punct('#')) break;
-    Option<TokenTree> brackets = trees.next();
-    if (!brackets || !brackets->is_group(Delimiter::Bracket)) break;
-    TOOLGATE_TRY(const Reading r, read_attribute(toolgate::move(*brackets).into_group()));
+    const TokenTree* brackets = trees.take();
+    if (brackets == nullptr || !brackets->is_group(Delimiter::Bracket)) break;
+    const Reading r = read_attribute(brackets->handle(), lost);
+    if (lost) return false;
     if (r.kind == Kind::Unreadable) out.unreadable = true;
     if (r.kind == Kind::Readable && (!out.highest || *out.highest < r.minor)) out.highest = r.minor;
   }
-  if (trees.lost()) return Error::no_memory();
-  return out;
+  return !trees.lost();
 }
 
 // `out` followed by the item without its leading `#[clippy::msrv]`s, every
 // other tree as it came. Invisible groups that the leading attributes stand
 // in (an item from a `$item` fragment of a macro_rules! macro) are opened to
 // reach them and closed again around what was in them, with their spans; the
-// levels are a stack of their own, not recursion.
+// levels are a stack of their own, not recursion. The host's handles are
+// used as they are: each level is three plain words.
 Result<TokenStream> append_without_msrv(TokenStream&& out, TokenStream&& item) {
   struct Level {
     Span span;
-    StreamIter trees;
-    TokenStream made;
+    Handle trees;
+    Handle made;
   };
   Vec<Level> open;
-  if (!open.push_back(Level{Span{}, StreamIter(toolgate::move(item)), toolgate::move(out)})) {
-    return Error::no_memory();
-  }
+  const Handle trees = host::stream_iter(item.release());
+  if (!open.push_back(Level{Span{}, trees, out.release()})) return Error::no_memory();
   bool leading = true;
+  host::TreeInfo t{};
   for (;;) {
     // The top level, read once a tree: `open` grows only where it is left.
-    Level& top = open.back();
-    Option<TokenTree> tree = top.trees.next();
-    if (!tree) {
+    const Level top = open.back();
+    if (!host::iter_next(top.trees, &t)) {
       if (open.size() == 1) break;
-      Level done = toolgate::move(top);
       open.pop_back();
-      token::push_group(open.back().made, Delimiter::None, toolgate::move(done.made), done.span);
+      host::stream_push(open.back().made, host::group_new(Delimiter::None, top.made, top.span));
       continue;
     }
-    TokenTree& t = *tree;
-    if (leading && t.is_group(Delimiter::None)) {
-      Group group = toolgate::move(t).into_group();
-      const Span span = group.span();
-      if (!open.push_back(Level{span, StreamIter(group.stream()), TokenStream()})) {
-        return Error::no_memory();
-      }
+    if (leading && t.kind == TreeKind::Group && t.delimiter == Delimiter::None) {
+      const Handle inner = host::stream_iter(host::group_stream(t.handle));
+      if (!open.push_back(Level{t.span, inner, host::stream_new()})) return Error::no_memory();
       continue;
     }
-    if (leading && t.is_punct('#')) {
-      Option<TokenTree> next = top.trees.next();
-      if (next && next->is_group(Delimiter::Bracket)) {
-        Group brackets = toolgate::move(*next).into_group();
-        TOOLGATE_TRY(const Reading r, read_attribute(brackets));
+    if (leading && t.kind == TreeKind::Punct && t.ch == '#') {
+      host::TreeInfo next{};
+      const bool more = host::iter_next(top.trees, &next);
+      if (more && next.kind == TreeKind::Group && next.delimiter == Delimiter::Bracket) {
+        bool lost = false;
+        const Reading r = read_attribute(next.handle, lost);
+        if (lost) return Error::no_memory();
         if (r.kind != Kind::Other) continue;
-        top.made.push(toolgate::move(t));
-        top.made.push(toolgate::move(brackets));
+        host::stream_push(top.made, t.handle);
+        host::stream_push(top.made, next.handle);
         continue;
       }
       leading = false;
-      top.made.push(toolgate::move(t));
-      if (next) top.made.push(toolgate::move(*next));
+      host::stream_push(top.made, t.handle);
+      if (more) host::stream_push(top.made, next.handle);
       continue;
     }
     leading = false;
-    top.made.push(toolgate::move(t));
+    host::stream_push(top.made, t.handle);
   }
-  return toolgate::move(open.back().made);
+  return TokenStream::adopt(open.back().made);
 }
 
 }  // namespace
@@ -256,27 +258,30 @@ TokenStream attribute(Minor minor) {
   token::push_punct(inside, '=', Spacing::Alone, site);
   token::push_string(inside, version, site);
   TokenStream out;
-  token::push_outer_attribute(out, toolgate::move(inside), site);
+  token::push_outer_attribute(out, TOOLGATE_MOVE(inside), site);
   return out;
 }
 
 Result<TokenStream> raise(TokenStream&& item, Minor floor, CrateMsrv crate_msrv) {
   // Every compiler is 1.0 or later: nothing to say.
-  if (floor == 0) return toolgate::move(item);
+  if (floor == 0) return TOOLGATE_MOVE(item);
   // The item is read through copies of its stream, so that it can still go
   // back whole: a group's stream is the very stream it holds.
-  const Group holder(Delimiter::None, toolgate::move(item));
-  TOOLGATE_TRY(const Leading leading, scan(holder.stream()));
+  const Handle holder = host::group_new(Delimiter::None, item.release(), Span::call_site());
+  Leading leading;
+  if (!scan(host::group_stream(holder), leading)) return Error::no_memory();
   const Option<Minor> checked = leading.highest ? leading.highest : crate_msrv.get();
   // An attribute clippy cannot read is clippy's to report; a second one
   // would only add a worse error.
-  if (leading.unreadable || !checked || floor <= *checked) return holder.stream();
+  if (leading.unreadable || !checked || floor <= *checked) {
+    return TokenStream::adopt(host::group_stream(holder));
+  }
   if (!leading.highest) {
     TokenStream out = attribute(floor);
-    out.extend(holder.stream());
+    host::stream_extend(out.handle(), host::group_stream(holder));
     return out;
   }
-  return append_without_msrv(attribute(floor), holder.stream());
+  return append_without_msrv(attribute(floor), TokenStream::adopt(host::group_stream(holder)));
 }
 
 }  // namespace toolgate::msrv

@@ -11,33 +11,27 @@ Result<Group> parse_paren(Str keyword, Span keyword_span, IterImpl& cursor) {
     return Error(keyword_span, "expected `(` after `" + keyword + "`");
   }
   if (!next->is_group(Delimiter::Parenthesis)) return Error(next->span(), "expected `(`");
-  return toolgate::move(*cursor.next()).into_group();
+  return TOOLGATE_MOVE(cursor.take_peeked()).into_group();
 }
 
 Result<void> parse_punct(IterImpl& cursor, char32_t ch) {
-  Option<TokenTree> tree = cursor.next();
-  if (tree && tree->is_punct(ch)) return {};
-  if (!tree && cursor.lost()) return Error::no_memory();
-  return Error(tree ? tree->span() : Span::call_site(), "expected `" + text::utf8(ch) + "`");
-}
-
-Result<Literal> parse_literal(IterImpl& cursor) {
-  Option<TokenTree> tree = cursor.next();
-  if (tree && tree->is_literal()) return toolgate::move(*tree).into_literal();
-  if (!tree && cursor.lost()) return Error::no_memory();
-  return Error(tree ? tree->span() : Span::call_site(), "expected literal");
+  const TokenTree* tree = cursor.take();
+  if (tree != nullptr && tree->is_punct(ch)) return {};
+  if (tree == nullptr && cursor.lost()) return Error::no_memory();
+  return Error(tree != nullptr ? tree->span() : Span::call_site(),
+               "expected `" + text::utf8(ch) + "`");
 }
 
 Option<Group> parse_optional_paren(IterImpl& cursor) {
   const TokenTree* next = cursor.peek();
   if (next == nullptr || !next->is_group(Delimiter::Parenthesis)) return kNone;
-  return toolgate::move(*cursor.next()).into_group();
+  return TOOLGATE_MOVE(cursor.take_peeked()).into_group();
 }
 
 bool parse_optional_punct(IterImpl& cursor, char32_t ch) {
   const TokenTree* next = cursor.peek();
   if (next == nullptr || !next->is_punct(ch)) return false;
-  cursor.next();
+  cursor.take_peeked();
   return true;
 }
 
@@ -45,25 +39,27 @@ Option<Span> parse_optional_keyword(IterImpl& cursor, Str keyword) {
   const TokenTree* next = cursor.peek();
   if (next == nullptr || !next->is_ident() || next->text() != keyword) return kNone;
   const Span span = next->span();
-  cursor.next();
+  cursor.take_peeked();
   return span;
 }
 
 Result<void> parse_end(IterImpl& cursor) {
-  Option<TokenTree> tree = cursor.next();
-  if (!tree) {
+  const TokenTree* tree = cursor.take();
+  if (tree == nullptr) {
     if (cursor.lost()) return Error::no_memory();
     return {};
   }
   return Error(tree->span(), "unexpected token");
 }
 
-// Through the handle classes like every other use of the host: their code is
-// inlined here once.
-void push_ident(TokenStream& out, Str text, Span span) { out.push(Ident(text, span)); }
+// Straight to the host: a new tree needs no handle class around it on its
+// way into the stream.
+void push_ident(TokenStream& out, Str text, Span span) {
+  host::stream_push(out.handle(), host::ident_new(text, span));
+}
 
 void push_punct(TokenStream& out, char32_t ch, Spacing spacing, Span span) {
-  out.push(Punct(ch, spacing, span));
+  host::stream_push(out.handle(), host::punct_new(ch, spacing, span));
 }
 
 void push_path_separator(TokenStream& out, Span span) {
@@ -72,16 +68,16 @@ void push_path_separator(TokenStream& out, Span span) {
 }
 
 void push_group(TokenStream& out, Delimiter delimiter, TokenStream&& inside, Span span) {
-  out.push(Group(delimiter, toolgate::move(inside), span));
+  host::stream_push(out.handle(), host::group_new(delimiter, inside.release(), span));
 }
 
 void push_string(TokenStream& out, Str value, Span span) {
-  out.push(Literal::string(value, span));
+  host::stream_push(out.handle(), host::literal_string(value, span));
 }
 
 void push_outer_attribute(TokenStream& out, TokenStream&& inside, Span span) {
   push_punct(out, '#', Spacing::Alone, span);
-  push_group(out, Delimiter::Bracket, toolgate::move(inside), span);
+  push_group(out, Delimiter::Bracket, TOOLGATE_MOVE(inside), span);
 }
 
 }  // namespace toolgate::token

@@ -8,6 +8,7 @@
 #include "error.hpp"
 #include "host.hpp"
 #include "iter.hpp"
+#include "text.hpp"
 
 namespace toolgate::token {
 
@@ -17,8 +18,6 @@ namespace toolgate::token {
 Result<Group> parse_paren(Str keyword, Span keyword_span, IterImpl& cursor);
 // A punctuation mark `ch`, whatever its spacing; takes the next tree in any case.
 Result<void> parse_punct(IterImpl& cursor, char32_t ch);
-// A literal of any kind; takes the next tree in any case.
-Result<Literal> parse_literal(IterImpl& cursor);
 
 Option<Group> parse_optional_paren(IterImpl& cursor);
 bool parse_optional_punct(IterImpl& cursor, char32_t ch);
@@ -40,5 +39,14 @@ void push_group(TokenStream& out, Delimiter delimiter, TokenStream&& inside, Spa
 void push_string(TokenStream& out, Str value, Span span);
 // `#[INSIDE]`, the two new trees at `span`.
 void push_outer_attribute(TokenStream& out, TokenStream&& inside, Span span);
+
+// A literal of any kind; takes the next tree in any case. Inline, for no
+// macro reads one this way: only what uses it compiles it.
+inline Result<Literal> parse_literal(IterImpl& cursor) {
+  TokenTree* tree = cursor.take();
+  if (tree != nullptr && tree->is_literal()) return TOOLGATE_MOVE(*tree).into_literal();
+  if (tree == nullptr && cursor.lost()) return Error::no_memory();
+  return Error(tree != nullptr ? tree->span() : Span::call_site(), "expected literal");
+}
 
 }  // namespace toolgate::token

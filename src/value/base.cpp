@@ -3,9 +3,15 @@
 namespace toolgate {
 
 void port::VecBody::swap_body(VecBody& other) noexcept {
-  toolgate::swap(data_, other.data_);
-  toolgate::swap(size_, other.size_);
-  toolgate::swap(capacity_, other.capacity_);
+  void* const data = data_;
+  const usize size = size_;
+  const usize capacity = capacity_;
+  data_ = other.data_;
+  size_ = other.size_;
+  capacity_ = other.capacity_;
+  other.data_ = data;
+  other.size_ = size;
+  other.capacity_ = capacity;
 }
 
 port::VecBody::Slot port::VecBody::next_slot(usize size, usize align) noexcept {
@@ -47,6 +53,25 @@ void port::VecBody::adopt(void* fresh, usize capacity, usize size, usize align) 
 String::String(Str text) noexcept { append(text); }
 String::String(const char* text) noexcept { append(Str(text)); }
 String::~String() { system::deallocate(data_, capacity_, 1); }
+
+// Moving onto itself keeps the text: the move takes it out, and the old
+// text, given to `moved`, is the same buffer.
+String& String::operator=(String&& other) noexcept {
+  String moved(TOOLGATE_MOVE(other));
+  char* const data = data_;
+  const usize size = size_;
+  const usize capacity = capacity_;
+  const bool lost = lost_;
+  data_ = moved.data_;
+  size_ = moved.size_;
+  capacity_ = moved.capacity_;
+  lost_ = moved.lost_;
+  moved.data_ = data;
+  moved.size_ = size;
+  moved.capacity_ = capacity;
+  moved.lost_ = lost;
+  return *this;
+}
 
 String& String::append(Str text) noexcept {
   if (text.size() > capacity_ - size_) {

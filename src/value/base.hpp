@@ -23,7 +23,7 @@ class Str {
  public:
   static constexpr usize npos = kUsizeMax;
 
-  constexpr Str() noexcept = default;
+  TOOLGATE_INLINE constexpr Str() noexcept = default;
   TOOLGATE_INLINE constexpr Str(const char* data, usize size) noexcept : data_(data), size_(size) {}
   TOOLGATE_INLINE constexpr Str(const char* text) noexcept
       : data_(text), size_(length(text)) {}  // NOLINT
@@ -107,7 +107,7 @@ class Str {
     }
     return true;
   }
-  friend constexpr bool operator!=(Str a, Str b) noexcept { return !(a == b); }
+  friend TOOLGATE_INLINE constexpr bool operator!=(Str a, Str b) noexcept { return !(a == b); }
   // Byte order, as unsigned bytes.
   friend TOOLGATE_INLINE constexpr bool operator<(Str a, Str b) noexcept {
     const usize n = a.size_ < b.size_ ? a.size_ : b.size_;
@@ -156,13 +156,13 @@ class OptionStorage {
  public:
   TOOLGATE_INLINE constexpr OptionStorage() noexcept : none_(), full_(false) {}
   TOOLGATE_INLINE constexpr OptionStorage(T value) noexcept
-      : value_(toolgate::move(value)), full_(true) {}
+      : value_(TOOLGATE_MOVE(value)), full_(true) {}
 
  protected:
   TOOLGATE_INLINE void destroy() noexcept { full_ = false; }
   template <class... A>
   TOOLGATE_INLINE void construct(A&&... args) {
-    new (&value_, kPlace) T(toolgate::forward<A>(args)...);
+    new (&value_, kPlace) T(static_cast<A&&>(args)...);
     full_ = true;
   }
   union {
@@ -177,15 +177,15 @@ class OptionStorage<T, false> {
  public:
   TOOLGATE_INLINE OptionStorage() noexcept : none_(), full_(false) {}
   TOOLGATE_INLINE OptionStorage(T&& value) noexcept : full_(true) {
-    new (&value_, kPlace) T(toolgate::move(value));
+    new (&value_, kPlace) T(TOOLGATE_MOVE(value));
   }
   TOOLGATE_INLINE OptionStorage(OptionStorage&& other) noexcept : full_(other.full_) {
-    if (full_) new (&value_, kPlace) T(toolgate::move(other.value_));
+    if (full_) new (&value_, kPlace) T(TOOLGATE_MOVE(other.value_));
   }
   OptionStorage& operator=(OptionStorage&& other) noexcept {
     if (this != &other) {
       destroy();
-      if (other.full_) construct(toolgate::move(other.value_));
+      if (other.full_) construct(TOOLGATE_MOVE(other.value_));
     }
     return *this;
   }
@@ -200,7 +200,7 @@ class OptionStorage<T, false> {
   }
   template <class... A>
   TOOLGATE_INLINE void construct(A&&... args) {
-    new (&value_, kPlace) T(toolgate::forward<A>(args)...);
+    new (&value_, kPlace) T(static_cast<A&&>(args)...);
     full_ = true;
   }
   union {
@@ -217,7 +217,7 @@ class Option : public port::OptionStorage<T> {
   using Base = port::OptionStorage<T>;
 
  public:
-  constexpr Option() noexcept = default;
+  TOOLGATE_INLINE constexpr Option() noexcept = default;
   // Spelled out only so that an unoptimised build inlines them.
   TOOLGATE_INLINE constexpr Option(const Option&) = default;
   TOOLGATE_INLINE constexpr Option(Option&&) noexcept = default;
@@ -225,7 +225,7 @@ class Option : public port::OptionStorage<T> {
   TOOLGATE_INLINE Option& operator=(Option&&) noexcept = default;
   TOOLGATE_INLINE ~Option() = default;
   TOOLGATE_INLINE constexpr Option(None) noexcept {}  // NOLINT: implicit by design
-  TOOLGATE_INLINE constexpr Option(T value) noexcept : Base(toolgate::move(value)) {}  // NOLINT
+  TOOLGATE_INLINE constexpr Option(T value) noexcept : Base(TOOLGATE_MOVE(value)) {}  // NOLINT
 
   TOOLGATE_INLINE constexpr bool has_value() const noexcept { return this->full_; }
   TOOLGATE_INLINE constexpr explicit operator bool() const noexcept { return this->full_; }
@@ -255,15 +255,15 @@ class Option : public port::OptionStorage<T> {
   // made before the old one goes.
   template <class... A>
   TOOLGATE_INLINE T& emplace(A&&... args) {
-    T fresh(toolgate::forward<A>(args)...);
+    T fresh(static_cast<A&&>(args)...);
     this->destroy();
-    this->construct(toolgate::move(fresh));
+    this->construct(TOOLGATE_MOVE(fresh));
     return this->value_;
   }
   // The value, moved out; none left behind.
   TOOLGATE_INLINE T take() noexcept {
     TOOLGATE_ASSERT(this->full_);
-    T out(toolgate::move(this->value_));
+    T out(TOOLGATE_MOVE(this->value_));
     this->destroy();
     return out;
   }
@@ -324,11 +324,11 @@ template <class T>
 class Vec : private port::VecBody {
  public:
   TOOLGATE_INLINE Vec() noexcept = default;
-  TOOLGATE_INLINE Vec(Vec&& other) noexcept : VecBody(toolgate::move(other)) {}
+  TOOLGATE_INLINE Vec(Vec&& other) noexcept : VecBody(TOOLGATE_MOVE(other)) {}
   // Moving onto itself keeps the elements: the move takes them out and the
   // swap puts them back.
   Vec& operator=(Vec&& other) noexcept {
-    Vec moved(toolgate::move(other));
+    Vec moved(TOOLGATE_MOVE(other));
     swap_body(moved);
     return *this;
   }
@@ -374,7 +374,7 @@ class Vec : private port::VecBody {
 
   // False when there was no memory; `value` is then left as it was.
   [[nodiscard]] TOOLGATE_INLINE bool push_back(T&& value) {
-    return emplace_back(toolgate::move(value)) != nullptr;
+    return emplace_back(TOOLGATE_MOVE(value)) != nullptr;
   }
   [[nodiscard]] TOOLGATE_INLINE bool push_back(const T& value) {
     return emplace_back(value) != nullptr;
@@ -386,7 +386,7 @@ class Vec : private port::VecBody {
   [[nodiscard]] T* emplace_back(A&&... args) {
     const Slot slot = next_slot(sizeof(T), alignof(T));
     if (slot.at == nullptr) return nullptr;
-    T* made = new (slot.at, kPlace) T(toolgate::forward<A>(args)...);
+    T* made = new (slot.at, kPlace) T(static_cast<A&&>(args)...);
     commit(slot, sizeof(T), alignof(T));
     return made;
   }
@@ -427,14 +427,7 @@ class String {
     other.size_ = other.capacity_ = 0;
     other.lost_ = false;
   }
-  String& operator=(String&& other) noexcept {
-    String moved(toolgate::move(other));
-    toolgate::swap(data_, moved.data_);
-    toolgate::swap(size_, moved.size_);
-    toolgate::swap(capacity_, moved.capacity_);
-    toolgate::swap(lost_, moved.lost_);
-    return *this;
-  }
+  String& operator=(String&& other) noexcept;
   String(const String&) = delete;
   String& operator=(const String&) = delete;
   ~String();
@@ -480,13 +473,13 @@ class String {
 
 inline String operator+(String&& a, Str b) {
   a.append(b);
-  return toolgate::move(a);
+  return TOOLGATE_MOVE(a);
 }
 inline String operator+(String&& a, const String& b) {
   a.append(b);
-  return toolgate::move(a);
+  return TOOLGATE_MOVE(a);
 }
-inline String operator+(String&& a, const char* b) { return toolgate::move(a) + Str(b); }
+inline String operator+(String&& a, const char* b) { return TOOLGATE_MOVE(a) + Str(b); }
 inline String operator+(Str a, Str b) {
   String s(a);
   s.append(b);

@@ -78,10 +78,15 @@ constexpr usize kUsizeMax = static_cast<usize>(-1);
 // ---- inlining -----------------------------------------------------------------
 
 // For the one-line helpers that an unoptimised build would otherwise emit and
-// call as functions of their own: hundreds of them, each costing the build
-// more than its code.
+// call as functions of their own: hundreds of them, each costing g++ more
+// than its code. clang at -O0 is the other way round: it emits only the
+// helpers a unit calls, cheaply, while its always-inliner costs more than
+// the calls it removes (the whole library 0.78x the CPU with plain inline,
+// measured side by side), so for clang they are plain inline functions.
 #if defined(_MSC_VER) && !defined(__clang__)
 #define TOOLGATE_INLINE __forceinline
+#elif defined(__clang__)
+#define TOOLGATE_INLINE inline
 #else
 #define TOOLGATE_INLINE __attribute__((always_inline)) inline
 #endif
@@ -126,6 +131,11 @@ template <class T>
 TOOLGATE_INLINE constexpr T&& forward(typename port::RemoveRef<T>::type&& value) noexcept {
   return static_cast<T&&>(value);
 }
+// toolgate::move as a cast written in place: at -O0 each inlined call of the
+// function is a block, a copy of its argument and one of its result, at every
+// one of the library's hundreds of moves.
+#define TOOLGATE_MOVE(...) \
+  static_cast<typename ::toolgate::port::RemoveRef<decltype(__VA_ARGS__)>::type&&>(__VA_ARGS__)
 template <class T>
 constexpr void swap(T& a, T& b) noexcept {
   T moved(toolgate::move(a));
@@ -178,7 +188,10 @@ extern "C" void __debugbreak();
 
 }  // namespace toolgate
 
-inline void* operator new(toolgate::usize, void* where, toolgate::Place) noexcept { return where; }
+// Not noexcept: a non-throwing allocation function may return null, so every
+// placement through one would be a call, a test for null and a block for
+// each outcome; this one is a pointer passed through.
+TOOLGATE_INLINE void* operator new(toolgate::usize, void* where, toolgate::Place) { return where; }
 // Never called (the placement cannot fail), but a placement new needs its
 // matching delete to be declared.
 inline void operator delete(void*, void*, toolgate::Place) noexcept {}

@@ -7,7 +7,7 @@
 
 namespace toolgate::text {
 
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+TOOLGATE_INLINE constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -22,16 +22,16 @@ constexpr Str trim(Str s) {
 // `s`; none (and `s` unchanged) when there are no digits or the number is
 // larger.
 constexpr Option<u64> take_decimal(Str& s, u64 max) {
-  usize n = 0;
+  const char* at = s.data();
+  const char* const end = at + s.size();
   u64 value = 0;
-  while (n < s.size() && is_digit(s[n])) {
-    const auto digit = static_cast<u64>(s[n] - '0');
+  for (; at != end && is_digit(*at); ++at) {
+    const auto digit = static_cast<u64>(*at - '0');
     if (value > (max - digit) / 10) return kNone;
     value = value * 10 + digit;
-    ++n;
   }
-  if (n == 0) return kNone;
-  s.remove_prefix(n);
+  if (at == s.data()) return kNone;
+  s = Str(at, static_cast<usize>(end - at));
   return value;
 }
 
@@ -56,7 +56,8 @@ struct Decoded {
 };
 constexpr Decoded decode(Str text, usize pos) {
   if (pos >= text.size()) return {0, 0};
-  const u32 b0 = static_cast<u8>(text[pos]);
+  const char* const at = text.data() + pos;
+  const u32 b0 = static_cast<u8>(at[0]);
   if (b0 < 0x80) return {static_cast<char32_t>(b0), 1};
   usize size = 0;
   u32 c = 0;
@@ -72,7 +73,7 @@ constexpr Decoded decode(Str text, usize pos) {
   }
   if (size > text.size() - pos) return {0, 0};
   for (usize i = 1; i < size; ++i) {
-    const u32 b = static_cast<u8>(text[pos + i]);
+    const u32 b = static_cast<u8>(at[i]);
     if ((b & 0xC0U) != 0x80U) return {0, 0};
     c = (c << 6) | (b & 0x3FU);
   }
@@ -151,5 +152,63 @@ class LineIndex {
   Str text_;
   Vec<usize> starts_;
 };
+
+// The tool's alone: defined here, inline, so that the macros' builds, which
+// never call them, emit no code for them.
+
+inline LineCol line_col(Str text, usize offset) {
+  LineCol lc;
+  for (usize i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++lc.line;
+      lc.column = 1;
+    } else if (!is_continuation(text[i])) {
+      ++lc.column;
+    }
+  }
+  return lc;
+}
+
+inline Result<LineIndex, NoMemory> LineIndex::of(Str text) {
+  LineIndex index(text);
+  if (!index.starts_.push_back(0)) return NoMemory{};
+  for (usize i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && !index.starts_.push_back(i + 1)) return NoMemory{};
+  }
+  return index;
+}
+
+inline LineCol LineIndex::at(usize offset) const {
+  if (offset > text_.size()) offset = text_.size();
+  if (starts_.empty()) return LineCol{};
+  // The last line start at or before `offset`.
+  usize lo = 0;
+  usize hi = starts_.size();
+  while (hi - lo > 1) {
+    const usize mid = lo + (hi - lo) / 2;
+    if (starts_[mid] <= offset) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  LineCol lc{static_cast<u32>(lo + 1), 1};
+  for (usize i = starts_[lo]; i < offset; ++i) {
+    if (!is_continuation(text_[i])) ++lc.column;
+  }
+  return lc;
+}
+
+inline usize LineIndex::offset(LineCol place) const {
+  if (place.line == 0 || starts_.empty()) return 0;
+  if (place.line > starts_.size()) return text_.size();
+  usize i = starts_[place.line - 1];
+  const usize end = place.line < starts_.size() ? starts_[place.line] - 1 : text_.size();
+  for (u32 col = 1; col < place.column && i < end; ++col) {
+    ++i;
+    while (i < end && is_continuation(text_[i])) ++i;
+  }
+  return i;
+}
 
 }  // namespace toolgate::text

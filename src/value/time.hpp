@@ -18,7 +18,7 @@ Date today();
 // The day (since 1970-01-01) of an instant given as whole seconds since the
 // Unix epoch, in UTC: the one reading of the clock that the macros and the
 // tool share.
-constexpr i64 day_of(i64 unix_seconds) { return date::floor_div(unix_seconds, 86400); }
+TOOLGATE_INLINE constexpr i64 day_of(i64 unix_seconds) { return date::floor_div(unix_seconds, 86400); }
 
 // The UTC date of an instant given as whole seconds since the Unix epoch;
 // none before 2016-03-01.

@@ -14,10 +14,10 @@ struct Channel {
   Kind kind = Kind::Stable;
   Date date;  // Nightly only
 
-  static constexpr Channel stable() { return Channel{Kind::Stable, Date{}}; }
-  static constexpr Channel beta() { return Channel{Kind::Beta, Date{}}; }
-  static constexpr Channel nightly(Date d) { return Channel{Kind::Nightly, d}; }
-  static constexpr Channel dev() { return Channel{Kind::Dev, Date{}}; }
+  TOOLGATE_INLINE static constexpr Channel stable() { return Channel{Kind::Stable, Date{}}; }
+  TOOLGATE_INLINE static constexpr Channel beta() { return Channel{Kind::Beta, Date{}}; }
+  TOOLGATE_INLINE static constexpr Channel nightly(Date d) { return Channel{Kind::Nightly, d}; }
+  TOOLGATE_INLINE static constexpr Channel dev() { return Channel{Kind::Dev, Date{}}; }
 
   friend constexpr bool operator==(const Channel& a, const Channel& b) {
     return a.kind == b.kind && (a.kind != Kind::Nightly || a.date == b.date);
@@ -54,8 +54,8 @@ struct ReleasePoint {
 struct ChangePoints {
   ReleasePoint at[4];
   usize count = 0;
-  const ReleasePoint* begin() const { return at; }
-  const ReleasePoint* end() const { return at + count; }
+  TOOLGATE_INLINE const ReleasePoint* begin() const { return at; }
+  TOOLGATE_INLINE const ReleasePoint* end() const { return at + count; }
 };
 ChangePoints change_points(const Release& release);
 
@@ -66,8 +66,8 @@ struct Bound {
   Release release;  // Stable
   Date date;        // Nightly
 
-  static Bound stable(Release r) { return Bound{Kind::Stable, r, Date{}}; }
-  static Bound nightly(Date d) { return Bound{Kind::Nightly, Release{}, d}; }
+  TOOLGATE_INLINE static Bound stable(Release r) { return Bound{Kind::Stable, r, Date{}}; }
+  TOOLGATE_INLINE static Bound nightly(Date d) { return Bound{Kind::Nightly, Release{}, d}; }
 };
 
 enum class Ordering : i8 { Less = -1, Equal = 0, Greater = 1 };
@@ -78,10 +78,10 @@ namespace bound {
 // beta come before every nightly and dev after; against a release, only the
 // numbers count.
 Ordering compare(const Version& version, const Bound& bound);
-inline bool ge(const Version& version, const Bound& bound) {
+TOOLGATE_INLINE bool ge(const Version& version, const Bound& bound) {
   return compare(version, bound) != Ordering::Less;
 }
-inline bool lt(const Version& version, const Bound& bound) {
+TOOLGATE_INLINE bool lt(const Version& version, const Bound& bound) {
   return compare(version, bound) == Ordering::Less;
 }
 
