@@ -103,6 +103,9 @@ mod places {
         seen.push(format!("array {:?}", array));
         let tuple = ("tuple", #[toolgate::nightly] "nightly", #[toolgate::not(nightly)] "release");
         seen.push(format!("{} {}", tuple.0, tuple.1));
+        // One element left, first or last, and the tuple is one still.
+        let single: (&str,) = (#[toolgate::nightly] "single nightly", #[toolgate::not(nightly)] "single release");
+        seen.push(single.0.into());
         let closure = |a: u32, #[toolgate::since(1.80)] b: u32, #[toolgate::before(1.80)] b: u64| {
             format!("closure {} {}", a, b)
         };
@@ -200,6 +203,7 @@ fn expected(c: &Compiler) -> Vec<String> {
         pick(since_1_80, "add 3", "add 1"),
         pick(since_1_80, "array [1, 2]", "array [1, 3]"),
         pick(c.nightly_or_dev(), "tuple nightly", "tuple release"),
+        pick(c.nightly_or_dev(), "single nightly", "single release"),
         "closure 1 2".into(),
         match c.channel {
             Channel::Nightly | Channel::Dev => "nightly arm".into(),

@@ -406,6 +406,8 @@ class Scanner : private Trees {
         here.node = inner->node;
         here.item = inner->bytes;
         here.node_cut = inner->cut;
+        here.tuple_elements = inner->tuple_elements;
+        here.tuple_end = inner->tuple_end;
         here.const_at = Known<std::size_t>::unknown("it is on no fn item");
       } else if (!here.inner && here.blocked.empty() && is_macro(*name) && *name != "cfg" &&
                  (here.item ? on_let(outer, bracket) && !within_gated(whole.lo)
@@ -470,6 +472,8 @@ class Scanner : private Trees {
     int name = 0;  // the library's entry
     Bytes bytes;   // the node
     Bytes cut;     // with its comma
+    std::uint32_t tuple_elements = 0;
+    std::size_t tuple_end = 0;
   };
 
   // Whether the attribute outer[bracket] stands on a `let` statement, which
@@ -567,6 +571,8 @@ class Scanner : private Trees {
       in.name = f.name;
       in.bytes = Bytes{s_.range(f.first).lo, s_.range(f.last).hi};
       in.cut = Bytes{in.bytes.lo, f.comma ? s_.range(f.comma_span).hi : in.bytes.hi};
+      in.tuple_elements = f.tuple_elements;
+      if (f.tuple_elements) in.tuple_end = s_.range(f.tuple_last).hi;
       inner_[s_.range(f.hash).lo] = in;
     }
     for (const Error& e : reading.errors) {

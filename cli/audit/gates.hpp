@@ -98,6 +98,11 @@ struct Site {
   Known<Bytes> item;
   Node node = Node::Item;
   Bytes node_cut;
+  // An element of a tuple that holds a comma and ends without one: how
+  // many elements it has (0 for any other node) and where its last ends,
+  // after which `gated` puts a `,` when that one alone is left.
+  std::uint32_t tuple_elements = 0;
+  std::size_t tuple_end = 0;
   bool derive_above = false;  // a `#[derive]` among the attributes written above it
   // attr(SELECTOR, const): where the macro puts `const`; else why nowhere.
   Known<std::size_t> const_at;

@@ -178,6 +178,9 @@ class RewritePlanner {
   Edit cut(Bytes b) const { return Edit{map_(b.lo), map_(b.hi), "", 0, false}; }
 
  public:
+  Edit insert(std::size_t at, std::string text) const {
+    return Edit{map_(at), map_(at), std::move(text), 0, false};
+  }
   Edit remove(Bytes b) const { return removal(text_, map_(b.lo), map_(b.hi)); }
   // What starts its line goes with the comment that ends it: a stray line
   // of it would speak of what is no longer there. A doc comment there is
@@ -255,6 +258,44 @@ std::vector<Edit> disjoint(std::vector<Edit> edits, const std::vector<FixRequest
   return edits;
 }
 
+// A tuple whose elements the rewrite removes all but its last, which has no
+// comma after it, gets one there, as `gated` gives it: `(b)` would be `b`
+// itself. Nothing is written inside what another removal takes out.
+void keep_tuples(const RewritePlanner& planner, const std::vector<Gate>& gates,
+                 const std::vector<FixRequest>& requests, std::vector<Edit>& edits,
+                 std::vector<FixOutcome>& outcomes) {
+  struct Removed {
+    std::uint32_t elements = 0;
+    std::set<std::size_t> nodes;  // by where each starts
+    bool last = false;            // the last element among them
+    std::size_t request = 0;      // the last request that removes one
+  };
+  std::map<std::size_t, Removed> tuples;  // by where the last element ends
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const Site& s = gates[requests[i].gate].site;
+    if (s.tuple_elements == 0 || requests[i].status != Status::Dead ||
+        s.form != Form::Selector || !outcomes[i].done || !s.item) {
+      continue;
+    }
+    Removed& t = tuples[s.tuple_end];
+    t.elements = s.tuple_elements;
+    t.nodes.insert(s.item->lo);
+    t.last = t.last || s.item->hi == s.tuple_end;
+    t.request = i;
+  }
+  for (const auto& [end, t] : tuples) {
+    if (t.last || t.nodes.size() + 1 != t.elements) continue;
+    Edit comma = planner.insert(end, ",");
+    const bool inside = std::any_of(edits.begin(), edits.end(), [&](const Edit& e) {
+      return e.lo < comma.lo && comma.lo < e.hi;
+    });
+    if (inside) continue;
+    comma.request = t.request;
+    edits.push_back(std::move(comma));
+    outcomes[t.request].what += "; a `,` after the element left keeps the tuple a tuple";
+  }
+}
+
 // The `#[toolgate::gated]` of each item in which every gate went with the
 // rewrite: it has nothing left to apply. One inside what a dead gate
 // removes goes with that.
@@ -309,6 +350,7 @@ Fixed fix_gates(std::string_view original, const std::vector<Gate>& gates,
     }
   }
   edits = disjoint(std::move(edits), requests, gates, f.outcomes);
+  keep_tuples(planner, gates, requests, edits, f.outcomes);
   drop_gated(planner, gates, requests, gated, edits, f.outcomes);
   in_order(edits);
   std::vector<std::size_t> placed;

@@ -252,7 +252,8 @@ enum class Ctx : u8 {
   Fields,    // fields of a struct, union or variant
   Variants,  // an enum's variants
   Params,    // a fn's parameters
-  Exprs,     // call arguments, array and tuple elements
+  Exprs,     // call arguments, array elements
+  Tuple,     // a tuple's elements, or one value in parentheses
   Struct,    // fields of a struct expression
   Seq,       // one expression (an invisible group)
 };
@@ -274,6 +275,13 @@ struct Gate {
 struct Node {
   Vec<Gate> gates;
   bool marks = false;
+};
+
+// A tuple whose elements a reading records: how many it has, and the last
+// tree of the last one.
+struct Tuple {
+  u32 elements = 0;
+  Span last;
 };
 
 struct Step {
@@ -318,7 +326,8 @@ class Planner {
       case Ctx::Fields: return list(0, n_, ctx, true, Place::Field);
       case Ctx::Params: return list(0, n_, ctx, true, Place::Parameter);
       case Ctx::Variants: return list(0, n_, ctx, true, Place::Variant);
-      case Ctx::Exprs: return list(0, n_, ctx, false, Place::Element);
+      case Ctx::Exprs:
+      case Ctx::Tuple: return list(0, n_, ctx, false, Place::Element);
       case Ctx::Struct: return list(0, n_, ctx, false, Place::StructField);
       case Ctx::Seq: return expression(0, n_);
       case Ctx::Opaque: return emit_all(0, n_);
@@ -490,7 +499,8 @@ class Planner {
 
   // The node [b, e): its leading attributes read, its gates taken out. False
   // when a gate removes it.
-  Result<bool> node(usize b, usize e, NodeKind kind, Ctx body, Place place) {
+  Result<bool> node(usize b, usize e, NodeKind kind, Ctx body, Place place,
+                    const Tuple* tuple = nullptr) {
     usize s = b;
     const usize found = reading_ ? reading_->found.size() : 0;
     Node record;
@@ -532,6 +542,10 @@ class Planner {
         f.last = f_.trees[e - 1].tree.span();
         f.comma = comma;
         if (comma) f.comma_span = f_.trees[e].tree.span();
+        if (tuple) {
+          f.tuple_elements = tuple->elements;
+          f.tuple_last = tuple->last;
+        }
       }
     }
     if (!record.gates.empty() && (kind == NodeKind::Element || kind == NodeKind::Tail) &&
@@ -647,15 +661,48 @@ class Planner {
   }
 
   Result<void> list(usize b, usize e, Ctx ctx, bool types, Place place) {
-    const NodeKind kind = ctx == Ctx::Exprs ? NodeKind::Element : NodeKind::Unmarked;
-    usize i = b;
+    const bool tuple = ctx == Ctx::Tuple;
+    const NodeKind kind = ctx == Ctx::Exprs || tuple ? NodeKind::Element : NodeKind::Unmarked;
+    Tuple facts;
+    if (tuple && reading_) facts = tuple_facts(b, e);
+    usize i = b, kept = 0;
+    bool last_comma = false;  // the last element kept so far keeps its comma
+    Option<usize> spare;      // the comma of an element removed
     while (i < e) {
       const usize end = element_end(i, e, types);
-      TOOLGATE_TRY(const bool kept, node(i, end, kind, ctx, place));
-      if (end < e && kept) TOOLGATE_CHECK(emit(end));
+      TOOLGATE_TRY(const bool here,
+                   node(i, end, kind, ctx, place, facts.elements ? &facts : nullptr));
+      if (here) {
+        if (end < e) TOOLGATE_CHECK(emit(end));
+        ++kept;
+        last_comma = end < e;
+      } else if (end < e && !spare) {
+        spare = end;
+      }
       i = end + 1;
     }
+    // `(a, b)` without `a` is `(b,)`, as `#[cfg]` leaves it: `(b)` would be
+    // `b` itself. A removed element's comma is one no step emits.
+    if (tuple && kept == 1 && !last_comma && spare) TOOLGATE_CHECK(emit(*spare));
     return {};
+  }
+
+  // For a reading: what a tool needs to keep the tuple [b, e) a tuple when
+  // it removes elements; none (no elements) unless the tuple holds a comma
+  // and ends without one, the only kind that removals can make a value.
+  Tuple tuple_facts(usize b, usize e) const {
+    Tuple facts;
+    u32 elements = 0;
+    usize i = b, end = b;
+    while (i < e) {
+      end = element_end(i, e, false);
+      ++elements;
+      i = end + 1;
+    }
+    if (elements < 2 || end < e) return facts;
+    facts.elements = elements;
+    facts.last = f_.trees[e - 1].tree.span();
+    return facts;
   }
 
   // `<…>` from `<` at b: where its `>` is, or none.
@@ -983,6 +1030,8 @@ class Planner {
           }
           break;
         case Delimiter::Parenthesis:
+          ctx = macro ? Ctx::Opaque : calls(prev) ? Ctx::Exprs : Ctx::Tuple;
+          break;
         case Delimiter::Bracket: ctx = macro ? Ctx::Opaque : Ctx::Exprs; break;
         case Delimiter::None: ctx = Ctx::Seq; break;
       }
@@ -1003,6 +1052,16 @@ class Planner {
       return !(w == "move" || w == "return" || w == "in" || w == "else" || w == "break");
     }
     return prev->is_punct('?');
+  }
+
+  // Whether parentheses after `prev` hold a call's arguments: `prev` ends
+  // the operand called (a path, a literal, a `?`, a call, an index); after
+  // anything else, a keyword among them, they are a tuple or one value.
+  bool calls(const TokenTree* prev) const {
+    if (!prev) return false;
+    if (prev->is_ident()) return !keyword(prev->text());
+    return prev->is_literal() || prev->is_punct('?') ||
+           (prev->is_group() && prev->delimiter() != Delimiter::Brace);
   }
 
   // Arms: a pattern, `=>`, and a body that ends at a `,` or a block.

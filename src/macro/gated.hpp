@@ -57,6 +57,12 @@ struct Found {
   Span last;
   bool comma = false;  // a `,` follows the node, and goes with it
   Span comma_span;
+  // An element of a tuple that holds a comma and does not end with one:
+  // how many elements the tuple has (0 for any other node) and the last
+  // tree of its last element. Where removals leave that last element
+  // alone, `expand` puts a `,` after it, which keeps the tuple a tuple.
+  u32 tuple_elements = 0;
+  Span tuple_last;
 };
 
 // What `expand` reads in an item, whatever the compiler: every node it

@@ -403,6 +403,19 @@ const Rewrite kInnerRewrites[] = {
      "    let _ = (1, #[toolgate::before(1.40)] 2, 3);\n"
      "    let _ = S { a: 1, #[toolgate::before(1.40)] b: 2 };\n}\n",
      "fn f() {\n    g(1,);\n    let _ = [2, 3];\n    let _ = (1, 3);\n    let _ = S { a: 1, };\n}\n"},
+    // As the macro leaves it: `(b)` would be `b` itself. Calls and arrays
+    // get no comma, nor an element gone with what holds it.
+    {"a tuple left with one element, its last, keeps it a tuple with a comma",
+     "#[toolgate::gated]\nfn f() {\n    let _ = (#[toolgate::before(1.40)] 1, 2);\n"
+     "    let _ = (#[toolgate::before(1.40)] 1, #[toolgate::before(1.40)] 2, 3);\n"
+     "    let _ = (1, #[toolgate::before(1.40)] 2);\n"
+     "    let _ = (#[toolgate::before(1.40)] 1, #[toolgate::since(1.50)] 2 /* two */);\n"
+     "    let _ = (#[toolgate::before(1.40)] (#[toolgate::before(1.40)] 1, 2), 3);\n"
+     "    let _ = (\n        #[toolgate::before(1.40)]\n        1,\n        2\n    );\n"
+     "    g(#[toolgate::before(1.40)] 1, 2);\n    let _ = [#[toolgate::before(1.40)] 1, 2];\n}\n",
+     "fn f() {\n    let _ = (2,);\n    let _ = (3,);\n    let _ = (1,);\n"
+     "    let _ = (2, /* two */);\n    let _ = (3,);\n    let _ = (\n        2,\n    );\n"
+     "    g(2);\n    let _ = [2];\n}\n"},
     {"fn, closure and generic parameters",
      "#[toolgate::gated]\nfn f<#[toolgate::before(1.40)] T, U>(#[toolgate::before(1.40)] a: "
      "u8, b: U) {\n    let _ = |#[toolgate::since(1.50)] x: u8, #[toolgate::before(1.40)] y: "

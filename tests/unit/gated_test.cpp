@@ -112,7 +112,7 @@ const Place kPlaces[] = {
     {"array element", "fn f() { let v = [1, #[{gate}] 2]; }", "fn f() { let v = [1, 2]; }",
      "fn f() { let v = [1,]; }"},
     {"tuple element", "fn f() { let t = (#[{gate}] 1, 2); }", "fn f() { let t = (1, 2); }",
-     "fn f() { let t = (2); }"},
+     "fn f() { let t = (2,); }"},
     {"fn parameter", "fn f(a: u8, #[{gate}] b: Vec<u8, A>) {}", "fn f(a: u8, b: Vec<u8, A>) {}",
      "fn f(a: u8,) {}"},
     {"closure parameter", "fn f() { let c = |a: u8, #[{gate}] b: u8| a; }",
@@ -196,6 +196,39 @@ TEST_F(Gated, NodesEndWhereRustSaysTheyDo) {
       // Statements and items a declarative macro passed on in invisible groups.
       {"fn f() { «R g();» h(); }", "fn f() { «» h(); }"},
       {"mod m { «R fn g() {}» «fn h() {}» }", "mod m { «» «fn h() {}» }"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(expand(replace(c.item, "R", "#[toolgate::before(1.70)]"), v), c.expected) << c.item;
+  }
+}
+
+// A tuple that removals leave with one element is still a tuple, as
+// `#[cfg]` leaves it: `(b,)`, never the value `(b)`. Parentheses after what
+// ends an operand are a call's and go as they are, as do brackets.
+TEST_F(Gated, ATupleLeftWithOneElementStaysATuple) {
+  const Version v{80, 0, Channel::stable()};
+  struct Case {
+    const char* item;
+    const char* expected;
+  } cases[] = {
+      {"fn f() { let t = (R 1, 2); }", "fn f() { let t = (2,); }"},
+      {"fn f() { let t = (1, R 2, R 3); }", "fn f() { let t = (1,); }"},
+      {"fn f() { let t = (R 1, R 2, 3); }", "fn f() { let t = (3,); }"},
+      {"fn f() { let t = (R 1, 2, R 3); }", "fn f() { let t = (2,); }"},
+      {"fn f() { let t = (R 1, 2,); }", "fn f() { let t = (2,); }"},
+      {"fn f() { let t = (R 1, R 2); }", "fn f() { let t = (); }"},
+      {"fn f() { let t = (R 1, 2, 3); }", "fn f() { let t = (2, 3); }"},
+      {"fn f() { let t = ((R 1, 2), R 3, (4, R 5)); }", "fn f() { let t = ((2,), (4,)); }"},
+      {"fn f() -> (u8,) { (R 1, 2) }", "fn f() -> (u8,) { (2,) }"},
+      {"fn f() -> (u8,) { return (R 1, 2); }", "fn f() -> (u8,) { return (2,); }"},
+      {"fn f() { match (R a, b) { _ => {} } }", "fn f() { match (b,) { _ => {} } }"},
+      {"fn f() { g(&(R 1, 2), || (R 3, 4)); }", "fn f() { g(&(2,), || (4,)); }"},
+      {"const C: (u8,) = (R 1, 2);", "const C: (u8,) = (2,);"},
+      // Calls: of a path, a method, what a call, an index or a `?` gives.
+      {"fn f() { g(R 1, 2); S(R 1, 2); x.m(R 1, 2); }", "fn f() { g(2); S(2); x.m(2); }"},
+      {"fn f() { g()(R 1, 2); a[0](R 1, 2); h?(R 1, 2); }",
+       "fn f() { g()(2); a[0](2); h? (2); }"},
+      {"fn f() { let v = [R 1, 2]; }", "fn f() { let v = [2]; }"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(expand(replace(c.item, "R", "#[toolgate::before(1.70)]"), v), c.expected) << c.item;

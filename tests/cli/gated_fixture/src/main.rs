@@ -59,10 +59,12 @@ fn total(a: u32, #[toolgate::before(1.65)] b: u32) -> u32 {
     let base = a;
     let parts = [base, #[toolgate::before(1.70)] 100, 1];
     let pair = (base, #[toolgate::since(1.65)] 2);
+    // Its first element gone, a tuple still: `(base)` would be a u32.
+    let one: (u32,) = (#[toolgate::before(1.65)] 0, base);
     let add = |x: u32, #[toolgate::before(1.65)] y: u32| x + 1;
     let out = sum(&parts, #[toolgate::since(1.65)] add(pair.1), #[toolgate::before(1.65)] 7);
     #[toolgate::since(1.56)]
-    out.max(pair.0)
+    out.max(pair.0 + one.0)
 }
 
 // A nightly has a field more, which the struct update fills.
