@@ -512,7 +512,7 @@ class Scanner : private Trees {
             gated::read(TokenStream(), TokenStream::adopt(s_.add_stream(item)), reading);
         if (!read.ok()) throw_if_out_of_memory(read.error());
         for (const gated::Found& f : reading.found) {
-          if (f.gate) outside_[s_.range(f.hash).lo] = static_cast<Node>(f.place);
+          if (f.gate) outside_[s_.range(f.hash).lo] = f.place;
         }
         break;
       }
@@ -565,7 +565,7 @@ class Scanner : private Trees {
     }
     for (const gated::Found& f : reading.found) {
       Inner in;
-      in.node = static_cast<Node>(f.place);
+      in.node = f.place;
       if (in.node == Node::Item) continue;
       in.gate = f.gate;
       in.name = f.name;

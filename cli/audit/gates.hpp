@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "expr.hpp"
+#include "gated.hpp"
 #include "lexer.hpp"
 #include "session.hpp"
 #include "token.hpp"
@@ -56,20 +57,10 @@ class Known {
   std::variant<std::string, T> v_;
 };
 
-// What a gate inside an item under `#[toolgate::gated]` stands on, as
-// `gated` reads it; an item (or a gate outside `gated`) is an item.
-enum class Node : std::uint8_t {
-  Item,
-  Field,
-  Variant,
-  Arm,
-  Statement,
-  Tail,
-  Element,
-  Parameter,
-  GenericParameter,
-  StructField,
-};
+// What a gate inside an item under `#[toolgate::gated]` stands on: `gated`'s
+// own word for it, so that the tool names what the macro reads; an item (or
+// a gate outside `gated`) is an item.
+using Node = gated::Place;
 
 // "field", "match arm", ...; and the word for JSON, "field", "arm", ...
 const char* node_words(Node node);
