@@ -91,20 +91,19 @@ fn internal_error(what: &str) -> TokenStream {
     trees.into_iter().collect()
 }
 
-/// Runs `work` on the table behind `ctx`; `fallback` if there is none or `work` panics.
-fn with<R>(ctx: *mut c_void, fallback: R, work: impl FnOnce(&mut Table) -> R) -> R {
+/// Runs `work` on the table behind `ctx`, if there is one. Each callback starts its answer at
+/// its fallback and lets `work` set it last, so that the fallback stands when there is no table
+/// or `work` panics. One body for every callback, not one per answer type: the unwinding
+/// machinery is compiled once.
+fn with(ctx: *mut c_void, work: &mut dyn FnMut(&mut Table)) {
     if ctx.is_null() {
-        return fallback;
+        return;
     }
     // SAFETY: `ctx` is the table that `expand` handed over; callbacks never nest, so this is
     // the only reference to it while `work` runs.
     let table = unsafe { &mut *(ctx as *mut Table) };
-    match catch_unwind(AssertUnwindSafe(|| work(&mut *table))) {
-        Ok(result) => result,
-        Err(_) => {
-            table.mark("a host operation panicked");
-            fallback
-        }
+    if catch_unwind(AssertUnwindSafe(|| work(&mut *table))).is_err() {
+        table.mark("a host operation panicked");
     }
 }
 
@@ -139,85 +138,97 @@ extern "C" fn unix_seconds(_ctx: *mut c_void) -> i64 {
 extern "C" fn env(ctx: *mut c_void, name: Str) -> Str {
     // SAFETY: the library's text lives across the call.
     let bytes = unsafe { name.bytes() };
-    with(ctx, Str::null(), |t| match bytes.and_then(|b| std::str::from_utf8(b).ok()) {
-        Some(name) => t.env(name),
-        None => {
-            t.mark("an environment variable's name that is not UTF-8");
-            Str::null()
-        }
-    })
+    let mut out = Str::null();
+    with(ctx, &mut |t| match bytes.and_then(|b| std::str::from_utf8(b).ok()) {
+        Some(name) => out = t.env(name),
+        None => t.mark("an environment variable's name that is not UTF-8"),
+    });
+    out
 }
 
 extern "C" fn stream_new(ctx: *mut c_void) -> Handle {
-    with(ctx, NONE, |t| t.stream_new())
+    let mut out = NONE;
+    with(ctx, &mut |t| out = t.stream_new());
+    out
 }
 
 extern "C" fn stream_is_empty(ctx: *mut c_void, stream: Handle) -> u8 {
-    with(ctx, 1, |t| u8::from(t.stream_is_empty(stream)))
+    let mut out = 1;
+    with(ctx, &mut |t| out = u8::from(t.stream_is_empty(stream)));
+    out
 }
 
 extern "C" fn stream_push(ctx: *mut c_void, stream: Handle, tree: Handle) {
-    with(ctx, (), |t| t.stream_push(stream, tree))
+    with(ctx, &mut |t| t.stream_push(stream, tree));
 }
 
 extern "C" fn stream_extend(ctx: *mut c_void, stream: Handle, other: Handle) {
-    with(ctx, (), |t| t.stream_extend(stream, other))
+    with(ctx, &mut |t| t.stream_extend(stream, other));
 }
 
 extern "C" fn stream_iter(ctx: *mut c_void, stream: Handle) -> Handle {
-    with(ctx, NONE, |t| t.stream_iter(stream))
+    let mut out = NONE;
+    with(ctx, &mut |t| out = t.stream_iter(stream));
+    out
 }
 
 extern "C" fn iter_next(ctx: *mut c_void, iter: Handle, out: *mut TreeInfo) -> u8 {
     if out.is_null() {
         return 0;
     }
-    with(ctx, 0, |t| match t.iter_next(iter) {
-        Some(info) => {
+    let mut found = 0;
+    with(ctx, &mut |t| {
+        if let Some(info) = t.iter_next(iter) {
             // SAFETY: the library passes a pointer to a tg_tree_info of its own.
             unsafe { out.write(info) };
-            1
+            found = 1;
         }
-        None => 0,
-    })
+    });
+    found
 }
 
 extern "C" fn group_new(ctx: *mut c_void, delimiter: u8, stream: Handle, span: u32) -> Handle {
-    with(ctx, NONE, |t| t.group_new(delimiter, stream, span))
+    let mut out = NONE;
+    with(ctx, &mut |t| out = t.group_new(delimiter, stream, span));
+    out
 }
 
 extern "C" fn group_stream(ctx: *mut c_void, group: Handle) -> Handle {
-    with(ctx, NONE, |t| t.group_stream(group))
+    let mut out = NONE;
+    with(ctx, &mut |t| out = t.group_stream(group));
+    out
 }
 
 extern "C" fn ident_new(ctx: *mut c_void, text: Str, span: u32) -> Handle {
     // SAFETY: the library's text lives across the call.
     let bytes = unsafe { text.bytes() };
-    with(ctx, NONE, |t| match bytes {
-        Some(bytes) => t.ident_new(bytes, span),
-        None => {
-            t.mark("text behind a null pointer");
-            NONE
-        }
-    })
+    let mut out = NONE;
+    with(ctx, &mut |t| match bytes {
+        Some(bytes) => out = t.ident_new(bytes, span),
+        None => t.mark("text behind a null pointer"),
+    });
+    out
 }
 
 extern "C" fn punct_new(ctx: *mut c_void, ch: u32, spacing: u8, span: u32) -> Handle {
-    with(ctx, NONE, |t| t.punct_new(ch, spacing, span))
+    let mut out = NONE;
+    with(ctx, &mut |t| out = t.punct_new(ch, spacing, span));
+    out
 }
 
 extern "C" fn literal_string(ctx: *mut c_void, text: Str, span: u32) -> Handle {
     // SAFETY: the library's text lives across the call.
     let bytes = unsafe { text.bytes() };
-    with(ctx, NONE, |t| match bytes {
-        Some(bytes) => t.literal_string(bytes, span),
-        None => {
-            t.mark("text behind a null pointer");
-            NONE
-        }
-    })
+    let mut out = NONE;
+    with(ctx, &mut |t| match bytes {
+        Some(bytes) => out = t.literal_string(bytes, span),
+        None => t.mark("text behind a null pointer"),
+    });
+    out
 }
 
 extern "C" fn text(ctx: *mut c_void, tree: Handle) -> Str {
-    with(ctx, Str::empty(), |t| t.text(tree))
+    let mut out = Str::empty();
+    with(ctx, &mut |t| out = t.text(tree));
+    out
 }
