@@ -13,7 +13,7 @@ use std::time::{SystemTime, UNIX_EPOCH};
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 
 use crate::abi::{self, Handle, Host, Str, TreeInfo};
-use crate::table::{Table, NONE};
+use crate::table::{self, Table, NONE};
 
 /// The library's entries, numbered as `toolgate_expand` takes them.
 #[derive(Clone, Copy)]
@@ -83,12 +83,11 @@ pub fn expand(entry: Entry, args: TokenStream, item: TokenStream) -> TokenStream
 /// `compile_error! { "toolgate: internal error: …" }` at the call site.
 fn internal_error(what: &str) -> TokenStream {
     let message = Literal::string(&format!("{}{}", abi::INTERNAL_ERROR, what));
-    let trees = [
+    table::trees(vec![
         TokenTree::Ident(Ident::new("compile_error", Span::call_site())),
         TokenTree::Punct(Punct::new('!', Spacing::Alone)),
         TokenTree::Group(Group::new(Delimiter::Brace, TokenTree::Literal(message).into())),
-    ];
-    trees.into_iter().collect()
+    ])
 }
 
 /// Runs `work` on the table behind `ctx`, if there is one. Each callback starts its answer at

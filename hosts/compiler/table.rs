@@ -23,6 +23,9 @@ use crate::abi::{self, Handle, Str, TreeInfo};
 /// Handle 0 never names anything, so the value the callbacks fall back on is harmless.
 pub const NONE: Handle = abi::NONE;
 
+// A table starts with the call site as its only span.
+const _: () = assert!(abi::SPAN_CALL_SITE == 0);
+
 enum Piece {
     Stream(TokenStream),
     Tree(TokenTree),
@@ -52,7 +55,7 @@ impl Table {
         Table {
             slots: vec![Slot::Empty],
             // The call site, at the id the library uses for it without asking.
-            spans: vec![Span::call_site(); abi::SPAN_CALL_SITE as usize + 1],
+            spans: vec![Span::call_site()],
             texts: Vec::new(),
             fault: None,
         }
@@ -159,13 +162,15 @@ impl Table {
         if !self.is_stream(handle) {
             return true;
         }
-        match self.slot(handle) {
-            Some(Slot::Stream(pieces)) => pieces.iter().all(|piece| match piece {
-                Piece::Stream(stream) => stream.is_empty(),
-                Piece::Tree(_) => false,
-            }),
-            _ => true,
+        if let Some(Slot::Stream(pieces)) = self.slot(handle) {
+            for piece in pieces {
+                match piece {
+                    Piece::Stream(stream) if stream.is_empty() => {}
+                    _ => return false,
+                }
+            }
         }
+        true
     }
 
     pub fn stream_push(&mut self, stream: Handle, tree: Handle) {
@@ -274,7 +279,7 @@ impl Table {
     /// (anything else would make `Ident::new` panic).
     pub fn ident_new(&mut self, text: &[u8], span: u32) -> Handle {
         let word = match std::str::from_utf8(text) {
-            Ok(word) if is_ascii_word(word) => word,
+            Ok(word) if is_ascii_word(text) => word,
             _ => {
                 self.mark("an identifier that is no ASCII word");
                 return NONE;
@@ -287,7 +292,7 @@ impl Table {
     /// A punctuation mark; `NONE` unless `ch` is one that `Punct::new` takes.
     pub fn punct_new(&mut self, ch: u32, spacing: u8, span: u32) -> Handle {
         let ch = match char::from_u32(ch) {
-            Some(c) if PUNCT.contains(&c) => c,
+            Some(c) if is_punct(c) => c,
             _ => {
                 self.mark("a punctuation mark that rustc has not");
                 return NONE;
@@ -339,9 +344,10 @@ impl Table {
         if let Some(text) = cached {
             return *text;
         }
+        // Through `&Ident` and `&Literal`: on `&mut` the call would format through `Display`.
         let text = match tree {
-            TokenTree::Ident(ident) => ident.to_string(),
-            TokenTree::Literal(literal) => literal.to_string(),
+            TokenTree::Ident(ident) => Ident::to_string(ident),
+            TokenTree::Literal(literal) => Literal::to_string(literal),
             _ => {
                 self.mark("the text of a tree that has none");
                 return Str::empty();
@@ -365,14 +371,14 @@ fn join(pieces: Vec<Piece>) -> TokenStream {
             Piece::Tree(tree) => run.push(tree),
             Piece::Stream(stream) => {
                 if !run.is_empty() {
-                    streams.push(run.drain(..).collect());
+                    streams.push(trees(mem::take(&mut run)));
                 }
                 streams.push(stream);
             }
         }
     }
     if !run.is_empty() {
-        streams.push(run.into_iter().collect());
+        streams.push(trees(run));
     }
     if streams.len() == 1 {
         if let Some(stream) = streams.pop() {
@@ -382,17 +388,31 @@ fn join(pieces: Vec<Piece>) -> TokenStream {
     streams.into_iter().collect()
 }
 
-/// The marks `Punct::new` accepts.
-const PUNCT: [char; 21] = [
-    '=', '<', '>', '!', '~', '+', '-', '*', '/', '%', '^', '&', '|', '@', '.', ',', ';', ':', '#',
-    '$', '?',
-];
+/// One stream of the trees. Every stream of trees is made here, so the compiler's collection
+/// of them is compiled once, for one kind of iterator.
+pub fn trees(trees: Vec<TokenTree>) -> TokenStream {
+    trees.into_iter().collect()
+}
 
-fn is_ascii_word(text: &str) -> bool {
-    let mut chars = text.chars();
-    match chars.next() {
-        Some(c) if c == '_' || c.is_ascii_alphabetic() => {}
-        _ => return false,
+/// The marks `Punct::new` accepts.
+fn is_punct(c: char) -> bool {
+    matches!(
+        c,
+        '=' | '<' | '>' | '!' | '~' | '+' | '-' | '*' | '/' | '%' | '^' | '&' | '|' | '@' | '.'
+            | ',' | ';' | ':' | '#' | '$' | '?'
+    )
+}
+
+/// Read as bytes: an ASCII word is one whatever else the bytes hold, and a loop over bytes
+/// compiles to less than one over `chars()`.
+fn is_ascii_word(text: &[u8]) -> bool {
+    if text.is_empty() || text[0].is_ascii_digit() {
+        return false;
     }
-    chars.all(|c| c == '_' || c.is_ascii_alphanumeric())
+    for &b in text {
+        if b != b'_' && !b.is_ascii_alphanumeric() {
+            return false;
+        }
+    }
+    true
 }
