@@ -23,9 +23,6 @@ use crate::abi::{self, Handle, Str, TreeInfo};
 /// Handle 0 never names anything, so the value the callbacks fall back on is harmless.
 pub const NONE: Handle = abi::NONE;
 
-// A table starts with the call site as its only span.
-const _: () = assert!(abi::SPAN_CALL_SITE == 0);
-
 enum Piece {
     Stream(TokenStream),
     Tree(TokenTree),
@@ -52,6 +49,9 @@ pub struct Table {
 
 impl Table {
     pub fn new() -> Table {
+        // The call site is the table's first span: this fails to compile if the library's id
+        // for it is another.
+        let _: [(); 0] = [(); abi::SPAN_CALL_SITE as usize];
         Table {
             slots: vec![Slot::Empty],
             // The call site, at the id the library uses for it without asking.
