@@ -15,27 +15,10 @@ use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenSt
 use crate::abi::{self, Handle, Host, Str, TreeInfo};
 use crate::table::{self, Table, NONE};
 
-/// The library's entries, numbered as `toolgate_expand` takes them.
-#[derive(Clone, Copy)]
-pub enum Entry {
-    Stable = abi::ENTRY_STABLE as isize,
-    Beta = abi::ENTRY_BETA as isize,
-    Nightly = abi::ENTRY_NIGHTLY as isize,
-    Since = abi::ENTRY_SINCE as isize,
-    Before = abi::ENTRY_BEFORE as isize,
-    Not = abi::ENTRY_NOT as isize,
-    Any = abi::ENTRY_ANY as isize,
-    All = abi::ENTRY_ALL as isize,
-    Attr = abi::ENTRY_ATTR as isize,
-    Cfg = abi::ENTRY_CFG as isize,
-    #[cfg(feature = "gated")]
-    Gated = abi::ENTRY_GATED as isize,
-}
-
-/// Runs one macro: a fresh table for the call, the library over it, the output taken out.
+/// Runs one macro (an ENTRY_* of `abi`): a fresh table for the call, the library over it, the output taken out.
 /// `cfg` reads `args` only; give it an empty `item`.
-pub fn expand(entry: Entry, args: TokenStream, item: TokenStream) -> TokenStream {
-    debug_assert!((entry as u32) < abi::ENTRIES);
+pub fn expand(entry: u32, args: TokenStream, item: TokenStream) -> TokenStream {
+    debug_assert!(entry < abi::ENTRIES);
     let mut table = Table::new();
     let args = table.adopt(args);
     let item = table.adopt(item);
@@ -64,7 +47,7 @@ pub fn expand(entry: Entry, args: TokenStream, item: TokenStream) -> TokenStream
     let mut out: Handle = NONE;
     // SAFETY: `host` and its context outlive the call, and the library uses them only on this
     // thread, during the call.
-    let status = unsafe { abi::toolgate_expand(entry as u32, &host, args, item, &mut out) };
+    let status = unsafe { abi::toolgate_expand(entry, &host, args, item, &mut out) };
     match status {
         abi::STATUS_OK => {}
         abi::STATUS_BAD_CALL => return internal_error("the library refused the call"),

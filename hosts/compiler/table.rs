@@ -342,7 +342,7 @@ impl Table {
             }
         };
         if let Some(text) = cached {
-            return *text;
+            return Str { ptr: text.ptr, len: text.len };
         }
         // Through `&Ident` and `&Literal`: on `&mut` the call would format through `Display`.
         let text = match tree {
@@ -354,8 +354,8 @@ impl Table {
             }
         };
         // The String's buffer stays put when `texts` grows, so the pointer holds.
+        *cached = Some(Str { ptr: text.as_ptr(), len: text.len() });
         let out = Str { ptr: text.as_ptr(), len: text.len() };
-        *cached = Some(out);
         self.texts.push(text);
         out
     }
