@@ -53,13 +53,11 @@ pub fn expand(entry: u32, args: TokenStream, item: TokenStream) -> TokenStream {
         abi::STATUS_BAD_CALL => return internal_error("the library refused the call"),
         _ => return internal_error(&format!("the expansion stopped (status {})", status)),
     }
+    // An output that is no stream marks the call too.
     let output = table.take_stream(out);
-    if let Some(what) = table.fault() {
-        return internal_error(what);
-    }
-    match output {
-        Some(stream) => stream,
-        None => internal_error("the expansion returned no stream"),
+    match table.fault() {
+        Some(what) => internal_error(what),
+        None => output,
     }
 }
 
@@ -200,9 +198,17 @@ extern "C" fn deallocate(_ctx: *mut c_void, block: *mut c_void, size: usize, ali
 
 /// Seconds since the Unix epoch, negative before it.
 extern "C" fn unix_seconds(_ctx: *mut c_void) -> i64 {
-    match SystemTime::now().duration_since(UNIX_EPOCH) {
-        Ok(after) => i64::try_from(after.as_secs()).unwrap_or(i64::MAX),
-        Err(before) => i64::try_from(before.duration().as_secs()).map_or(i64::MIN, |s| -s),
+    // Clamped by hand: `try_from(…).unwrap_or` and `map_or` with a closure each compile to a
+    // function of their own.
+    let (seconds, after) = match SystemTime::now().duration_since(UNIX_EPOCH) {
+        Ok(after) => (after.as_secs(), true),
+        Err(before) => (before.duration().as_secs(), false),
+    };
+    match (seconds > i64::MAX as u64, after) {
+        (false, true) => seconds as i64,
+        (false, false) => -(seconds as i64),
+        (true, true) => i64::MAX,
+        (true, false) => i64::MIN,
     }
 }
 

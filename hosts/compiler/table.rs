@@ -52,13 +52,12 @@ impl Table {
         // The call site is the table's first span: this fails to compile if the library's id
         // for it is another.
         let _: [(); 0] = [(); abi::SPAN_CALL_SITE as usize];
-        Table {
-            slots: vec![Slot::Empty],
-            // The call site, at the id the library uses for it without asking.
-            spans: vec![Span::call_site()],
-            texts: Vec::new(),
-            fault: None,
-        }
+        let mut table = Table { slots: Vec::new(), spans: Vec::new(), texts: Vec::new(), fault: None };
+        // Handle 0, and the call site at the id the library uses for it without asking; pushed
+        // rather than written as `vec![…]`, which would compile a conversion from a box for each.
+        table.slots.push(Slot::Empty);
+        table.spans.push(Span::call_site());
+        table
     }
 
     /// Notes the first thing that went wrong; the call then ends in the internal error.
@@ -101,14 +100,32 @@ impl Table {
         is
     }
 
+    /// The slot `handle` names, taken out and left empty; an empty one if it names nothing.
+    /// A slot of the wrong kind is taken too: once the call is marked, the table only has to
+    /// stay sound until the internal error.
+    fn take(&mut self, handle: Handle) -> Slot {
+        match self.slot(handle) {
+            Some(slot) => mem::replace(slot, Slot::Empty),
+            None => Slot::Empty,
+        }
+    }
+
     /// The pieces of stream `handle`, taken out; none if it is not a stream.
     fn take_pieces(&mut self, handle: Handle) -> Vec<Piece> {
-        if !self.is_stream(handle) {
-            return Vec::new();
+        match self.take(handle) {
+            Slot::Stream(pieces) => pieces,
+            _ => {
+                self.mark("a handle that names no stream");
+                Vec::new()
+            }
         }
-        match self.slot(handle).map(|slot| mem::replace(slot, Slot::Empty)) {
-            Some(Slot::Stream(pieces)) => pieces,
-            _ => Vec::new(),
+    }
+
+    /// The pieces of stream `handle`, which `is_stream` has found to be one.
+    fn pieces(&mut self, handle: Handle) -> Option<&mut Vec<Piece>> {
+        match self.slots.get_mut(handle as usize) {
+            Some(Slot::Stream(pieces)) => Some(pieces),
+            _ => None,
         }
     }
 
@@ -144,14 +161,10 @@ impl Table {
         self.add(Slot::Stream(vec![Piece::Stream(stream)]))
     }
 
-    /// Stream `handle` as one `TokenStream`, taken out of the table; `None` if the handle does
-    /// not name a stream.
-    pub fn take_stream(&mut self, handle: Handle) -> Option<TokenStream> {
-        if self.is_stream(handle) {
-            Some(join(self.take_pieces(handle)))
-        } else {
-            None
-        }
+    /// Stream `handle` as one `TokenStream`, taken out of the table; an empty one, and the
+    /// call marked, if the handle does not name a stream.
+    pub fn take_stream(&mut self, handle: Handle) -> TokenStream {
+        join(self.take_pieces(handle))
     }
 
     pub fn stream_new(&mut self) -> Handle {
@@ -162,7 +175,7 @@ impl Table {
         if !self.is_stream(handle) {
             return true;
         }
-        if let Some(Slot::Stream(pieces)) = self.slot(handle) {
+        if let Some(pieces) = self.pieces(handle) {
             for piece in pieces {
                 match piece {
                     Piece::Stream(stream) if stream.is_empty() => {}
@@ -177,14 +190,11 @@ impl Table {
         if !self.is_stream(stream) {
             return;
         }
-        let tree = match self.slot(tree) {
-            Some(slot @ Slot::Tree(..)) => match mem::replace(slot, Slot::Empty) {
-                Slot::Tree(tree, _) => tree,
-                _ => return,
-            },
+        let tree = match self.take(tree) {
+            Slot::Tree(tree, _) => tree,
             _ => return self.mark("a handle that names no tree"),
         };
-        if let Some(Slot::Stream(pieces)) = self.slot(stream) {
+        if let Some(pieces) = self.pieces(stream) {
             pieces.push(Piece::Tree(tree));
         }
     }
@@ -198,7 +208,7 @@ impl Table {
             return;
         }
         let mut more = self.take_pieces(other);
-        if let Some(Slot::Stream(pieces)) = self.slot(stream) {
+        if let Some(pieces) = self.pieces(stream) {
             pieces.append(&mut more);
         }
     }
@@ -206,7 +216,7 @@ impl Table {
     /// An iterator over stream `handle`, which it takes over; over nothing if the handle is
     /// not a stream.
     pub fn stream_iter(&mut self, handle: Handle) -> Handle {
-        let stream = join(self.take_pieces(handle));
+        let stream = self.take_stream(handle);
         self.add(Slot::Iter(stream.into_iter()))
     }
 
@@ -258,7 +268,7 @@ impl Table {
                 return NONE;
             }
         };
-        let mut group = Group::new(delimiter, join(self.take_pieces(stream)));
+        let mut group = Group::new(delimiter, self.take_stream(stream));
         group.set_span(self.span(span));
         self.add_tree(TokenTree::Group(group))
     }
