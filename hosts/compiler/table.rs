@@ -52,7 +52,8 @@ impl Table {
         // The call site is the table's first span: this fails to compile if the library's id
         // for it is another.
         let _: [(); 0] = [(); abi::SPAN_CALL_SITE as usize];
-        let mut table = Table { slots: Vec::new(), spans: Vec::new(), texts: Vec::new(), fault: None };
+        let mut table =
+            Table { slots: Vec::new(), spans: Vec::new(), texts: Vec::new(), fault: None };
         // Handle 0, and the call site at the id the library uses for it without asking; pushed
         // rather than written as `vec![…]`, which would compile a conversion from a box for each.
         table.slots.push(Slot::Empty);
