@@ -9,7 +9,6 @@ pub type Handle = u32;
 
 /// Text as pointer and length; never NUL-terminated.
 #[repr(C)]
-#[derive(Clone, Copy)]
 pub struct Str {
     pub ptr: *const u8,
     pub len: usize,

@@ -22,7 +22,7 @@ mod host;
 mod quick;
 mod table;
 
-use host::{expand, Entry};
+use host::expand;
 use proc_macro::TokenStream;
 
 /// Keeps the item on a stable compiler; `stable(1.N)` or `stable(1.N.P)` on that stable
@@ -38,7 +38,7 @@ use proc_macro::TokenStream;
 /// ```
 #[proc_macro_attribute]
 pub fn stable(args: TokenStream, item: TokenStream) -> TokenStream {
-    expand(Entry::Stable, args, item)
+    expand(abi::ENTRY_STABLE, args, item)
 }
 
 /// Keeps the item on a beta compiler.
@@ -53,7 +53,7 @@ pub fn stable(args: TokenStream, item: TokenStream) -> TokenStream {
 /// ```
 #[proc_macro_attribute]
 pub fn beta(args: TokenStream, item: TokenStream) -> TokenStream {
-    expand(Entry::Beta, args, item)
+    expand(abi::ENTRY_BETA, args, item)
 }
 
 /// Keeps the item on a nightly or development compiler; `nightly(YYYY-MM-DD)` on the nightly
@@ -69,7 +69,7 @@ pub fn beta(args: TokenStream, item: TokenStream) -> TokenStream {
 /// ```
 #[proc_macro_attribute]
 pub fn nightly(args: TokenStream, item: TokenStream) -> TokenStream {
-    expand(Entry::Nightly, args, item)
+    expand(abi::ENTRY_NIGHTLY, args, item)
 }
 
 /// Keeps the item on the given release and later (`since(1.34)`, `since(1.34.1)`; beta and
@@ -84,7 +84,7 @@ pub fn nightly(args: TokenStream, item: TokenStream) -> TokenStream {
 /// ```
 #[proc_macro_attribute]
 pub fn since(args: TokenStream, item: TokenStream) -> TokenStream {
-    expand(Entry::Since, args, item)
+    expand(abi::ENTRY_SINCE, args, item)
 }
 
 /// Keeps the item on compilers before the given release (`before(1.34)`) or before the
@@ -100,7 +100,7 @@ pub fn since(args: TokenStream, item: TokenStream) -> TokenStream {
 /// ```
 #[proc_macro_attribute]
 pub fn before(args: TokenStream, item: TokenStream) -> TokenStream {
-    expand(Entry::Before, args, item)
+    expand(abi::ENTRY_BEFORE, args, item)
 }
 
 /// Keeps the item where the selector inside does not hold.
@@ -115,7 +115,7 @@ pub fn before(args: TokenStream, item: TokenStream) -> TokenStream {
 /// ```
 #[proc_macro_attribute]
 pub fn not(args: TokenStream, item: TokenStream) -> TokenStream {
-    expand(Entry::Not, args, item)
+    expand(abi::ENTRY_NOT, args, item)
 }
 
 /// Keeps the item where at least one of the selectors holds.
@@ -130,7 +130,7 @@ pub fn not(args: TokenStream, item: TokenStream) -> TokenStream {
 /// ```
 #[proc_macro_attribute]
 pub fn any(args: TokenStream, item: TokenStream) -> TokenStream {
-    expand(Entry::Any, args, item)
+    expand(abi::ENTRY_ANY, args, item)
 }
 
 /// Keeps the item where every one of the selectors holds.
@@ -145,7 +145,7 @@ pub fn any(args: TokenStream, item: TokenStream) -> TokenStream {
 /// ```
 #[proc_macro_attribute]
 pub fn all(args: TokenStream, item: TokenStream) -> TokenStream {
-    expand(Entry::All, args, item)
+    expand(abi::ENTRY_ALL, args, item)
 }
 
 /// Applies attributes where the selector holds (`attr(selector, attribute, …)`), or makes a
@@ -164,7 +164,7 @@ pub fn all(args: TokenStream, item: TokenStream) -> TokenStream {
 /// ```
 #[proc_macro_attribute]
 pub fn attr(args: TokenStream, item: TokenStream) -> TokenStream {
-    expand(Entry::Attr, args, item)
+    expand(abi::ENTRY_ATTR, args, item)
 }
 
 /// `true` where the selector holds, `false` elsewhere; an expression, usable in a `const`.
@@ -178,7 +178,7 @@ pub fn attr(args: TokenStream, item: TokenStream) -> TokenStream {
 /// ```
 #[proc_macro]
 pub fn cfg(input: TokenStream) -> TokenStream {
-    expand(Entry::Cfg, input, TokenStream::new())
+    expand(abi::ENTRY_CFG, input, TokenStream::new())
 }
 
 /// Applies the gates written inside the item, wherever a `#[cfg]` would reach: fields and
@@ -212,5 +212,5 @@ pub fn gated(args: TokenStream, item: TokenStream) -> TokenStream {
     if args.is_empty() && !quick::may_hold_gates(&item) {
         return item;
     }
-    expand(Entry::Gated, args, item)
+    expand(abi::ENTRY_GATED, args, item)
 }

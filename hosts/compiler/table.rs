@@ -49,13 +49,16 @@ pub struct Table {
 
 impl Table {
     pub fn new() -> Table {
-        Table {
-            slots: vec![Slot::Empty],
-            // The call site, at the id the library uses for it without asking.
-            spans: vec![Span::call_site(); abi::SPAN_CALL_SITE as usize + 1],
-            texts: Vec::new(),
-            fault: None,
-        }
+        // The call site is the table's first span: this fails to compile if the library's id
+        // for it is another.
+        let _: [(); 0] = [(); abi::SPAN_CALL_SITE as usize];
+        let mut table =
+            Table { slots: Vec::new(), spans: Vec::new(), texts: Vec::new(), fault: None };
+        // Handle 0, and the call site at the id the library uses for it without asking; pushed
+        // rather than written as `vec![…]`, which would compile a conversion from a box for each.
+        table.slots.push(Slot::Empty);
+        table.spans.push(Span::call_site());
+        table
     }
 
     /// Notes the first thing that went wrong; the call then ends in the internal error.
@@ -98,14 +101,32 @@ impl Table {
         is
     }
 
+    /// The slot `handle` names, taken out and left empty; an empty one if it names nothing.
+    /// A slot of the wrong kind is taken too: once the call is marked, the table only has to
+    /// stay sound until the internal error.
+    fn take(&mut self, handle: Handle) -> Slot {
+        match self.slot(handle) {
+            Some(slot) => mem::replace(slot, Slot::Empty),
+            None => Slot::Empty,
+        }
+    }
+
     /// The pieces of stream `handle`, taken out; none if it is not a stream.
     fn take_pieces(&mut self, handle: Handle) -> Vec<Piece> {
-        if !self.is_stream(handle) {
-            return Vec::new();
+        match self.take(handle) {
+            Slot::Stream(pieces) => pieces,
+            _ => {
+                self.mark("a handle that names no stream");
+                Vec::new()
+            }
         }
-        match self.slot(handle).map(|slot| mem::replace(slot, Slot::Empty)) {
-            Some(Slot::Stream(pieces)) => pieces,
-            _ => Vec::new(),
+    }
+
+    /// The pieces of stream `handle`, which `is_stream` has found to be one.
+    fn pieces(&mut self, handle: Handle) -> Option<&mut Vec<Piece>> {
+        match self.slots.get_mut(handle as usize) {
+            Some(Slot::Stream(pieces)) => Some(pieces),
+            _ => None,
         }
     }
 
@@ -141,14 +162,10 @@ impl Table {
         self.add(Slot::Stream(vec![Piece::Stream(stream)]))
     }
 
-    /// Stream `handle` as one `TokenStream`, taken out of the table; `None` if the handle does
-    /// not name a stream.
-    pub fn take_stream(&mut self, handle: Handle) -> Option<TokenStream> {
-        if self.is_stream(handle) {
-            Some(join(self.take_pieces(handle)))
-        } else {
-            None
-        }
+    /// Stream `handle` as one `TokenStream`, taken out of the table; an empty one, and the
+    /// call marked, if the handle does not name a stream.
+    pub fn take_stream(&mut self, handle: Handle) -> TokenStream {
+        join(self.take_pieces(handle))
     }
 
     pub fn stream_new(&mut self) -> Handle {
@@ -159,27 +176,26 @@ impl Table {
         if !self.is_stream(handle) {
             return true;
         }
-        match self.slot(handle) {
-            Some(Slot::Stream(pieces)) => pieces.iter().all(|piece| match piece {
-                Piece::Stream(stream) => stream.is_empty(),
-                Piece::Tree(_) => false,
-            }),
-            _ => true,
+        if let Some(pieces) = self.pieces(handle) {
+            for piece in pieces {
+                match piece {
+                    Piece::Stream(stream) if stream.is_empty() => {}
+                    _ => return false,
+                }
+            }
         }
+        true
     }
 
     pub fn stream_push(&mut self, stream: Handle, tree: Handle) {
         if !self.is_stream(stream) {
             return;
         }
-        let tree = match self.slot(tree) {
-            Some(slot @ Slot::Tree(..)) => match mem::replace(slot, Slot::Empty) {
-                Slot::Tree(tree, _) => tree,
-                _ => return,
-            },
+        let tree = match self.take(tree) {
+            Slot::Tree(tree, _) => tree,
             _ => return self.mark("a handle that names no tree"),
         };
-        if let Some(Slot::Stream(pieces)) = self.slot(stream) {
+        if let Some(pieces) = self.pieces(stream) {
             pieces.push(Piece::Tree(tree));
         }
     }
@@ -193,7 +209,7 @@ impl Table {
             return;
         }
         let mut more = self.take_pieces(other);
-        if let Some(Slot::Stream(pieces)) = self.slot(stream) {
+        if let Some(pieces) = self.pieces(stream) {
             pieces.append(&mut more);
         }
     }
@@ -201,7 +217,7 @@ impl Table {
     /// An iterator over stream `handle`, which it takes over; over nothing if the handle is
     /// not a stream.
     pub fn stream_iter(&mut self, handle: Handle) -> Handle {
-        let stream = join(self.take_pieces(handle));
+        let stream = self.take_stream(handle);
         self.add(Slot::Iter(stream.into_iter()))
     }
 
@@ -253,7 +269,7 @@ impl Table {
                 return NONE;
             }
         };
-        let mut group = Group::new(delimiter, join(self.take_pieces(stream)));
+        let mut group = Group::new(delimiter, self.take_stream(stream));
         group.set_span(self.span(span));
         self.add_tree(TokenTree::Group(group))
     }
@@ -274,7 +290,7 @@ impl Table {
     /// (anything else would make `Ident::new` panic).
     pub fn ident_new(&mut self, text: &[u8], span: u32) -> Handle {
         let word = match std::str::from_utf8(text) {
-            Ok(word) if is_ascii_word(word) => word,
+            Ok(word) if is_ascii_word(text) => word,
             _ => {
                 self.mark("an identifier that is no ASCII word");
                 return NONE;
@@ -287,7 +303,7 @@ impl Table {
     /// A punctuation mark; `NONE` unless `ch` is one that `Punct::new` takes.
     pub fn punct_new(&mut self, ch: u32, spacing: u8, span: u32) -> Handle {
         let ch = match char::from_u32(ch) {
-            Some(c) if PUNCT.contains(&c) => c,
+            Some(c) if is_punct(c) => c,
             _ => {
                 self.mark("a punctuation mark that rustc has not");
                 return NONE;
@@ -337,19 +353,20 @@ impl Table {
             }
         };
         if let Some(text) = cached {
-            return *text;
+            return Str { ptr: text.ptr, len: text.len };
         }
+        // Through `&Ident` and `&Literal`: on `&mut` the call would format through `Display`.
         let text = match tree {
-            TokenTree::Ident(ident) => ident.to_string(),
-            TokenTree::Literal(literal) => literal.to_string(),
+            TokenTree::Ident(ident) => Ident::to_string(ident),
+            TokenTree::Literal(literal) => Literal::to_string(literal),
             _ => {
                 self.mark("the text of a tree that has none");
                 return Str::empty();
             }
         };
         // The String's buffer stays put when `texts` grows, so the pointer holds.
+        *cached = Some(Str { ptr: text.as_ptr(), len: text.len() });
         let out = Str { ptr: text.as_ptr(), len: text.len() };
-        *cached = Some(out);
         self.texts.push(text);
         out
     }
@@ -365,14 +382,14 @@ fn join(pieces: Vec<Piece>) -> TokenStream {
             Piece::Tree(tree) => run.push(tree),
             Piece::Stream(stream) => {
                 if !run.is_empty() {
-                    streams.push(run.drain(..).collect());
+                    streams.push(trees(mem::take(&mut run)));
                 }
                 streams.push(stream);
             }
         }
     }
     if !run.is_empty() {
-        streams.push(run.into_iter().collect());
+        streams.push(trees(run));
     }
     if streams.len() == 1 {
         if let Some(stream) = streams.pop() {
@@ -382,17 +399,31 @@ fn join(pieces: Vec<Piece>) -> TokenStream {
     streams.into_iter().collect()
 }
 
-/// The marks `Punct::new` accepts.
-const PUNCT: [char; 21] = [
-    '=', '<', '>', '!', '~', '+', '-', '*', '/', '%', '^', '&', '|', '@', '.', ',', ';', ':', '#',
-    '$', '?',
-];
+/// One stream of the trees. Every stream of trees is made here, so the compiler's collection
+/// of them is compiled once, for one kind of iterator.
+pub fn trees(trees: Vec<TokenTree>) -> TokenStream {
+    trees.into_iter().collect()
+}
 
-fn is_ascii_word(text: &str) -> bool {
-    let mut chars = text.chars();
-    match chars.next() {
-        Some(c) if c == '_' || c.is_ascii_alphabetic() => {}
-        _ => return false,
+/// The marks `Punct::new` accepts.
+fn is_punct(c: char) -> bool {
+    matches!(
+        c,
+        '=' | '<' | '>' | '!' | '~' | '+' | '-' | '*' | '/' | '%' | '^' | '&' | '|' | '@' | '.'
+            | ',' | ';' | ':' | '#' | '$' | '?'
+    )
+}
+
+/// Read as bytes: an ASCII word is one whatever else the bytes hold, and a loop over bytes
+/// compiles to less than one over `chars()`.
+fn is_ascii_word(text: &[u8]) -> bool {
+    if text.is_empty() || text[0].is_ascii_digit() {
+        return false;
     }
-    chars.all(|c| c == '_' || c.is_ascii_alphanumeric())
+    for &b in text {
+        if b != b'_' && !b.is_ascii_alphanumeric() {
+            return false;
+        }
+    }
+    true
 }
