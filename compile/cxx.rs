@@ -12,8 +12,15 @@
 //! file before anything else of theirs can start, and each generic of std that it
 //! instantiates, each temporary string and its clean-up, is compiled there too.
 
-// Each build script that includes this uses a part of it.
+// Each build script that includes this uses a part of it. The plain matches that clippy
+// would turn into `?`, `matches!` or `unwrap_or` are written so on purpose (see above).
 #![allow(dead_code)]
+#![allow(
+    clippy::manual_unwrap_or,
+    clippy::manual_unwrap_or_default,
+    clippy::match_like_matches_macro,
+    clippy::question_mark
+)]
 
 use std::env;
 #[cfg(windows)]

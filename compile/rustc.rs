@@ -1,6 +1,9 @@
 //! What the Rust compiler of this build says of itself, for the C++ compile that reads it
 //! into the library's version constant.
 
+// Plain matches rather than `?` or `unwrap_or`, as in cxx.rs: every user compiles this.
+#![allow(clippy::manual_unwrap_or_default, clippy::question_mark)]
+
 use std::env;
 use std::process::Command;
 
