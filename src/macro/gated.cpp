@@ -386,6 +386,13 @@ class Planner {
     return {};
   }
 
+  // g++ -O2 (the tool's build) cannot follow an Option's engaged flag through
+  // the moves of `paren` below and calls the union's bytes maybe uninitialised;
+  // every read of them is behind that flag.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
   Result<Read> read(usize brackets) const {
     const TokenTree& tree = f_.trees[brackets].tree;
     Read out;
@@ -436,6 +443,10 @@ class Planner {
     out.gate.selector = toolgate::move(selector);
     return out;
   }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
   u8 resolve(const Vec<Str>& path, bool rooted) const {
     if (path.size() == 2) {
