@@ -290,14 +290,21 @@ struct Step {
   u32 at;    // Emit, Descend: the tree; Begin: the node
 };
 
+// A node being built, and which of the frame's nodes it is.
+struct Open {
+  TokenStream stream;
+  u32 at;
+};
+
 struct Frame {
   Vec<Tree> trees;
   Vec<Step> plan;
   Vec<Node> nodes;
   usize step = 0;
   TokenStream out;
-  Option<TokenStream> node;  // the node being built
-  u32 node_at = 0;
+  // The nodes being built, innermost last: a node's generic and closure
+  // parameters are read in its own frame, so a gated one nests in it.
+  Vec<Open> open;
   Delimiter delimiter = Delimiter::None;
   Span span;
 };
@@ -1153,13 +1160,14 @@ class Rewriter {
       const Step step = f.plan[f.step++];
       switch (step.kind) {
         case Step::Begin:
-          f.node.emplace();
-          f.node_at = step.at;
+          if (!f.open.push_back(Open{TokenStream(), step.at})) return Error::no_memory();
           break;
         case Step::End: {
-          TokenStream node = f.node.take();
-          TOOLGATE_TRY(TokenStream done, apply(f.nodes[f.node_at], toolgate::move(node)));
-          f.out.extend(toolgate::move(done));
+          const u32 at = f.open.back().at;
+          TokenStream node = toolgate::move(f.open.back().stream);
+          f.open.pop_back();
+          TOOLGATE_TRY(TokenStream done, apply(f.nodes[at], toolgate::move(node)));
+          sink(f).extend(toolgate::move(done));
           break;
         }
         case Step::Emit: sink(f).push(toolgate::move(f.trees[step.at].tree)); break;
@@ -1179,7 +1187,7 @@ class Rewriter {
   }
 
  private:
-  static TokenStream& sink(Frame& f) { return f.node ? *f.node : f.out; }
+  static TokenStream& sink(Frame& f) { return f.open.size() > 0 ? f.open.back().stream : f.out; }
 
   // A frame for the group numbered `number`, its trees read and planned.
   Result<void> open(TokenStream&& stream, u32 number, Ctx ctx, Delimiter d, Span span) {

@@ -130,6 +130,12 @@ const Place kPlaces[] = {
      "fn f() { g(|| { {mark}h(); }); }", "fn f() { g(|| {}); }"},
     {"statement after a condition", "fn f() { if a == b { #[{gate}] g(); } }",
      "fn f() { if a == b { {mark}g(); } }", "fn f() { if a == b {} }"},
+    // Parameters are read in their node's own group: gates on both nest.
+    {"generic parameter of a gated item", "mod m { #[{gate}] fn f<#[{gate}] T, U>() {} }",
+     "mod m { {mark}fn f<T, U>() {} }", "mod m {}"},
+    {"closure parameter in a gated statement",
+     "fn f() { #[{gate}] let c = |#[{gate}] a: u8, b: u8| 1; g(); }",
+     "fn f() { {mark}let c = |a: u8, b: u8 | 1; g(); }", "fn f() { g(); }"},
 };
 
 TEST_F(Gated, EveryPlaceKeptAndRemovedOnEveryCompiler) {
