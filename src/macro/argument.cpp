@@ -59,13 +59,6 @@ Option<Release> try_parse(IterImpl& cursor) {
   return release;
 }
 
-Result<Release> parse(Group&& paren, IterImpl& cursor) {
-  const Option<Release> r = try_parse(cursor);
-  if (r) return *r;
-  if (cursor.lost()) return Error::no_memory();
-  return Error::group(TOOLGATE_MOVE(paren), "expected rustc release number, like 1.31");
-}
-
 }  // namespace release
 
 namespace date {
@@ -85,36 +78,45 @@ Option<Date> try_parse(IterImpl& cursor) {
   return Date{static_cast<u16>(y), static_cast<u8>(m), static_cast<u8>(d)};
 }
 
-Result<Date> parse(Group&& paren, IterImpl& cursor) {
-  const Option<Date> d = try_parse(cursor);
-  if (d) return *d;
-  if (cursor.lost()) return Error::no_memory();
-  return Error::group(TOOLGATE_MOVE(paren), with_today("expected nightly date, like "));
-}
-
 }  // namespace date
 
-namespace bound {
+namespace argument {
 
-Result<Bound> parse(Group&& paren, IterImpl& cursor) {
-  const TokenTree* first = cursor.peek();
-  if (first != nullptr && first->is_literal()) {
-    const Str text = first->text();
-    if (!text.empty() && text::is_digit(text[0])) {
-      if (text.find('.') != Str::npos) {
-        Result<Release> r = release::parse(TOOLGATE_MOVE(paren), cursor);
-        if (!r.ok()) return r.take_error();
-        return Bound::stable(r.value());
+bool read(Kind kind, Group&& paren, IterImpl& cursor, Bound& out, Error& error) {
+  if (kind == Kind::Bound) {
+    // A release or a date, as the first token says; neither when it is no
+    // literal that starts with a digit.
+    const TokenTree* first = cursor.peek();
+    if (first != nullptr && first->is_literal()) {
+      const Str text = first->text();
+      if (!text.empty() && text::is_digit(text[0])) {
+        kind = text.find('.') != Str::npos ? Kind::Release : Kind::Date;
       }
-      Result<Date> d = date::parse(TOOLGATE_MOVE(paren), cursor);
-      if (!d.ok()) return d.take_error();
-      return Bound::nightly(d.value());
     }
   }
-  if (first == nullptr && cursor.lost()) return Error::no_memory();
-  return Error::group(TOOLGATE_MOVE(paren),
-                      with_today("expected rustc release number like 1.85, or nightly date like "));
+  const char* message = "expected rustc release number like 1.85, or nightly date like ";
+  if (kind == Kind::Release) {
+    const Option<Release> r = release::try_parse(cursor);
+    if (r) {
+      out = Bound::stable(*r);
+      return true;
+    }
+    message = "expected rustc release number, like 1.31";
+  } else if (kind == Kind::Date) {
+    const Option<Date> d = date::try_parse(cursor);
+    if (d) {
+      out = Bound::nightly(*d);
+      return true;
+    }
+    message = "expected nightly date, like ";
+  }
+  // (A cursor that lost a level reads as ended, so a bound's first tree was
+  // then none.)
+  if (cursor.lost()) return fail_no_memory(error);
+  error = Error::group(TOOLGATE_MOVE(paren),
+                       kind == Kind::Release ? String(message) : with_today(message));
+  return false;
 }
 
-}  // namespace bound
+}  // namespace argument
 }  // namespace toolgate

@@ -9,12 +9,33 @@
 
 namespace toolgate {
 
+namespace argument {
+// What an argument is read as: `stable(1.34)`'s, `nightly(2025-01-01)`'s, or
+// the bound of `since` and `before`, which is one or the other.
+enum class Kind : u8 { Release, Date, Bound };
+
+// The argument inside `paren`, read from `cursor` (over its trees) as `kind`,
+// into `out` (a release as Bound::stable, a date as Bound::nightly); or false,
+// with the error of `parse` below for that kind written into `error`
+// (error.hpp's fail). The selector parser's one reader for the three.
+bool read(Kind kind, Group&& paren, IterImpl& cursor, Bound& out, Error& error);
+}  // namespace argument
+
+// The forms with a Result are inline: only what uses them compiles them.
+
 namespace release {
 // The float literal `1.MINOR`, then optionally `.` and an integer literal
 // PATCH; both plain decimal digits up to 65535. No message: see `parse`.
 Option<Release> try_parse(IterImpl& cursor);
 // As try_parse, failing over `paren` with "expected rustc release number, like 1.31".
-Result<Release> parse(Group&& paren, IterImpl& cursor);
+inline Result<Release> parse(Group&& paren, IterImpl& cursor) {
+  Bound read;
+  Error error(Span{}, "");
+  if (!argument::read(argument::Kind::Release, TOOLGATE_MOVE(paren), cursor, read, error)) {
+    return TOOLGATE_MOVE(error);
+  }
+  return read.release;
+}
 }  // namespace release
 
 namespace date {
@@ -22,7 +43,14 @@ namespace date {
 // below 3000, month at most 12, day at most 31. No message: see `parse`.
 Option<Date> try_parse(IterImpl& cursor);
 // As try_parse, failing over `paren` with "expected nightly date, like TODAY".
-Result<Date> parse(Group&& paren, IterImpl& cursor);
+inline Result<Date> parse(Group&& paren, IterImpl& cursor) {
+  Bound read;
+  Error error(Span{}, "");
+  if (!argument::read(argument::Kind::Date, TOOLGATE_MOVE(paren), cursor, read, error)) {
+    return TOOLGATE_MOVE(error);
+  }
+  return read.date;
+}
 }  // namespace date
 
 namespace bound {
@@ -30,7 +58,14 @@ namespace bound {
 // and holding a `.`, a date when it starts with a digit and holds none;
 // otherwise "expected rustc release number like 1.85, or nightly date like TODAY"
 // over `paren`.
-Result<Bound> parse(Group&& paren, IterImpl& cursor);
+inline Result<Bound> parse(Group&& paren, IterImpl& cursor) {
+  Bound read;
+  Error error(Span{}, "");
+  if (!argument::read(argument::Kind::Bound, TOOLGATE_MOVE(paren), cursor, read, error)) {
+    return TOOLGATE_MOVE(error);
+  }
+  return read;
+}
 }  // namespace bound
 
 }  // namespace toolgate

@@ -37,6 +37,23 @@ Error Error::group(Group&& group, String message) {
   return spanning(begin, end, TOOLGATE_MOVE(message));
 }
 
+bool fail(Error& slot, Span span, const char* message) {
+  slot.begin = slot.end = span;
+  slot.msg = String(message);
+  return false;
+}
+
+bool fail(Error& slot, Span span, String&& message) {
+  slot.begin = slot.end = span;
+  slot.msg = TOOLGATE_MOVE(message);
+  return false;
+}
+
+bool fail_no_memory(Error& slot) {
+  slot = Error::no_memory();
+  return false;
+}
+
 TokenStream into_compile_error(Error&& error) {
   TokenStream message;
   token::push_string(message, error.msg, error.end);

@@ -32,6 +32,14 @@ struct Error {
   static Error group(Group&& group, String message);
 };
 
+// A step that fails writes its error once into a slot its caller owns, and
+// answers false: one call at each failure, and no Result of its own to make,
+// test, move from and destroy on the way up. Out of line, as failures are
+// rare. Each answers false, so that `return fail(...)` is the step's answer.
+bool fail(Error& slot, Span span, const char* message);
+bool fail(Error& slot, Span span, String&& message);
+bool fail_no_memory(Error& slot);
+
 // `compile_error!{"msg"}`, spanning the error's tokens.
 TokenStream into_compile_error(Error&& error);
 

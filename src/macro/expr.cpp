@@ -165,7 +165,7 @@ const Expr* Expr::next_in(const Expr& root) const {
 namespace expr {
 namespace {
 
-constexpr Str kKeywordList =
+constexpr const char* kKeywordList =
     "expected one of `stable`, `beta`, `nightly`, `since`, `before`, `not`, `any`, `all`";
 
 constexpr Str kKeywords[] = {"stable", "beta", "nightly", "since", "before", "not", "any", "all"};
@@ -222,13 +222,18 @@ struct Parse {
   // Empty until a step fails, and making it allocates nothing.
   Error error{Span{}, ""};
 
-  Step fail(Error&& e) {
-    error = TOOLGATE_MOVE(e);
+  Step fail(Span span, const char* message) {
+    toolgate::fail(error, span, message);
     return Step::Failed;
   }
-  Step no_memory() { return fail(Error::no_memory()); }
-  // A Result<void> that failed, as a failed step.
-  Step failed(Result<void>&& r) { return fail(r.take_error()); }
+  Step fail(Span span, String&& message) {
+    toolgate::fail(error, span, TOOLGATE_MOVE(message));
+    return Step::Failed;
+  }
+  Step no_memory() {
+    fail_no_memory(error);
+    return Step::Failed;
+  }
 };
 
 // Whether the cursor has a tree left (More) or not (Done). An end that a lost
@@ -240,40 +245,30 @@ Step more(Parse& p, IterImpl& cursor) {
 }
 
 // After the argument of a keyword: one optional `,`, then the end of the group.
-Result<void> end_of_argument(IterImpl& inside) {
+Step end_of_argument(Parse& p, IterImpl& inside) {
   token::parse_optional_punct(inside, ',');
-  return token::parse_end(inside);
+  return token::expect_end(inside, p.error) ? Step::Done : Step::Failed;
 }
 
 // The selector of `keyword` (`stable`, `nightly`, `since` or `before`) whose
-// argument is inside `paren`, into `out`: one function for the four, each a
-// few lines of its own, rather than a reader for each.
+// argument is inside `paren`, into `out`: one reader for the four, and one
+// for their arguments.
 Step read_argument(Parse& p, Keyword keyword, Group&& paren, Expr& out) {
   IterImpl inside(paren.stream());
+  const argument::Kind kind = keyword == Keyword::Stable    ? argument::Kind::Release
+                              : keyword == Keyword::Nightly ? argument::Kind::Date
+                                                            : argument::Kind::Bound;
+  Bound read;
+  if (!argument::read(kind, TOOLGATE_MOVE(paren), inside, read, p.error)) return Step::Failed;
   switch (keyword) {
-    case Keyword::Stable: {
-      Result<Release> r = release::parse(TOOLGATE_MOVE(paren), inside);
-      if (!r.ok()) return p.fail(r.take_error());
-      out = Expr::of_release(r.value());
-      break;
-    }
-    case Keyword::Nightly: {
-      Result<Date> d = date::parse(TOOLGATE_MOVE(paren), inside);
-      if (!d.ok()) return p.fail(d.take_error());
-      out = Expr::of_date(d.value());
-      break;
-    }
-    default: {
-      Result<Bound> b = bound::parse(TOOLGATE_MOVE(paren), inside);
-      if (!b.ok()) return p.fail(b.take_error());
+    case Keyword::Stable: out = Expr::of_release(read.release); break;
+    case Keyword::Nightly: out = Expr::of_date(read.date); break;
+    default:
       out = Expr::of_bound(keyword == Keyword::Since ? Expr::Kind::Since : Expr::Kind::Before,
-                           b.value());
+                           read);
       break;
-    }
   }
-  Result<void> end = end_of_argument(inside);
-  if (!end.ok()) return p.failed(TOOLGATE_MOVE(end));
-  return Step::Done;
+  return end_of_argument(p, inside);
 }
 
 Expr finish(Level& level) {
@@ -306,7 +301,7 @@ Step open_keyword(Parse& p, Keyword keyword, Span keyword_span, Option<Group>& p
       }
       break;
     case Keyword::Beta:
-      if (paren) return p.fail(Error(paren->span(), "unexpected token"));
+      if (paren) return p.fail(paren->span(), "unexpected token");
       out = Expr(Expr::Kind::Beta);
       return Step::Done;
     case Keyword::Not: role = Level::Role::Not; break;
@@ -314,7 +309,7 @@ Step open_keyword(Parse& p, Keyword keyword, Span keyword_span, Option<Group>& p
     default: break;
   }
   if (!paren) {
-    return p.fail(Error(keyword_span, "expected `(` after `" + keyword_text(keyword) + "`"));
+    return p.fail(keyword_span, "expected `(` after `" + keyword_text(keyword) + "`");
   }
   if (keyword != Keyword::Not && keyword != Keyword::Any && keyword != Keyword::All) {
     return read_argument(p, keyword, TOOLGATE_MOVE(*paren), out);
@@ -340,24 +335,23 @@ Step parse_head(Parse& p, IterImpl& cursor, Expr& out) {
   const TokenTree* tree = cursor.take();
   if (tree == nullptr) {
     if (cursor.lost()) return p.no_memory();
-    return p.fail(Error(Span::call_site(), kKeywordList));
+    return p.fail(Span::call_site(), kKeywordList);
   }
-  if (!tree->is_ident()) return p.fail(Error(tree->span(), kKeywordList));
+  if (!tree->is_ident()) return p.fail(tree->span(), kKeywordList);
   const Span span = tree->span();
   const usize word = keyword_of(tree->text());
-  if (word == kNoKeyword) return p.fail(Error(span, kKeywordList));
+  if (word == kNoKeyword) return p.fail(span, kKeywordList);
   const auto keyword = static_cast<Keyword>(word);
   Option<Group> paren;
   switch (keyword) {
     case Keyword::Stable:
     case Keyword::Nightly: paren = token::parse_optional_paren(cursor); break;
     case Keyword::Beta: break;
-    default: {
-      Result<Group> group = token::parse_paren(keyword_text(keyword), span, cursor);
-      if (!group.ok()) return p.fail(group.take_error());
-      paren.emplace(group.take());
+    default:
+      if (!token::expect_paren(keyword_text(keyword), span, cursor, paren, p.error)) {
+        return Step::Failed;
+      }
       break;
-    }
   }
   // (`cursor` may lie in the stack, which open_keyword may grow: not read after.)
   return open_keyword(p, keyword, span, paren, out);
@@ -370,19 +364,14 @@ Step accept(Parse& p, Expr& done) {
   if (!level.read.push_back(TOOLGATE_MOVE(done))) return p.no_memory();
   switch (level.role) {
     case Level::Role::One: return Step::Done;
-    case Level::Role::Not: {
-      Result<void> end = end_of_argument(level.cursor());
-      if (!end.ok()) return p.failed(TOOLGATE_MOVE(end));
-      return Step::Done;
-    }
+    case Level::Role::Not: return end_of_argument(p, level.cursor());
     case Level::Role::Any:
     case Level::Role::All: break;
   }
   IterImpl& cursor = level.cursor();
   const Step before_comma = more(p, cursor);
   if (before_comma != Step::More) return before_comma;
-  Result<void> comma = token::parse_punct(cursor, ',');
-  if (!comma.ok()) return p.failed(TOOLGATE_MOVE(comma));
+  if (!token::expect_punct(cursor, ',', p.error)) return Step::Failed;
   return more(p, cursor);
 }
 

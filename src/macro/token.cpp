@@ -4,22 +4,24 @@
 
 namespace toolgate::token {
 
-Result<Group> parse_paren(Str keyword, Span keyword_span, IterImpl& cursor) {
+bool expect_paren(Str keyword, Span keyword_span, IterImpl& cursor, Option<Group>& out,
+                  Error& error) {
   const TokenTree* next = cursor.peek();
   if (next == nullptr) {
-    if (cursor.lost()) return Error::no_memory();
-    return Error(keyword_span, "expected `(` after `" + keyword + "`");
+    if (cursor.lost()) return fail_no_memory(error);
+    return fail(error, keyword_span, "expected `(` after `" + keyword + "`");
   }
-  if (!next->is_group(Delimiter::Parenthesis)) return Error(next->span(), "expected `(`");
-  return TOOLGATE_MOVE(cursor.take_peeked()).into_group();
+  if (!next->is_group(Delimiter::Parenthesis)) return fail(error, next->span(), "expected `(`");
+  out.emplace(TOOLGATE_MOVE(cursor.take_peeked()).into_group());
+  return true;
 }
 
-Result<void> parse_punct(IterImpl& cursor, char32_t ch) {
+bool expect_punct(IterImpl& cursor, char32_t ch, Error& error) {
   const TokenTree* tree = cursor.take();
-  if (tree != nullptr && tree->is_punct(ch)) return {};
-  if (tree == nullptr && cursor.lost()) return Error::no_memory();
-  return Error(tree != nullptr ? tree->span() : Span::call_site(),
-               "expected `" + text::utf8(ch) + "`");
+  if (tree != nullptr && tree->is_punct(ch)) return true;
+  if (tree == nullptr && cursor.lost()) return fail_no_memory(error);
+  return fail(error, tree != nullptr ? tree->span() : Span::call_site(),
+              "expected `" + text::utf8(ch) + "`");
 }
 
 Option<Group> parse_optional_paren(IterImpl& cursor) {
@@ -43,13 +45,10 @@ Option<Span> parse_optional_keyword(IterImpl& cursor, Str keyword) {
   return span;
 }
 
-Result<void> parse_end(IterImpl& cursor) {
+bool expect_end(IterImpl& cursor, Error& error) {
   const TokenTree* tree = cursor.take();
-  if (tree == nullptr) {
-    if (cursor.lost()) return Error::no_memory();
-    return {};
-  }
-  return Error(tree->span(), "unexpected token");
+  if (tree == nullptr) return !cursor.lost() || fail_no_memory(error);
+  return fail(error, tree->span(), "unexpected token");
 }
 
 // Straight to the host: a new tree needs no handle class around it on its

@@ -12,20 +12,39 @@
 
 namespace toolgate::token {
 
-// A parenthesised group; "expected `(` after `KEYWORD`" at the keyword's span
-// when the cursor is at its end, "expected `(`" at any other tree (left in
-// place).
-Result<Group> parse_paren(Str keyword, Span keyword_span, IterImpl& cursor);
+// A parenthesised group, into `out`; "expected `(` after `KEYWORD`" at the
+// keyword's span when the cursor is at its end, "expected `(`" at any other
+// tree (left in place).
+bool expect_paren(Str keyword, Span keyword_span, IterImpl& cursor, Option<Group>& out,
+                  Error& error);
 // A punctuation mark `ch`, whatever its spacing; takes the next tree in any case.
-Result<void> parse_punct(IterImpl& cursor, char32_t ch);
+bool expect_punct(IterImpl& cursor, char32_t ch, Error& error);
+// "unexpected token" at the first tree left.
+bool expect_end(IterImpl& cursor, Error& error);
+// The three above write their error into the caller's slot (error.hpp's
+// fail), which is what the macros' steps keep; these forms, for the callers
+// that want a Result, are inline, so that only what uses them compiles them.
+inline Result<Group> parse_paren(Str keyword, Span keyword_span, IterImpl& cursor) {
+  Option<Group> out;
+  Error error(Span{}, "");
+  if (!expect_paren(keyword, keyword_span, cursor, out, error)) return TOOLGATE_MOVE(error);
+  return out.take();
+}
+inline Result<void> parse_punct(IterImpl& cursor, char32_t ch) {
+  Error error(Span{}, "");
+  if (!expect_punct(cursor, ch, error)) return TOOLGATE_MOVE(error);
+  return {};
+}
+inline Result<void> parse_end(IterImpl& cursor) {
+  Error error(Span{}, "");
+  if (!expect_end(cursor, error)) return TOOLGATE_MOVE(error);
+  return {};
+}
 
 Option<Group> parse_optional_paren(IterImpl& cursor);
 bool parse_optional_punct(IterImpl& cursor, char32_t ch);
 // An identifier whose text is exactly `keyword`; a raw identifier never is.
 Option<Span> parse_optional_keyword(IterImpl& cursor, Str keyword);
-
-// "unexpected token" at the first tree left.
-Result<void> parse_end(IterImpl& cursor);
 
 // New trees at the end of `out`, each one call: the fixed sequences that the
 // macros write (attributes, `compile_error!`) then cost a call per tree where
