@@ -5,22 +5,24 @@
 
 namespace toolgate::attr {
 
-Result<Args> parse(TokenStream&& args) {
+bool read(TokenStream&& args, Args& out, Error& error) {
   IterImpl cursor(TOOLGATE_MOVE(args));
-  TOOLGATE_TRY(Expr selector, expr::parse(cursor));
-  TOOLGATE_CHECK(token::parse_punct(cursor, ','));
+  if (!expr::read(cursor, out.selector, error) || !token::expect_punct(cursor, ',', error)) {
+    return false;
+  }
   if (cursor.peek() == nullptr) {
-    if (cursor.lost()) return Error::no_memory();
-    return Error(Span::call_site(), "expected one or more attrs");
+    if (cursor.lost()) return fail_no_memory(error);
+    return fail(error, Span::call_site(), "expected one or more attrs");
   }
-
-  if (const Option<Span> const_span = token::parse_optional_keyword(cursor, "const")) {
+  out.const_span = token::parse_optional_keyword(cursor, "const");
+  if (out.const_span) {
     token::parse_optional_punct(cursor, ',');
-    TOOLGATE_CHECK(token::parse_end(cursor));
-    return Args{TOOLGATE_MOVE(selector), const_span, TokenStream()};
+    if (!token::expect_end(cursor, error)) return false;
+    out.attrs = TokenStream();
+    return true;
   }
-  TOOLGATE_TRY(TokenStream attrs, cursor.collect_rest());
-  return Args{TOOLGATE_MOVE(selector), kNone, TOOLGATE_MOVE(attrs)};
+  out.attrs = TokenStream();
+  return cursor.move_rest(out.attrs) || fail_no_memory(error);
 }
 
 }  // namespace toolgate::attr

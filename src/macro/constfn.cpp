@@ -32,7 +32,7 @@ bool ConstPlace::next(Kind kind, Str text) {
   return false;
 }
 
-Result<TokenStream> insert_const(TokenStream&& item, Span const_span) {
+bool insert_const(TokenStream&& item, Span const_span, TokenStream& with_const, Error& error) {
   IterImpl cursor(TOOLGATE_MOVE(item));
   TokenStream out;
   const Handle made = out.handle();
@@ -49,19 +49,20 @@ Result<TokenStream> insert_const(TokenStream&& item, Span const_span) {
       token::push_ident(out, "const", const_span);
       for (const Handle h : held) host::stream_push(made, h);
       host::stream_push(made, tree->release());
-      TOOLGATE_CHECK(cursor.extend_with_rest(out));
-      return out;
+      if (!cursor.move_rest(out)) return fail_no_memory(error);
+      with_const = TOOLGATE_MOVE(out);
+      return true;
     }
     if (place.before() < place.read()) {
-      if (!held.push_back(tree->release())) return Error::no_memory();
+      if (!held.push_back(tree->release())) return fail_no_memory(error);
       continue;
     }
     for (const Handle h : held) host::stream_push(made, h);
     held.clear();
     host::stream_push(made, tree->release());
   }
-  if (cursor.lost()) return Error::no_memory();
-  return Error(const_span, "only allowed on a fn item");
+  if (cursor.lost()) return fail_no_memory(error);
+  return fail(error, const_span, "only allowed on a fn item");
 }
 
 }  // namespace toolgate

@@ -19,20 +19,23 @@ TokenStream outer_attribute(Str name, TokenStream&& args, Span site) {
 
 }  // namespace
 
-Result<TokenStream> try_cfg(expr::Keyword keyword, TokenStream&& args, TokenStream&& item,
-                            Version version, msrv::CrateMsrv crate_msrv) {
+bool try_cfg(expr::Keyword keyword, TokenStream&& args, TokenStream&& item, Version version,
+             msrv::CrateMsrv crate_msrv, TokenStream& out, Error& error) {
   Option<Group> paren;
   if (!args.is_empty()) paren.emplace(Delimiter::Parenthesis, TOOLGATE_MOVE(args));
-  TOOLGATE_TRY(const Expr selector,
-               expr::parse_keyword(keyword, Span::call_site(), TOOLGATE_MOVE(paren)));
-  if (selector.eval(version)) return kept(TOOLGATE_MOVE(item), selector, crate_msrv);
-  return TokenStream();
+  Expr selector;
+  if (!expr::read_keyword(keyword, Span::call_site(), paren, selector, error)) return false;
+  if (selector.eval(version)) return kept(TOOLGATE_MOVE(item), selector, crate_msrv, out, error);
+  out = TokenStream();
+  return true;
 }
 
-Result<TokenStream> kept(TokenStream&& item, const Expr& selector, msrv::CrateMsrv crate_msrv) {
+bool kept(TokenStream&& item, const Expr& selector, msrv::CrateMsrv crate_msrv, TokenStream& out,
+          Error& error) {
   const Option<msrv::Minor> floor = msrv::floor(selector);
-  if (!floor) return allow_incompatible_msrv(TOOLGATE_MOVE(item));
-  return msrv::raise(TOOLGATE_MOVE(item), *floor, crate_msrv);
+  if (floor) return msrv::raise(TOOLGATE_MOVE(item), *floor, crate_msrv, out, error);
+  out = allow_incompatible_msrv(TOOLGATE_MOVE(item));
+  return true;
 }
 
 TokenStream allow_incompatible_msrv(TokenStream&& stream) {
@@ -46,12 +49,16 @@ TokenStream allow_incompatible_msrv(TokenStream&& stream) {
   return out;
 }
 
-Result<TokenStream> try_attr(Args&& args, TokenStream&& item, Version version,
-                             msrv::CrateMsrv crate_msrv) {
-  if (!args.selector.eval(version)) return TOOLGATE_MOVE(item);
+bool try_attr(Args&& args, TokenStream&& item, Version version, msrv::CrateMsrv crate_msrv,
+              TokenStream& out, Error& error) {
+  if (!args.selector.eval(version)) {
+    out = TOOLGATE_MOVE(item);
+    return true;
+  }
   if (args.const_span) {
-    TOOLGATE_TRY(TokenStream with_const, insert_const(TOOLGATE_MOVE(item), *args.const_span));
-    return kept(TOOLGATE_MOVE(with_const), args.selector, crate_msrv);
+    TokenStream with_const = TokenStream::adopt(0);
+    return insert_const(TOOLGATE_MOVE(item), *args.const_span, with_const, error) &&
+           kept(TOOLGATE_MOVE(with_const), args.selector, crate_msrv, out, error);
   }
   const Span site = Span::call_site();
   TokenStream predicate;
@@ -59,9 +66,9 @@ Result<TokenStream> try_attr(Args&& args, TokenStream&& item, Version version,
   token::push_group(predicate, Delimiter::Parenthesis, TokenStream(), site);
   token::push_punct(predicate, ',', Spacing::Alone, site);
   predicate.extend(TOOLGATE_MOVE(args.attrs));
-  TokenStream out = outer_attribute("cfg_attr", TOOLGATE_MOVE(predicate), site);
+  out = outer_attribute("cfg_attr", TOOLGATE_MOVE(predicate), site);
   out.extend(TOOLGATE_MOVE(item));
-  return out;
+  return true;
 }
 
 }  // namespace toolgate::expand

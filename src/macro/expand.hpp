@@ -15,14 +15,15 @@ namespace toolgate::expand {
 // clippy, against the crate's minimum Rust version `crate_msrv` (by default
 // the crate being compiled's, read only if needed); the others are dropped
 // unread.
-Result<TokenStream> try_cfg(expr::Keyword keyword, TokenStream&& args, TokenStream&& item,
-                            Version version, msrv::CrateMsrv crate_msrv = {});
+bool try_cfg(expr::Keyword keyword, TokenStream&& args, TokenStream&& item, Version version,
+             msrv::CrateMsrv crate_msrv, TokenStream& out, Error& error);
 
 // An item that `selector` keeps, as clippy should check it: behind the allow
 // attribute where no stable or beta compiler satisfies the selector, which
 // leaves only nightlies, newer than any MSRV; marked with the selector's floor
 // by msrv::raise otherwise. Fails only when memory runs out.
-Result<TokenStream> kept(TokenStream&& item, const Expr& selector, msrv::CrateMsrv crate_msrv);
+bool kept(TokenStream&& item, const Expr& selector, msrv::CrateMsrv crate_msrv, TokenStream& out,
+          Error& error);
 
 // `#[allow(clippy::incompatible_msrv)]` followed by `stream`, passed on whole.
 TokenStream allow_incompatible_msrv(TokenStream&& stream);
@@ -32,7 +33,37 @@ TokenStream allow_incompatible_msrv(TokenStream&& stream);
 // item is there on every compiler, so clippy checks it against the crate's
 // MSRV; only a `const` fn is marked as `kept`, since its const context, the
 // one part that the selector makes conditional, needs the selector's floor.
-Result<TokenStream> try_attr(Args&& args, TokenStream&& item, Version version,
-                             msrv::CrateMsrv crate_msrv = {});
+bool try_attr(Args&& args, TokenStream&& item, Version version, msrv::CrateMsrv crate_msrv,
+              TokenStream& out, Error& error);
+
+// Each of the three steps into `out`, or false with the error in `error`
+// (error.hpp's fail); these forms as a Result, for the callers that want one.
+inline Result<TokenStream> try_cfg(expr::Keyword keyword, TokenStream&& args,
+                                   TokenStream&& item, Version version,
+                                   msrv::CrateMsrv crate_msrv = {}) {
+  TokenStream out = TokenStream::adopt(0);
+  Error error(Span{}, "");
+  if (!try_cfg(keyword, TOOLGATE_MOVE(args), TOOLGATE_MOVE(item), version, crate_msrv, out,
+               error)) {
+    return TOOLGATE_MOVE(error);
+  }
+  return out;
+}
+inline Result<TokenStream> kept(TokenStream&& item, const Expr& selector,
+                                msrv::CrateMsrv crate_msrv) {
+  TokenStream out = TokenStream::adopt(0);
+  Error error(Span{}, "");
+  if (!kept(TOOLGATE_MOVE(item), selector, crate_msrv, out, error)) return TOOLGATE_MOVE(error);
+  return out;
+}
+inline Result<TokenStream> try_attr(Args&& args, TokenStream&& item, Version version,
+                                    msrv::CrateMsrv crate_msrv = {}) {
+  TokenStream out = TokenStream::adopt(0);
+  Error error(Span{}, "");
+  if (!try_attr(TOOLGATE_MOVE(args), TOOLGATE_MOVE(item), version, crate_msrv, out, error)) {
+    return TOOLGATE_MOVE(error);
+  }
+  return out;
+}
 
 }  // namespace toolgate::expand

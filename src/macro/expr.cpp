@@ -216,11 +216,11 @@ struct Level {
 // step.
 enum class Step : u8 { Failed, Done, Opened, More };
 
-// A parse: its stack of levels, and the error of the step that failed.
+// A parse: its stack of levels, and the caller's slot for the error of the
+// step that failed.
 struct Parse {
   Vec<Level> stack;
-  // Empty until a step fails, and making it allocates nothing.
-  Error error{Span{}, ""};
+  Error& error;
 
   Step fail(Span span, const char* message) {
     toolgate::fail(error, span, message);
@@ -375,21 +375,20 @@ Step accept(Parse& p, Expr& done) {
   return more(p, cursor);
 }
 
-// Reads the levels on the stack until the bottom one is complete; the error
-// of the step that failed otherwise.
-Result<Expr> drive(Parse& p) {
-  Expr done;
+// Reads the levels on the stack until the bottom one is complete, into
+// `done`; false when a step failed.
+bool drive(Parse& p, Expr& done) {
   for (;;) {
     const Step head = parse_head(p, p.stack.back().cursor(), done);
-    if (head == Step::Failed) return TOOLGATE_MOVE(p.error);
+    if (head == Step::Failed) return false;
     if (head == Step::Opened) continue;
     for (;;) {
       const Step step = accept(p, done);
-      if (step == Step::Failed) return TOOLGATE_MOVE(p.error);
+      if (step == Step::Failed) return false;
       if (step == Step::More) break;
       done = finish(p.stack.back());
       p.stack.pop_back();
-      if (p.stack.empty()) return TOOLGATE_MOVE(done);
+      if (p.stack.empty()) return true;
     }
   }
 }
@@ -398,19 +397,20 @@ Result<Expr> drive(Parse& p) {
 
 Str keyword_text(Keyword keyword) { return kKeywords[static_cast<int>(keyword)]; }
 
-Result<Expr> parse(IterImpl& cursor) {
-  Parse p;
-  if (!p.stack.push_back(Level{Level::Role::One, kNone, &cursor, {}})) return Error::no_memory();
-  return drive(p);
+bool read(IterImpl& cursor, Expr& out, Error& error) {
+  Parse p{{}, error};
+  if (!p.stack.push_back(Level{Level::Role::One, kNone, &cursor, {}})) {
+    return fail_no_memory(error);
+  }
+  return drive(p, out);
 }
 
-Result<Expr> parse_keyword(Keyword keyword, Span keyword_span, Option<Group> paren) {
-  Parse p;
-  Expr out;
+bool read_keyword(Keyword keyword, Span keyword_span, Option<Group>& paren, Expr& out,
+                  Error& error) {
+  Parse p{{}, error};
   const Step head = open_keyword(p, keyword, keyword_span, paren, out);
-  if (head == Step::Failed) return TOOLGATE_MOVE(p.error);
-  if (head == Step::Done) return TOOLGATE_MOVE(out);
-  return drive(p);
+  if (head != Step::Opened) return head == Step::Done;
+  return drive(p, out);
 }
 
 }  // namespace expr

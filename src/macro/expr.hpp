@@ -77,15 +77,31 @@ enum class Keyword : u8 { Stable, Beta, Nightly, Since, Before, Not, Any, All };
 // The keyword as written.
 Str keyword_text(Keyword keyword);
 
-// One selector; the cursor then stands after its last token. Nesting is
-// followed with a stack of its own, not by recursion.
-Result<Expr> parse(IterImpl& cursor);
+// One selector into `out`, or false with the error in `error` (error.hpp's
+// fail); the cursor then stands after its last token. Nesting is followed
+// with a stack of its own, not by recursion.
+bool read(IterImpl& cursor, Expr& out, Error& error);
 
 // The selector that starts with `keyword` (spanned `keyword_span`), with the
-// parenthesised group that follows it, if any. `stable` and `nightly` take an
-// optional argument and `beta` none; the others need one, and without it fail
-// with "expected `(` after `KEYWORD`" at the keyword.
-Result<Expr> parse_keyword(Keyword keyword, Span keyword_span, Option<Group> paren);
+// parenthesised group that follows it, if any, as `read`. `stable` and
+// `nightly` take an optional argument and `beta` none; the others need one,
+// and without it fail with "expected `(` after `KEYWORD`" at the keyword.
+bool read_keyword(Keyword keyword, Span keyword_span, Option<Group>& paren, Expr& out,
+                  Error& error);
+
+// Both as a Result, for the callers that want one.
+inline Result<Expr> parse(IterImpl& cursor) {
+  Expr out;
+  Error error(Span{}, "");
+  if (!read(cursor, out, error)) return TOOLGATE_MOVE(error);
+  return TOOLGATE_MOVE(out);
+}
+inline Result<Expr> parse_keyword(Keyword keyword, Span keyword_span, Option<Group> paren) {
+  Expr out;
+  Error error(Span{}, "");
+  if (!read_keyword(keyword, keyword_span, paren, out, error)) return TOOLGATE_MOVE(error);
+  return TOOLGATE_MOVE(out);
+}
 
 }  // namespace expr
 }  // namespace toolgate

@@ -70,16 +70,9 @@ const TokenTree* IterImpl::peek() {
   return &slot_;
 }
 
-Result<TokenStream> IterImpl::collect_rest() {
-  TokenStream out;
-  TOOLGATE_CHECK(extend_with_rest(out));
-  return out;
-}
-
-Result<void> IterImpl::extend_with_rest(TokenStream& stream) {
+bool IterImpl::move_rest(TokenStream& stream) {
   while (TokenTree* tree = take()) host::stream_push(stream.handle(), tree->release());
-  if (lost_) return Error::no_memory();
-  return {};
+  return !lost_;
 }
 
 }  // namespace toolgate

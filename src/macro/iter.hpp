@@ -33,9 +33,20 @@ class IterImpl {
     peeked_ = false;
     return slot_;
   }
-  // Every tree that `next` would still return, in order.
-  Result<TokenStream> collect_rest();
-  Result<void> extend_with_rest(TokenStream& stream);
+  // Every tree that `next` would still return, in order, at the end of
+  // `stream`; false when the cursor lost a level (what was moved is then no
+  // answer), the one way it fails.
+  bool move_rest(TokenStream& stream);
+  // As a Result (Error::no_memory), for the callers that want one.
+  TOOLGATE_INLINE Result<TokenStream> collect_rest() {
+    TokenStream out;
+    if (!move_rest(out)) return Error::no_memory();
+    return out;
+  }
+  TOOLGATE_INLINE Result<void> extend_with_rest(TokenStream& stream) {
+    if (!move_rest(stream)) return Error::no_memory();
+    return {};
+  }
 
   // An invisible group could not be entered for want of memory (only past
   // kInline levels of them): the cursor then reads as ended, and whatever

@@ -28,18 +28,20 @@ static_assert(static_cast<u8>(Entry::Attr) == static_cast<u8>(expr::Keyword::All
               "every keyword has its selector attribute, and only those come first");
 
 // The body of `cfg`: the whole input is one selector.
-Result<TokenStream> cfg(TokenStream&& input, Version version) {
+bool cfg(TokenStream&& input, Version version, TokenStream& out, Error& error) {
   IterImpl cursor(TOOLGATE_MOVE(input));
-  TOOLGATE_TRY(const Expr selector, expr::parse(cursor));
-  TOOLGATE_CHECK(token::parse_end(cursor));
-  TokenStream out;
+  Expr selector;
+  if (!expr::read(cursor, selector, error) || !token::expect_end(cursor, error)) return false;
+  out = TokenStream();
   token::push_ident(out, selector.eval(version) ? "true" : "false", Span::call_site());
-  return out;
+  return true;
 }
 
-Result<TokenStream> attr(TokenStream&& args, TokenStream&& item, Version version) {
-  TOOLGATE_TRY(Args parsed, attr::parse(TOOLGATE_MOVE(args)));
-  return expand::try_attr(TOOLGATE_MOVE(parsed), TOOLGATE_MOVE(item), version);
+bool attr(TokenStream&& args, TokenStream&& item, Version version, TokenStream& out,
+          Error& error) {
+  Args parsed{Expr(), kNone, TokenStream::adopt(0)};
+  return attr::read(TOOLGATE_MOVE(args), parsed, error) &&
+         expand::try_attr(TOOLGATE_MOVE(parsed), TOOLGATE_MOVE(item), version, {}, out, error);
 }
 
 }  // namespace
@@ -61,31 +63,40 @@ const char* name(Entry entry) {
   return "";
 }
 
-Result<TokenStream> expand(Entry entry, TokenStream&& args, TokenStream&& item, Version version) {
+bool expand(Entry entry, TokenStream&& args, TokenStream&& item, Version version,
+            TokenStream& out, Error& error) {
   switch (entry) {
-    case Entry::Attr: return attr(TOOLGATE_MOVE(args), TOOLGATE_MOVE(item), version);
-    case Entry::Cfg: return cfg(TOOLGATE_MOVE(args), version);
-    case Entry::Gated:
+    case Entry::Attr: return attr(TOOLGATE_MOVE(args), TOOLGATE_MOVE(item), version, out, error);
+    case Entry::Cfg: return cfg(TOOLGATE_MOVE(args), version, out, error);
+    case Entry::Gated: {
 #if TOOLGATE_GATED
-      return gated::expand(TOOLGATE_MOVE(args), TOOLGATE_MOVE(item), version);
+      Result<TokenStream> gated = gated::expand(TOOLGATE_MOVE(args), TOOLGATE_MOVE(item), version);
+      if (!gated.ok()) {
+        error = gated.take_error();
+        return false;
+      }
+      out = gated.take();
+      return true;
 #else
       // The crate compiles gated.cpp only with its `gated` feature, and without it registers
       // no `gated` macro, so only a host that was built apart from the library reaches this.
-      return Error(Span::call_site(),
-                   "toolgate: `gated` needs the crate's feature `gated` "
-                   "(toolgate = { version = \"0.1\", features = [\"gated\"] })");
+      return fail(error, Span::call_site(),
+                  "toolgate: `gated` needs the crate's feature `gated` "
+                  "(toolgate = { version = \"0.1\", features = [\"gated\"] })");
 #endif
+    }
     default: break;
   }
   // The selector attributes are numbered as their keywords (checked above).
   return expand::try_cfg(static_cast<expr::Keyword>(entry), TOOLGATE_MOVE(args),
-                         TOOLGATE_MOVE(item), version);
+                         TOOLGATE_MOVE(item), version, {}, out, error);
 }
 
 TokenStream answer(Entry entry, TokenStream&& args, TokenStream&& item, Version version) {
-  Result<TokenStream> out = expand(entry, TOOLGATE_MOVE(args), TOOLGATE_MOVE(item), version);
-  if (out.ok()) return out.take();
-  if (!out.error().out_of_memory()) return into_compile_error(out.take_error());
+  TokenStream out = TokenStream::adopt(0);
+  Error error(Span{}, "");
+  if (expand(entry, TOOLGATE_MOVE(args), TOOLGATE_MOVE(item), version, out, error)) return out;
+  if (!error.out_of_memory()) return into_compile_error(TOOLGATE_MOVE(error));
   // Every token at the call site, the message a constant: the host makes
   // them, and nothing here allocates.
   const Span site = Span::call_site();

@@ -20,7 +20,19 @@ constexpr u32 kEntries = 11;
 // What macro `entry` expands to on compiler `version`; `item` is unused for
 // Cfg, whose input is `args`. Out of memory is the Error whose
 // out_of_memory() holds: never an expansion, nor another message.
-Result<TokenStream> expand(Entry entry, TokenStream&& args, TokenStream&& item, Version version);
+// Into `out`, or false with the error in `error` (error.hpp's fail).
+bool expand(Entry entry, TokenStream&& args, TokenStream&& item, Version version,
+            TokenStream& out, Error& error);
+// As a Result, for the callers that want one.
+inline Result<TokenStream> expand(Entry entry, TokenStream&& args, TokenStream&& item,
+                                  Version version) {
+  TokenStream out = TokenStream::adopt(0);
+  Error error(Span{}, "");
+  if (!expand(entry, TOOLGATE_MOVE(args), TOOLGATE_MOVE(item), version, out, error)) {
+    return TOOLGATE_MOVE(error);
+  }
+  return out;
+}
 
 // What a host hands the compiler for that call: the expansion, the
 // compile_error! of a mistake in the input, or, when memory ran out at any

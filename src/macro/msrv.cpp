@@ -145,7 +145,8 @@ bool scan(Handle item, Leading& out) {
 // reach them and closed again around what was in them, with their spans; the
 // levels are a stack of their own, not recursion. The host's handles are
 // used as they are: each level is three plain words.
-Result<TokenStream> append_without_msrv(TokenStream&& out, TokenStream&& item) {
+// Into `made`; false when memory ran out.
+bool append_without_msrv(TokenStream&& out, TokenStream&& item, TokenStream& made) {
   struct Level {
     Span span;
     Handle trees;
@@ -153,7 +154,7 @@ Result<TokenStream> append_without_msrv(TokenStream&& out, TokenStream&& item) {
   };
   Vec<Level> open;
   const Handle trees = host::stream_iter(item.release());
-  if (!open.push_back(Level{Span{}, trees, out.release()})) return Error::no_memory();
+  if (!open.push_back(Level{Span{}, trees, out.release()})) return false;
   bool leading = true;
   host::TreeInfo t{};
   for (;;) {
@@ -167,7 +168,7 @@ Result<TokenStream> append_without_msrv(TokenStream&& out, TokenStream&& item) {
     }
     if (leading && t.kind == TreeKind::Group && t.delimiter == Delimiter::None) {
       const Handle inner = host::stream_iter(host::group_stream(t.handle));
-      if (!open.push_back(Level{t.span, inner, host::stream_new()})) return Error::no_memory();
+      if (!open.push_back(Level{t.span, inner, host::stream_new()})) return false;
       continue;
     }
     if (leading && t.kind == TreeKind::Punct && t.ch == '#') {
@@ -176,7 +177,7 @@ Result<TokenStream> append_without_msrv(TokenStream&& out, TokenStream&& item) {
       if (more && next.kind == TreeKind::Group && next.delimiter == Delimiter::Bracket) {
         bool lost = false;
         const Reading r = read_attribute(next.handle, lost);
-        if (lost) return Error::no_memory();
+        if (lost) return false;
         if (r.kind != Kind::Other) continue;
         host::stream_push(top.made, t.handle);
         host::stream_push(top.made, next.handle);
@@ -190,7 +191,8 @@ Result<TokenStream> append_without_msrv(TokenStream&& out, TokenStream&& item) {
     leading = false;
     host::stream_push(top.made, t.handle);
   }
-  return TokenStream::adopt(open.back().made);
+  made = TokenStream::adopt(open.back().made);
+  return true;
 }
 
 }  // namespace
@@ -262,26 +264,33 @@ TokenStream attribute(Minor minor) {
   return out;
 }
 
-Result<TokenStream> raise(TokenStream&& item, Minor floor, CrateMsrv crate_msrv) {
+bool raise(TokenStream&& item, Minor floor, CrateMsrv crate_msrv, TokenStream& out,
+           Error& error) {
   // Every compiler is 1.0 or later: nothing to say.
-  if (floor == 0) return TOOLGATE_MOVE(item);
+  if (floor == 0) {
+    out = TOOLGATE_MOVE(item);
+    return true;
+  }
   // The item is read through copies of its stream, so that it can still go
   // back whole: a group's stream is the very stream it holds.
   const Handle holder = host::group_new(Delimiter::None, item.release(), Span::call_site());
   Leading leading;
-  if (!scan(host::group_stream(holder), leading)) return Error::no_memory();
+  if (!scan(host::group_stream(holder), leading)) return fail_no_memory(error);
   const Option<Minor> checked = leading.highest ? leading.highest : crate_msrv.get();
   // An attribute clippy cannot read is clippy's to report; a second one
   // would only add a worse error.
   if (leading.unreadable || !checked || floor <= *checked) {
-    return TokenStream::adopt(host::group_stream(holder));
+    out = TokenStream::adopt(host::group_stream(holder));
+    return true;
   }
   if (!leading.highest) {
-    TokenStream out = attribute(floor);
+    out = attribute(floor);
     host::stream_extend(out.handle(), host::group_stream(holder));
-    return out;
+    return true;
   }
-  return append_without_msrv(attribute(floor), TokenStream::adopt(host::group_stream(holder)));
+  return append_without_msrv(attribute(floor), TokenStream::adopt(host::group_stream(holder)),
+                             out) ||
+         fail_no_memory(error);
 }
 
 }  // namespace toolgate::msrv
