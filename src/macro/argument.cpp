@@ -43,39 +43,40 @@ String with_today(const char* message) {
 
 namespace release {
 
-Option<Release> try_parse(IterImpl& cursor) {
+bool try_parse(IterImpl& cursor, Release& out) {
   Str text;
   u64 minor = 0;
-  if (!take_literal(cursor, text) || !text.starts_with("1.") ||
-      !read_number(text.substr(2), kU16Max, minor)) {
-    return kNone;
+  if (!take_literal(cursor, text) || text.size() < 2 || text.data()[0] != '1' ||
+      text.data()[1] != '.') {
+    return false;
   }
-  Release release{static_cast<u16>(minor), kNone};
-  if (token::parse_optional_punct(cursor, '.')) {
-    u64 patch = 0;
-    if (!take_literal(cursor, text) || !read_number(text, kU16Max, patch)) return kNone;
-    release.patch = static_cast<u16>(patch);
-  }
-  return release;
+  if (!read_number(Str(text.data() + 2, text.size() - 2), kU16Max, minor)) return false;
+  out.minor = static_cast<u16>(minor);
+  if (!token::parse_optional_punct(cursor, '.')) return true;
+  u64 patch = 0;
+  if (!take_literal(cursor, text) || !read_number(text, kU16Max, patch)) return false;
+  out.patch = static_cast<u16>(patch);
+  return true;
 }
 
 }  // namespace release
 
 namespace date {
 
-Option<Date> try_parse(IterImpl& cursor) {
+bool try_parse(IterImpl& cursor, Date& out) {
   // All five tokens are read before any number is looked at.
   Str year, month, day;
   if (!take_literal(cursor, year) || !take_punct(cursor, '-') || !take_literal(cursor, month) ||
       !take_punct(cursor, '-') || !take_literal(cursor, day)) {
-    return kNone;
+    return false;
   }
   u64 y = 0, m = 0, d = 0;
   if (!read_number(year, kU64Max, y) || !read_number(month, kU64Max, m) ||
       !read_number(day, kU64Max, d) || y >= 3000 || m > 12 || d > 31) {
-    return kNone;
+    return false;
   }
-  return Date{static_cast<u16>(y), static_cast<u8>(m), static_cast<u8>(d)};
+  out = Date{static_cast<u16>(y), static_cast<u8>(m), static_cast<u8>(d)};
+  return true;
 }
 
 }  // namespace date
@@ -96,18 +97,12 @@ bool read(Kind kind, Group&& paren, IterImpl& cursor, Bound& out, Error& error) 
   }
   const char* message = "expected rustc release number like 1.85, or nightly date like ";
   if (kind == Kind::Release) {
-    const Option<Release> r = release::try_parse(cursor);
-    if (r) {
-      out = Bound::stable(*r);
-      return true;
-    }
+    out = Bound{};
+    if (release::try_parse(cursor, out.release)) return true;
     message = "expected rustc release number, like 1.31";
   } else if (kind == Kind::Date) {
-    const Option<Date> d = date::try_parse(cursor);
-    if (d) {
-      out = Bound::nightly(*d);
-      return true;
-    }
+    out = Bound{Bound::Kind::Nightly, Release{}, Date{}};
+    if (date::try_parse(cursor, out.date)) return true;
     message = "expected nightly date, like ";
   }
   // (A cursor that lost a level reads as ended, so a bound's first tree was

@@ -25,8 +25,9 @@ bool read(Kind kind, Group&& paren, IterImpl& cursor, Bound& out, Error& error);
 
 namespace release {
 // The float literal `1.MINOR`, then optionally `.` and an integer literal
-// PATCH; both plain decimal digits up to 65535. No message: see `parse`.
-Option<Release> try_parse(IterImpl& cursor);
+// PATCH; both plain decimal digits up to 65535, into `out`. No message: see
+// `parse`.
+bool try_parse(IterImpl& cursor, Release& out);
 // As try_parse, failing over `paren` with "expected rustc release number, like 1.31".
 inline Result<Release> parse(Group&& paren, IterImpl& cursor) {
   Bound read;
@@ -40,8 +41,9 @@ inline Result<Release> parse(Group&& paren, IterImpl& cursor) {
 
 namespace date {
 // Five tokens, `YEAR - MONTH - DAY`, each number plain decimal digits; year
-// below 3000, month at most 12, day at most 31. No message: see `parse`.
-Option<Date> try_parse(IterImpl& cursor);
+// below 3000, month at most 12, day at most 31, into `out`. No message: see
+// `parse`.
+bool try_parse(IterImpl& cursor, Date& out);
 // As try_parse, failing over `paren` with "expected nightly date, like TODAY".
 inline Result<Date> parse(Group&& paren, IterImpl& cursor) {
   Bound read;

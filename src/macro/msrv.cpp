@@ -216,14 +216,14 @@ Option<Minor> floor(const Expr& selector) {
 }
 
 Option<Minor> parse_rust_version(Str s) {
-  if (s.substr(0, 2) != "1.") return kNone;
-  s.remove_prefix(2);
-  const Option<u64> minor = text::take_decimal(s, kU16Max);
+  const char* const text = s.data();
+  if (s.size() < 2 || text[0] != '1' || text[1] != '.') return kNone;
+  Str rest(text + 2, s.size() - 2);
+  const Option<u64> minor = text::take_decimal(rest, kU16Max);
   if (!minor) return kNone;
-  if (!s.empty()) {
-    if (s.front() != '.') return kNone;
-    s.remove_prefix(1);
-    if (!text::parse_decimal(s, kU16Max)) return kNone;
+  if (!rest.empty() && (rest.data()[0] != '.' ||
+                        !text::parse_decimal(Str(rest.data() + 1, rest.size() - 1), kU16Max))) {
+    return kNone;
   }
   return static_cast<Minor>(*minor);
 }
