@@ -202,13 +202,14 @@ usize keyword_of(Str word) {
 // `any` or `all` per level of nesting, each reading the fresh cursor over its
 // parentheses.
 struct Level {
-  enum class Role : u8 { One, Not, Any, All };
-  Role role;
+  // Not, Any or All; unread at the bottom, which reads one selector.
+  Expr::Kind list;
   Option<IterImpl> own;
+  // The caller's cursor, at the bottom only.
   IterImpl* borrowed = nullptr;
   Vec<Expr> read;
 
-  IterImpl& cursor() { return own ? *own : *borrowed; }
+  IterImpl& cursor() { return borrowed != nullptr ? *borrowed : *own; }
 };
 
 // The parse's steps report how they ended in one plain word, the error (if
@@ -272,56 +273,43 @@ Step read_argument(Parse& p, Keyword keyword, Group&& paren, Expr& out) {
 }
 
 Expr finish(Level& level) {
-  switch (level.role) {
-    case Level::Role::One: return TOOLGATE_MOVE(level.read.front());
-    case Level::Role::Not: return Expr::list(Expr::Kind::Not, TOOLGATE_MOVE(level.read));
-    case Level::Role::All: return Expr::list(Expr::Kind::All, TOOLGATE_MOVE(level.read));
-    case Level::Role::Any: break;
-  }
-  return Expr::list(Expr::Kind::Any, TOOLGATE_MOVE(level.read));
+  if (level.borrowed != nullptr) return TOOLGATE_MOVE(level.read.front());
+  return Expr::list(level.list, TOOLGATE_MOVE(level.read));
 }
+
+// The first three keywords are numbered as their selectors, which need no
+// argument.
+static_assert(static_cast<u8>(Keyword::Stable) == static_cast<u8>(Expr::Kind::Stable) &&
+                  static_cast<u8>(Keyword::Beta) == static_cast<u8>(Expr::Kind::Beta) &&
+                  static_cast<u8>(Keyword::Nightly) == static_cast<u8>(Expr::Kind::Nightly),
+              "the keywords that stand alone and their selectors");
 
 // The selector that starts with `keyword`: Done with it in `out` when it is
 // complete once its argument is read; Opened when it is a `not`, `any` or
 // `all` whose contents are still to be read, whose level is then on top of
 // the stack.
 Step open_keyword(Parse& p, Keyword keyword, Span keyword_span, Option<Group>& paren, Expr& out) {
-  Level::Role role = Level::Role::All;
-  switch (keyword) {
-    case Keyword::Stable:
-      if (!paren) {
-        out = Expr(Expr::Kind::Stable);
-        return Step::Done;
-      }
-      break;
-    case Keyword::Nightly:
-      if (!paren) {
-        out = Expr(Expr::Kind::Nightly);
-        return Step::Done;
-      }
-      break;
-    case Keyword::Beta:
-      if (paren) return p.fail(paren->span(), "unexpected token");
-      out = Expr(Expr::Kind::Beta);
-      return Step::Done;
-    case Keyword::Not: role = Level::Role::Not; break;
-    case Keyword::Any: role = Level::Role::Any; break;
-    default: break;
-  }
+  const bool alone = keyword == Keyword::Stable || keyword == Keyword::Beta ||
+                     keyword == Keyword::Nightly;
   if (!paren) {
-    return p.fail(keyword_span, "expected `(` after `" + keyword_text(keyword) + "`");
+    if (!alone) return p.fail(keyword_span, "expected `(` after `" + keyword_text(keyword) + "`");
+    out = Expr(static_cast<Expr::Kind>(keyword));
+    return Step::Done;
   }
-  if (keyword != Keyword::Not && keyword != Keyword::Any && keyword != Keyword::All) {
-    return read_argument(p, keyword, TOOLGATE_MOVE(*paren), out);
-  }
-  Level level{role, kNone, nullptr, {}};
+  if (keyword == Keyword::Beta) return p.fail(paren->span(), "unexpected token");
+  const Expr::Kind list = keyword == Keyword::Not   ? Expr::Kind::Not
+                          : keyword == Keyword::Any ? Expr::Kind::Any
+                          : keyword == Keyword::All ? Expr::Kind::All
+                                                    : Expr::Kind::Stable;
+  if (list == Expr::Kind::Stable) return read_argument(p, keyword, TOOLGATE_MOVE(*paren), out);
+  Level level{list, kNone, nullptr, {}};
   IterImpl& inside = level.own.emplace(paren->stream());
   // A list that is empty is complete; a `not` always wants its operand.
-  if (role != Level::Role::Not) {
+  if (list != Expr::Kind::Not) {
     const Step wanted = more(p, inside);
     if (wanted == Step::Failed) return wanted;
     if (wanted == Step::Done) {
-      out = finish(level);
+      out = Expr(list);
       return Step::Done;
     }
   }
@@ -362,12 +350,8 @@ Step parse_head(Parse& p, IterImpl& cursor, Expr& out) {
 Step accept(Parse& p, Expr& done) {
   Level& level = p.stack.back();
   if (!level.read.push_back(TOOLGATE_MOVE(done))) return p.no_memory();
-  switch (level.role) {
-    case Level::Role::One: return Step::Done;
-    case Level::Role::Not: return end_of_argument(p, level.cursor());
-    case Level::Role::Any:
-    case Level::Role::All: break;
-  }
+  if (level.borrowed != nullptr) return Step::Done;
+  if (level.list == Expr::Kind::Not) return end_of_argument(p, level.cursor());
   IterImpl& cursor = level.cursor();
   const Step before_comma = more(p, cursor);
   if (before_comma != Step::More) return before_comma;
@@ -399,7 +383,7 @@ Str keyword_text(Keyword keyword) { return kKeywords[static_cast<int>(keyword)];
 
 bool read(IterImpl& cursor, Expr& out, Error& error) {
   Parse p{{}, error};
-  if (!p.stack.push_back(Level{Level::Role::One, kNone, &cursor, {}})) {
+  if (!p.stack.push_back(Level{Expr::Kind::Stable, kNone, &cursor, {}})) {
     return fail_no_memory(error);
   }
   return drive(p, out);
