@@ -43,15 +43,8 @@ class ConstPlace {
 
 // `item` with `const` (spanned `const_span`) inserted before the qualifiers
 // that lead up to its first top-level `fn`; "only allowed on a fn item" at
-// `const_span` when it has none.
-// Into `out`, or false with the error in `error` (error.hpp's fail).
+// `const_span` when it has none. Into `out`, or false with the error in
+// `error` (error.hpp's fail); as a Result in results.hpp.
 bool insert_const(TokenStream&& item, Span const_span, TokenStream& out, Error& error);
-// As a Result, for the callers that want one.
-inline Result<TokenStream> insert_const(TokenStream&& item, Span const_span) {
-  TokenStream out = TokenStream::adopt(0);
-  Error error(Span{}, "");
-  if (!insert_const(TOOLGATE_MOVE(item), const_span, out, error)) return TOOLGATE_MOVE(error);
-  return out;
-}
 
 }  // namespace toolgate

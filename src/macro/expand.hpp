@@ -10,6 +10,9 @@
 
 namespace toolgate::expand {
 
+// Each step writes what it expands to into `out`, or answers false with the
+// error in `error` (error.hpp's fail); results.hpp has them as Results.
+
 // A selector attribute: the selector `KEYWORD(ARGS)`, or the keyword alone
 // when there are no arguments. A kept item comes back as `kept` marks it for
 // clippy, against the crate's minimum Rust version `crate_msrv` (by default
@@ -35,35 +38,5 @@ TokenStream allow_incompatible_msrv(TokenStream&& stream);
 // one part that the selector makes conditional, needs the selector's floor.
 bool try_attr(Args&& args, TokenStream&& item, Version version, msrv::CrateMsrv crate_msrv,
               TokenStream& out, Error& error);
-
-// Each of the three steps into `out`, or false with the error in `error`
-// (error.hpp's fail); these forms as a Result, for the callers that want one.
-inline Result<TokenStream> try_cfg(expr::Keyword keyword, TokenStream&& args,
-                                   TokenStream&& item, Version version,
-                                   msrv::CrateMsrv crate_msrv = {}) {
-  TokenStream out = TokenStream::adopt(0);
-  Error error(Span{}, "");
-  if (!try_cfg(keyword, TOOLGATE_MOVE(args), TOOLGATE_MOVE(item), version, crate_msrv, out,
-               error)) {
-    return TOOLGATE_MOVE(error);
-  }
-  return out;
-}
-inline Result<TokenStream> kept(TokenStream&& item, const Expr& selector,
-                                msrv::CrateMsrv crate_msrv) {
-  TokenStream out = TokenStream::adopt(0);
-  Error error(Span{}, "");
-  if (!kept(TOOLGATE_MOVE(item), selector, crate_msrv, out, error)) return TOOLGATE_MOVE(error);
-  return out;
-}
-inline Result<TokenStream> try_attr(Args&& args, TokenStream&& item, Version version,
-                                    msrv::CrateMsrv crate_msrv = {}) {
-  TokenStream out = TokenStream::adopt(0);
-  Error error(Span{}, "");
-  if (!try_attr(TOOLGATE_MOVE(args), TOOLGATE_MOVE(item), version, crate_msrv, out, error)) {
-    return TOOLGATE_MOVE(error);
-  }
-  return out;
-}
 
 }  // namespace toolgate::expand

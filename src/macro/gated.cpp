@@ -5,6 +5,7 @@
 #include "expr.hpp"
 #include "iter.hpp"
 #include "lib.hpp"
+#include "results.hpp"
 
 namespace toolgate::gated {
 namespace {

@@ -66,16 +66,9 @@ TokenStream attribute(Minor minor);
 // crate's MSRV), the item carries exactly one `#[clippy::msrv]`, of `floor`.
 // Otherwise it comes back as it is. Only the item's leading attributes are
 // read, and the item is rebuilt only to take out an older `#[clippy::msrv]`.
-// Fails only when memory runs out (Error::no_memory).
-// Into `out`, or false with the error in `error` (error.hpp's fail).
+// Into `out`; false only when memory runs out, with Error::no_memory in
+// `error` (error.hpp's fail).
 bool raise(TokenStream&& item, Minor floor, CrateMsrv crate_msrv, TokenStream& out,
            Error& error);
-// As a Result, for the callers that want one.
-inline Result<TokenStream> raise(TokenStream&& item, Minor floor, CrateMsrv crate_msrv) {
-  TokenStream out = TokenStream::adopt(0);
-  Error error(Span{}, "");
-  if (!raise(TOOLGATE_MOVE(item), floor, crate_msrv, out, error)) return TOOLGATE_MOVE(error);
-  return out;
-}
 
 }  // namespace toolgate::msrv

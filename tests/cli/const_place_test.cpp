@@ -7,6 +7,7 @@
 #include "constfn.hpp"
 #include "items.hpp"
 #include "lexer.hpp"
+#include "results.hpp"
 #include "session.hpp"
 #include "trees.hpp"
 

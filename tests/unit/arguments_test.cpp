@@ -9,6 +9,7 @@
 #include "date.hpp"
 #include "iter.hpp"
 #include "outcome.hpp"
+#include "results.hpp"
 #include "support.hpp"
 #include "token.hpp"
 #include "version_text.hpp"

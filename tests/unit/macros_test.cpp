@@ -8,6 +8,7 @@
 #include "constfn.hpp"
 #include "lib.hpp"
 #include "outcome.hpp"
+#include "results.hpp"
 #include "support.hpp"
 
 namespace toolgate {

@@ -17,6 +17,7 @@
 #include "expr.hpp"
 #include "iter.hpp"
 #include "outcome.hpp"
+#include "results.hpp"
 #include "support.hpp"
 #include "token.hpp"
 
