@@ -58,10 +58,6 @@ struct Reading {
   Minor minor = 0;
 };
 
-bool is_word(const TokenTree* tree, Str word) {
-  return tree != nullptr && tree->is_ident() && tree->text() == word;
-}
-
 // The text of a string literal without escapes, plain or raw; none for any
 // other literal.
 Option<Str> plain_string(Str literal) {
@@ -83,25 +79,43 @@ Option<Str> plain_string(Str literal) {
   return Str(at + 1, static_cast<usize>(end - at) - 2);
 }
 
+// The trees of `clippy::msrv = LITERAL` in turn: an identifier's text, or a
+// punctuation mark and whether it must be joint to the next.
+struct Expected {
+  TreeKind kind;
+  char32_t ch;
+  bool joint;
+  const char* word;
+};
+constexpr Expected kMsrvAttribute[] = {
+    {TreeKind::Ident, 0, false, "clippy"}, {TreeKind::Punct, ':', true, nullptr},
+    {TreeKind::Punct, ':', false, nullptr}, {TreeKind::Ident, 0, false, "msrv"},
+    {TreeKind::Punct, '=', false, nullptr}, {TreeKind::Literal, 0, false, nullptr},
+};
+// The path is the first four: past them the attribute is clippy's.
+constexpr usize kMsrvPath = 4;
+
 // The contents of an attribute's brackets: `clippy::msrv = "1.N"` is
-// readable, any other `clippy::msrv…` is clippy's own mistake to report.
+// readable, any other `clippy::msrv…` is clippy's own mistake to report. One
+// walk over the table rather than a reader per tree.
 Reading read_attribute_from(IterImpl& inside) {
-  if (!is_word(inside.take(), "clippy")) return Reading{};
-  const TokenTree* t = inside.take();
-  if (t == nullptr || !t->is_punct(':') || t->spacing() != Spacing::Joint) return Reading{};
-  t = inside.take();
-  if (t == nullptr || !t->is_punct(':') || !is_word(inside.take(), "msrv")) return Reading{};
-  const Reading unreadable{Kind::Unreadable, 0};
-  t = inside.take();
-  if (t == nullptr || !t->is_punct('=')) return unreadable;
-  t = inside.take();
-  if (t == nullptr || !t->is_literal()) return unreadable;
-  const Handle literal = t->handle();
-  if (inside.peek() != nullptr) return unreadable;
+  Handle literal = 0;
+  for (usize i = 0; i < sizeof kMsrvAttribute / sizeof kMsrvAttribute[0]; ++i) {
+    const Expected& want = kMsrvAttribute[i];
+    const TokenTree* t = inside.take();
+    bool fits = t != nullptr && t->kind() == want.kind;
+    if (fits && want.kind == TreeKind::Punct) {
+      fits = t->as_char() == want.ch && (!want.joint || t->spacing() == Spacing::Joint);
+    } else if (fits && want.kind == TreeKind::Ident) {
+      fits = t->text() == Str(want.word);
+    }
+    if (!fits) return Reading{i < kMsrvPath ? Kind::Other : Kind::Unreadable, 0};
+    literal = t->handle();
+  }
+  if (inside.peek() != nullptr) return Reading{Kind::Unreadable, 0};
   const Option<Str> text = plain_string(host::text(literal));
-  if (!text) return unreadable;
-  const Option<Minor> minor = parse_rust_version(*text);
-  if (!minor) return unreadable;
+  const Option<Minor> minor = text ? parse_rust_version(*text) : kNone;
+  if (!minor) return Reading{Kind::Unreadable, 0};
   return Reading{Kind::Readable, *minor};
 }
 
