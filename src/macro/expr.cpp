@@ -77,14 +77,15 @@ namespace {
 bool eval_leaf(const Expr& e, const Version& v) {
   using K = Channel::Kind;
   switch (e.kind) {
-    case Expr::Kind::Stable: return v.channel == Channel::stable();
-    case Expr::Kind::Beta: return v.channel == Channel::beta();
+    // A channel other than nightly is its kind alone.
+    case Expr::Kind::Stable: return v.channel.kind == K::Stable;
+    case Expr::Kind::Beta: return v.channel.kind == K::Beta;
     case Expr::Kind::Nightly: return v.channel.kind == K::Nightly || v.channel.kind == K::Dev;
     case Expr::Kind::Date: return v.channel.kind == K::Nightly && v.channel.date == e.date;
     case Expr::Kind::Since: return bound::ge(v, e.bound);
     case Expr::Kind::Before: return bound::lt(v, e.bound);
     case Expr::Kind::Release:
-      return v.channel == Channel::stable() && v.minor == e.release.minor &&
+      return v.channel.kind == K::Stable && v.minor == e.release.minor &&
              (!e.release.patch || v.patch == *e.release.patch);
     case Expr::Kind::Not:
     case Expr::Kind::Any:
