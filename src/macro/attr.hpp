@@ -21,10 +21,11 @@ namespace attr {
 // `SELECTOR, const[,]` or `SELECTOR, ATTRS...`, into `out`, or false with the
 // error in `error` (error.hpp's fail).
 bool read(TokenStream&& args, Args& out, Error& error);
-// As a Result, for the callers that want one.
-inline Result<Args> parse(TokenStream&& args) {
+// As a Result, a template as error.hpp says.
+template <class E = Error>
+inline Result<Args, E> parse(TokenStream&& args) {
   Args out{Expr(), kNone, TokenStream::adopt(0)};
-  Error error(Span{}, "");
+  E error(Span{}, "");
   if (!read(TOOLGATE_MOVE(args), out, error)) return TOOLGATE_MOVE(error);
   return TOOLGATE_MOVE(out);
 }

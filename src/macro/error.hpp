@@ -36,6 +36,12 @@ struct Error {
 // answers false: one call at each failure, and no Result of its own to make,
 // test, move from and destroy on the way up. Out of line, as failures are
 // rare. Each answers false, so that `return fail(...)` is the step's answer.
+//
+// Such a step's form as a Result, for the callers that want one (the tool,
+// the tests), sits beside it as a template over the error type, which is
+// always Error: so a unit that does not call it neither checks it nor
+// instantiates its Result, which every unit that includes the header would
+// otherwise pay for in its front end.
 bool fail(Error& slot, Span span, const char* message);
 bool fail(Error& slot, Span span, String&& message);
 bool fail_no_memory(Error& slot);

@@ -89,16 +89,18 @@ bool read(IterImpl& cursor, Expr& out, Error& error);
 bool read_keyword(Keyword keyword, Span keyword_span, Option<Group>& paren, Expr& out,
                   Error& error);
 
-// Both as a Result, for the callers that want one.
-inline Result<Expr> parse(IterImpl& cursor) {
+// Both as a Result, templates as error.hpp says.
+template <class E = Error>
+inline Result<Expr, E> parse(IterImpl& cursor) {
   Expr out;
-  Error error(Span{}, "");
+  E error(Span{}, "");
   if (!read(cursor, out, error)) return TOOLGATE_MOVE(error);
   return TOOLGATE_MOVE(out);
 }
-inline Result<Expr> parse_keyword(Keyword keyword, Span keyword_span, Option<Group> paren) {
+template <class E = Error>
+inline Result<Expr, E> parse_keyword(Keyword keyword, Span keyword_span, Option<Group> paren) {
   Expr out;
-  Error error(Span{}, "");
+  E error(Span{}, "");
   if (!read_keyword(keyword, keyword_span, paren, out, error)) return TOOLGATE_MOVE(error);
   return TOOLGATE_MOVE(out);
 }

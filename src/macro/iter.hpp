@@ -37,14 +37,16 @@ class IterImpl {
   // `stream`; false when the cursor lost a level (what was moved is then no
   // answer), the one way it fails.
   bool move_rest(TokenStream& stream);
-  // As a Result (Error::no_memory), for the callers that want one.
-  TOOLGATE_INLINE Result<TokenStream> collect_rest() {
+  // As a Result (Error::no_memory), templates as error.hpp says.
+  template <class E = Error>
+  Result<TokenStream, E> collect_rest() {
     TokenStream out;
-    if (!move_rest(out)) return Error::no_memory();
+    if (!move_rest(out)) return E::no_memory();
     return out;
   }
-  TOOLGATE_INLINE Result<void> extend_with_rest(TokenStream& stream) {
-    if (!move_rest(stream)) return Error::no_memory();
+  template <class E = Error>
+  Result<void, E> extend_with_rest(TokenStream& stream) {
+    if (!move_rest(stream)) return E::no_memory();
     return {};
   }
 

@@ -23,11 +23,12 @@ constexpr u32 kEntries = 11;
 // Into `out`, or false with the error in `error` (error.hpp's fail).
 bool expand(Entry entry, TokenStream&& args, TokenStream&& item, Version version,
             TokenStream& out, Error& error);
-// As a Result, for the callers that want one.
-inline Result<TokenStream> expand(Entry entry, TokenStream&& args, TokenStream&& item,
+// As a Result, a template as error.hpp says.
+template <class E = Error>
+inline Result<TokenStream, E> expand(Entry entry, TokenStream&& args, TokenStream&& item,
                                   Version version) {
   TokenStream out = TokenStream::adopt(0);
-  Error error(Span{}, "");
+  E error(Span{}, "");
   if (!expand(entry, TOOLGATE_MOVE(args), TOOLGATE_MOVE(item), version, out, error)) {
     return TOOLGATE_MOVE(error);
   }

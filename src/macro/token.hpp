@@ -22,21 +22,24 @@ bool expect_punct(IterImpl& cursor, char32_t ch, Error& error);
 // "unexpected token" at the first tree left.
 bool expect_end(IterImpl& cursor, Error& error);
 // The three above write their error into the caller's slot (error.hpp's
-// fail), which is what the macros' steps keep; these forms, for the callers
-// that want a Result, are inline, so that only what uses them compiles them.
-inline Result<Group> parse_paren(Str keyword, Span keyword_span, IterImpl& cursor) {
+// fail), which is what the macros' steps keep; these are their forms as a
+// Result, templates as error.hpp says.
+template <class E = Error>
+inline Result<Group, E> parse_paren(Str keyword, Span keyword_span, IterImpl& cursor) {
   Option<Group> out;
-  Error error(Span{}, "");
+  E error(Span{}, "");
   if (!expect_paren(keyword, keyword_span, cursor, out, error)) return TOOLGATE_MOVE(error);
   return out.take();
 }
-inline Result<void> parse_punct(IterImpl& cursor, char32_t ch) {
-  Error error(Span{}, "");
+template <class E = Error>
+inline Result<void, E> parse_punct(IterImpl& cursor, char32_t ch) {
+  E error(Span{}, "");
   if (!expect_punct(cursor, ch, error)) return TOOLGATE_MOVE(error);
   return {};
 }
-inline Result<void> parse_end(IterImpl& cursor) {
-  Error error(Span{}, "");
+template <class E = Error>
+inline Result<void, E> parse_end(IterImpl& cursor) {
+  E error(Span{}, "");
   if (!expect_end(cursor, error)) return TOOLGATE_MOVE(error);
   return {};
 }
@@ -59,9 +62,10 @@ void push_string(TokenStream& out, Str value, Span span);
 // `#[INSIDE]`, the two new trees at `span`.
 void push_outer_attribute(TokenStream& out, TokenStream&& inside, Span span);
 
-// A literal of any kind; takes the next tree in any case. Inline, for no
-// macro reads one this way: only what uses it compiles it.
-inline Result<Literal> parse_literal(IterImpl& cursor) {
+// A literal of any kind; takes the next tree in any case. A template, as the
+// forms above, for no macro reads one this way.
+template <class E = Error>
+inline Result<Literal, E> parse_literal(IterImpl& cursor) {
   TokenTree* tree = cursor.take();
   if (tree != nullptr && tree->is_literal()) return TOOLGATE_MOVE(*tree).into_literal();
   if (tree == nullptr && cursor.lost()) return Error::no_memory();
