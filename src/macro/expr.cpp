@@ -334,7 +334,7 @@ Step parse_head(Parse& p, IterImpl& cursor, Expr& out) {
   Option<Group> paren;
   switch (keyword) {
     case Keyword::Stable:
-    case Keyword::Nightly: paren = token::parse_optional_paren(cursor); break;
+    case Keyword::Nightly: token::take_paren(cursor, paren); break;
     case Keyword::Beta: break;
     default:
       if (!token::expect_paren(keyword_text(keyword), span, cursor, paren, p.error)) {

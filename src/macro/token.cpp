@@ -6,14 +6,12 @@ namespace toolgate::token {
 
 bool expect_paren(Str keyword, Span keyword_span, IterImpl& cursor, Option<Group>& out,
                   Error& error) {
+  if (take_paren(cursor, out)) return true;
+  // (The cursor hands back the tree it has just peeked at, or its end again.)
   const TokenTree* next = cursor.peek();
-  if (next == nullptr) {
-    if (cursor.lost()) return fail_no_memory(error);
-    return fail(error, keyword_span, "expected `(` after `" + keyword + "`");
-  }
-  if (!next->is_group(Delimiter::Parenthesis)) return fail(error, next->span(), "expected `(`");
-  out.emplace(TOOLGATE_MOVE(cursor.take_peeked()).into_group());
-  return true;
+  if (next != nullptr) return fail(error, next->span(), "expected `(`");
+  if (cursor.lost()) return fail_no_memory(error);
+  return fail(error, keyword_span, "expected `(` after `" + keyword + "`");
 }
 
 bool expect_punct(IterImpl& cursor, char32_t ch, Error& error) {
@@ -24,10 +22,11 @@ bool expect_punct(IterImpl& cursor, char32_t ch, Error& error) {
               "expected `" + text::utf8(ch) + "`");
 }
 
-Option<Group> parse_optional_paren(IterImpl& cursor) {
+bool take_paren(IterImpl& cursor, Option<Group>& out) {
   const TokenTree* next = cursor.peek();
-  if (next == nullptr || !next->is_group(Delimiter::Parenthesis)) return kNone;
-  return TOOLGATE_MOVE(cursor.take_peeked()).into_group();
+  if (next == nullptr || !next->is_group(Delimiter::Parenthesis)) return false;
+  out.emplace(TOOLGATE_MOVE(cursor.take_peeked()).into_group());
+  return true;
 }
 
 bool parse_optional_punct(IterImpl& cursor, char32_t ch) {

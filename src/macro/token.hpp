@@ -44,7 +44,14 @@ inline Result<void, E> parse_end(IterImpl& cursor) {
   return {};
 }
 
-Option<Group> parse_optional_paren(IterImpl& cursor);
+// The parenthesised group that comes next, into `out`; false, and nothing
+// taken, when the next tree is none.
+bool take_paren(IterImpl& cursor, Option<Group>& out);
+inline Option<Group> parse_optional_paren(IterImpl& cursor) {
+  Option<Group> out;
+  take_paren(cursor, out);
+  return out;
+}
 bool parse_optional_punct(IterImpl& cursor, char32_t ch);
 // An identifier whose text is exactly `keyword`; a raw identifier never is.
 Option<Span> parse_optional_keyword(IterImpl& cursor, Str keyword);
