@@ -2,7 +2,7 @@
 //! that compiler (`RUSTC`, never a wrapper) for its version with `-vV`, hands the `release:`
 //! and `commit-date:` lines to the C++ compile, which reads them into `COMPILER_VERSION`, and
 //! compiles the library, in units made from the list of its sources (`src/units.txt`): whole,
-//! or its halves, quarters or eighths side by side by cargo's job count; `src/macro/gated.cpp` only with
+//! or its halves or quarters side by side by cargo's job count; `src/macro/gated.cpp` only with
 //! the feature `gated`, which defines `TOOLGATE_GATED`. The C++ toolchain comes from
 //! the usual variables (see `compile/cxx.rs`).
 
@@ -45,19 +45,17 @@ fn main() {
     // The library needs no C++ runtime, so none is linked, whatever the compiler's own is.
     let build = cxx::Build::new(&mut cargo, &cxx::optimisation("-O0"), &includes, "");
     // The whole library takes three times a quarter's time to compile, and cargo has nothing
-    // else to run meanwhile: the units follow cargo's job count. Eighths only where as many
-    // cores take them: each parses the shared headers again.
+    // else to run meanwhile: the units follow cargo's job count.
     let groups: &[&str] = match cxx::jobs() {
-        0 | 1 => &["12345678"],
-        2 | 3 => &["1234", "5678"],
-        4..=7 => &["12", "34", "56", "78"],
-        _ => &["1", "2", "3", "4", "5", "6", "7", "8"],
+        0 | 1 => &["1234"],
+        2 | 3 => &["12", "34"],
+        _ => &["1", "2", "3", "4"],
     };
     let mut units = Vec::new();
-    for eighths in groups {
-        // An eighth that the list leaves empty (one that held gated.cpp alone, built
+    for quarters in groups {
+        // A quarter that the list leaves empty (one that held gated.cpp alone, built
         // without the feature) makes no unit and no object.
-        if let Some(unit) = write_unit(&mut cargo, &build.out_dir, eighths, &list, gated) {
+        if let Some(unit) = write_unit(&mut cargo, &build.out_dir, quarters, &list, gated) {
             units.push(unit);
         }
     }
@@ -87,12 +85,12 @@ fn main() {
     cargo.print();
 }
 
-/// The unit of the sources in `eighths`, written to `out_dir`: its path; none when the list
+/// The unit of the sources in `quarters`, written to `out_dir`: its path; none when the list
 /// has no source there (`gated` left out without its feature).
 fn write_unit(
     cargo: &mut Cargo,
     out_dir: &str,
-    eighths: &str,
+    quarters: &str,
     list: &[String],
     gated: bool,
 ) -> Option<String> {
@@ -100,7 +98,7 @@ fn write_unit(
     let mut any = false;
     for line in list {
         let path = &line[2..];
-        if eighths.as_bytes().contains(&line.as_bytes()[0]) && (gated || path != GATED_SOURCE) {
+        if quarters.as_bytes().contains(&line.as_bytes()[0]) && (gated || path != GATED_SOURCE) {
             unit.push_str("#include \"");
             unit.push_str(path);
             unit.push_str("\"\n");
@@ -110,7 +108,7 @@ fn write_unit(
     if !any {
         return None;
     }
-    let path = text(&[out_dir, "/toolgate-", eighths, ".cpp"]);
+    let path = text(&[out_dir, "/toolgate-", quarters, ".cpp"]);
     if let Err(e) = fs::write(path.as_str(), unit) {
         cargo.fail_with(&["cannot write ", &path, ": ", &e.to_string()]);
     }

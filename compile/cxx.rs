@@ -794,7 +794,7 @@ pub fn define(name: &str, value: &[u8]) -> String {
     arg
 }
 
-/// The `EIGHTH PATH` lines of the list of the library's sources, as they are: the eighth is
+/// The `QUARTER PATH` lines of the list of the library's sources, as they are: the quarter is
 /// the first byte, the path from the third.
 pub fn units(cargo: &mut Cargo, file: &str) -> Vec<String> {
     let list = match fs::read_to_string(file) {
@@ -808,7 +808,7 @@ pub fn units(cargo: &mut Cargo, file: &str) -> Vec<String> {
         if line.is_empty() || bytes[0] == b'#' {
             continue;
         }
-        if bytes.len() < 3 || bytes[0] < b'1' || bytes[0] > b'8' || bytes[1] != b' ' {
+        if bytes.len() < 3 || bytes[0] < b'1' || bytes[0] > b'4' || bytes[1] != b' ' {
             cargo.fail_with(&["not a line of the list of sources in ", file, ": ", line]);
         }
         units.push(text(&[line]));
