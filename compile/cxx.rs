@@ -356,8 +356,9 @@ impl Build {
             ours.push_str(if werror { "/WX " } else { "" });
             ours.push_str(if debug { "/Z7 " } else { "" });
         } else {
+            // `-pipe`: the assembler reads as the compiler writes, instead of after it.
             ours.push_str(opt);
-            ours.push_str(" -std=c++17 -fPIC -fvisibility=hidden -ffunction-sections");
+            ours.push_str(" -pipe -std=c++17 -fPIC -fvisibility=hidden -ffunction-sections");
             ours.push_str(" -fdata-sections -Wall -Wextra ");
             if freestanding {
                 ours.push_str("-fno-exceptions -fno-rtti -pedantic-errors ");
@@ -473,7 +474,7 @@ impl Build {
 
     /// Archives the objects of `sources`, each first checked to be one this build wrote,
     /// afresh as the static library `name` (`lib<name>.a`, or `<name>.lib` with MSVC), and
-    /// tells cargo to link it (code that uses the C++ runtime links that too:
+    /// tells cargo to link all of it (code that uses the C++ runtime links that too:
     /// `hosted::link_runtime`).
     pub fn archive(&self, cargo: &mut Cargo, name: &str, sources: &[String]) {
         let archive = if self.msvc {
@@ -482,15 +483,21 @@ impl Build {
             text(&[&self.out_dir, "/lib", name, ".a"])
         };
         remove(cargo, &archive);
+        let target = cargo.required("TARGET");
+        let format = target_format(&target, &env_or_empty("CARGO_CFG_TARGET_OS"));
         let archiver = stem(compiler(&self.ar));
         let mut cmd = self.command(&self.ar);
         if archiver == "lib" || begins(&archiver, "llvm-lib") {
             cmd.arg("/NOLOGO").arg(text(&["/OUT:", &archive]).as_str());
-        } else {
+        } else if format == MACH_O {
             cmd.arg("crs").arg(archive.as_str());
+        } else {
+            // No symbol index: the library is linked whole, which needs none, and GNU ar
+            // builds it by loading every plugin it has for link-time code (LLVM's, where
+            // LLVM is installed, takes longer than the whole archive). Apple's linker is
+            // left the index it expects.
+            cmd.arg("crS").arg(archive.as_str());
         }
-        let target = cargo.required("TARGET");
-        let format = target_format(&target, &env_or_empty("CARGO_CFG_TARGET_OS"));
         for source in sources {
             let object = self.object(name, source);
             // A compiler that exits 0 without writing (a broken wrapper, a full disk) must
@@ -540,7 +547,9 @@ impl Build {
             ]);
         }
         cargo.add("rustc-link-search", &text(&["native=", &self.out_dir]));
-        cargo.add("rustc-link-lib", &text(&["static=", name]));
+        // Whole: every unit is needed, and unused code still falls to the linker's
+        // section collection.
+        cargo.add("rustc-link-lib", &text(&["static:+whole-archive=", name]));
     }
 
     /// Shows the compilers' messages as cargo warnings (which cargo shows for a failed build

@@ -426,7 +426,7 @@ fn this_machines_tools_write_what_is_accepted() {
     let format = cxx::target_format(vendor, env::consts::OS);
     let fault = cxx::object_fault(&fs::read(&object).unwrap(), format);
     let mut archives = Vec::new();
-    for (flags, name) in [("crs", "a.a"), ("crsT", "thin.a")] {
+    for (flags, name) in [("crs", "a.a"), ("crsT", "thin.a"), ("crS", "no-index.a")] {
         let path = dir.join(name);
         let status = Command::new("ar").arg(flags).arg(&path).arg(&object).status().unwrap();
         assert!(status.success(), "ar {} failed", flags);
@@ -436,6 +436,7 @@ fn this_machines_tools_write_what_is_accepted() {
     assert_eq!(fault, None);
     assert_eq!(archives[0], None);
     assert!(archives[1].as_deref().unwrap_or_default().starts_with("is a thin archive"), "{:?}", archives[1]);
+    assert_eq!(archives[2], None);
 }
 
 #[test]
