@@ -11,14 +11,30 @@
 
 namespace toolgate {
 
+// A step that writes its output into `out` and its error into a slot, as a
+// Result: the one adapter behind the forms below.
+template <class T, class Step>
+inline Result<T> as_result(T out, Step&& step) {
+  Error error(Span{}, "");
+  if (!step(out, error)) return TOOLGATE_MOVE(error);
+  return TOOLGATE_MOVE(out);
+}
+
+namespace argument {
+// A release, a date or either, as `kind` says, failing over `paren` as read
+// does.
+inline Result<Bound> parse(Kind kind, Group&& paren, IterImpl& cursor) {
+  return as_result(Bound{}, [&](Bound& out, Error& error) {
+    return read(kind, TOOLGATE_MOVE(paren), cursor, out, error);
+  });
+}
+}  // namespace argument
+
 namespace release {
 // As try_parse, failing over `paren` with "expected rustc release number, like 1.31".
 inline Result<Release> parse(Group&& paren, IterImpl& cursor) {
-  Bound read;
-  Error error(Span{}, "");
-  if (!argument::read(argument::Kind::Release, TOOLGATE_MOVE(paren), cursor, read, error)) {
-    return TOOLGATE_MOVE(error);
-  }
+  TOOLGATE_TRY(Bound read,
+               argument::parse(argument::Kind::Release, TOOLGATE_MOVE(paren), cursor));
   return read.release;
 }
 }  // namespace release
@@ -26,11 +42,7 @@ inline Result<Release> parse(Group&& paren, IterImpl& cursor) {
 namespace date {
 // As try_parse, failing over `paren` with "expected nightly date, like TODAY".
 inline Result<Date> parse(Group&& paren, IterImpl& cursor) {
-  Bound read;
-  Error error(Span{}, "");
-  if (!argument::read(argument::Kind::Date, TOOLGATE_MOVE(paren), cursor, read, error)) {
-    return TOOLGATE_MOVE(error);
-  }
+  TOOLGATE_TRY(Bound read, argument::parse(argument::Kind::Date, TOOLGATE_MOVE(paren), cursor));
   return read.date;
 }
 }  // namespace date
@@ -41,49 +53,36 @@ namespace bound {
 // otherwise "expected rustc release number like 1.85, or nightly date like TODAY"
 // over `paren`.
 inline Result<Bound> parse(Group&& paren, IterImpl& cursor) {
-  Bound read;
-  Error error(Span{}, "");
-  if (!argument::read(argument::Kind::Bound, TOOLGATE_MOVE(paren), cursor, read, error)) {
-    return TOOLGATE_MOVE(error);
-  }
-  return read;
+  return argument::parse(argument::Kind::Bound, TOOLGATE_MOVE(paren), cursor);
 }
 }  // namespace bound
 
 inline Result<TokenStream> insert_const(TokenStream&& item, Span const_span) {
-  TokenStream out = TokenStream::adopt(0);
-  Error error(Span{}, "");
-  if (!insert_const(TOOLGATE_MOVE(item), const_span, out, error)) return TOOLGATE_MOVE(error);
-  return out;
+  return as_result(TokenStream::adopt(0), [&](TokenStream& out, Error& error) {
+    return insert_const(TOOLGATE_MOVE(item), const_span, out, error);
+  });
 }
 
 namespace expand {
 inline Result<TokenStream> try_cfg(expr::Keyword keyword, TokenStream&& args,
                                    TokenStream&& item, Version version,
                                    msrv::CrateMsrv crate_msrv = {}) {
-  TokenStream out = TokenStream::adopt(0);
-  Error error(Span{}, "");
-  if (!try_cfg(keyword, TOOLGATE_MOVE(args), TOOLGATE_MOVE(item), version, crate_msrv, out,
-               error)) {
-    return TOOLGATE_MOVE(error);
-  }
-  return out;
+  return as_result(TokenStream::adopt(0), [&](TokenStream& out, Error& error) {
+    return try_cfg(keyword, TOOLGATE_MOVE(args), TOOLGATE_MOVE(item), version, crate_msrv, out,
+                   error);
+  });
 }
 inline Result<TokenStream> kept(TokenStream&& item, const Expr& selector,
                                 msrv::CrateMsrv crate_msrv) {
-  TokenStream out = TokenStream::adopt(0);
-  Error error(Span{}, "");
-  if (!kept(TOOLGATE_MOVE(item), selector, crate_msrv, out, error)) return TOOLGATE_MOVE(error);
-  return out;
+  return as_result(TokenStream::adopt(0), [&](TokenStream& out, Error& error) {
+    return kept(TOOLGATE_MOVE(item), selector, crate_msrv, out, error);
+  });
 }
 inline Result<TokenStream> try_attr(Args&& args, TokenStream&& item, Version version,
                                     msrv::CrateMsrv crate_msrv = {}) {
-  TokenStream out = TokenStream::adopt(0);
-  Error error(Span{}, "");
-  if (!try_attr(TOOLGATE_MOVE(args), TOOLGATE_MOVE(item), version, crate_msrv, out, error)) {
-    return TOOLGATE_MOVE(error);
-  }
-  return out;
+  return as_result(TokenStream::adopt(0), [&](TokenStream& out, Error& error) {
+    return try_attr(TOOLGATE_MOVE(args), TOOLGATE_MOVE(item), version, crate_msrv, out, error);
+  });
 }
 }  // namespace expand
 
