@@ -314,7 +314,8 @@ pub fn optimisation(debug: &str) -> String {
 impl Build {
     /// Warnings, as errors, only where `TOOLGATE_WERROR=1` (the project's own checks): a
     /// build that succeeds shows the compiler's messages to no one, and GCC's warnings cost
-    /// it 5% of the compile. Line tables in debug builds, the include folders given; GCC's kind makes position-independent code with hidden symbols.
+    /// it 5% of the compile. Line tables in debug builds, the include folders given; GCC's
+    /// kind makes position-independent code with hidden symbols.
     /// Code that uses the C++ runtime gets C++ exceptions and, with MSVC, `hosted`: the options
     /// that choose the C runtime (`hosted::msvc_runtime()`, by `crt-static`). With `hosted`
     /// empty the code is freestanding: built without exceptions or RTTI and, with MSVC, naming
